@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build and the tests need and
+# this machine lacks. Nothing is downloaded at build time.
+set -euo pipefail
+
+packages=(
+    g++ clang cmake make pkg-config
+    libgtest-dev            # unit and end-to-end tests
+    libvterm-dev            # the end-to-end tests read the terminal through it
+    libfaketime             # the end-to-end tests fix the clock with it
+    libclang-rt-14-dev      # sanitizer and libFuzzer runtimes for clang
+    groff-base man-db       # the man page is checked for warnings
+    binkd                   # a real mailer acts on the files repoll writes
+    util-linux              # setpriv, to run as an unprivileged user
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,14 @@
+#include <unistd.h>
+
+#include "platform/process.h"
+#include "run/run_program.h"
+
+int main(int argc, char** argv) {
+    // Whatever happens, the mailer that started us sees return code 0.
+    try {
+        repoll::platform::startProcess(argc, argv, environ);
+        return repoll::run::runProgram();
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,67 @@
+#include "outbound/poll.h"
+
+#include "outbound/node_address.h"
+#include "prims/channels.h"
+#include "run/console.h"
+#include "run/screen_texts.h"
+
+namespace repoll::outbound {
+
+using prims::OpenMode;
+using prims::Text;
+
+namespace {
+
+constexpr std::string_view PollLogTag = " QEV  creating poll for ";
+constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
+
+void writeOneLine(std::string_view path, prims::ChannelNumber channel, OpenMode mode,
+                  std::string_view line) {
+    prims::openChannel(path, channel, mode);
+    prims::writeChannelLine(channel, line);
+    prims::closeChannel(channel);
+}
+
+void showPoll(std::string_view displayText) {
+    run::setColour(run::AlertColour.foreground, run::AlertColour.background);
+    run::writeLine(run::SessionFoundLine.text);
+    run::writeLine(prims::textConcat(run::PollLinePrefix.text, displayText));
+}
+
+// A flow file that already holds anything is left as it is: its entries are
+// mail queued for the node, and its being there already asks for the call.
+void writeFlowFile(std::string_view path) {
+    prims::openChannel(path, prims::OutboundFileChannel, OpenMode::Append);
+    if (prims::channelFileWasEmpty(prims::OutboundFileChannel)) {
+        prims::writeChannelLine(prims::OutboundFileChannel, "");
+    }
+    prims::closeChannel(prims::OutboundFileChannel);
+}
+
+}  // namespace
+
+Text pollLogLine(const logscan::SessionStamp& stamp, std::string_view displayText) {
+    return prims::textJoin({"P ", stamp.dayText, logscan::monthText(stamp), stamp.hourMinuteText,
+                            stamp.secondsText, PollLogTag, displayText});
+}
+
+void createPoll(std::string_view item, run::RunContext& context) {
+    const NodeAddress address = parseNodeAddress(item);
+    const Text base = makeOutboundBase(address.net, address.node);
+    // Blanks before the configured outbound directory are not part of a path.
+    const Text flowPath = prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(base)));
+    const Text markerPath =
+        prims::textTrimLeft(prims::textConcat(context.outboundDir, markerFileName(base)));
+    context.requestPath = flowPath;
+    context.sessionFound = true;
+    showPoll(address.displayText);
+
+    writeOneLine(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
+                 pollLogLine(context.stamp, address.displayText));
+    writeFlowFile(flowPath);
+    writeOneLine(markerPath, prims::OutboundFileChannel, OpenMode::Output, "");
+    writeOneLine(prims::textConcat(context.mailerDir, RescanFlagName), prims::RescanFlagChannel,
+                 OpenMode::Output, " ");
+}
+
+}  // namespace repoll::outbound

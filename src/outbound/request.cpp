@@ -1,0 +1,40 @@
+#include "outbound/request.h"
+
+#include "prims/channels.h"
+
+namespace repoll::outbound {
+
+using prims::Text;
+
+namespace {
+
+constexpr int NameBeforeDot = 8;
+constexpr int WindowLength = 12;  // eight characters, the dot and three
+
+}  // namespace
+
+// The name is cut by position only: whatever stands in the window is written,
+// log text before the name included.
+Text requestLine(std::string_view item) {
+    const int dot = prims::textFind(item, ".");
+    Text window = prims::textMid(item, dot - NameBeforeDot, WindowLength);
+    const int cut = prims::textFind(window, "\\");
+    if (cut != 0) {
+        window = prims::textMid(window, cut + 1, prims::textLength(window));
+    }
+    return window;
+}
+
+void requestFailedFile(std::string_view item, run::RunContext& context) {
+    // The request goes to the node of the most recent poll, named by its flow
+    // file; with no poll yet the count is negative and the run ends.
+    const int length = prims::textLength(context.requestPath);
+    context.requestPath = prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
+    const Text line = requestLine(item);
+    // Appended, so that every file asked for before is still asked for.
+    prims::openChannel(context.requestPath, prims::OutboundFileChannel, prims::OpenMode::Append);
+    prims::writeChannelLine(prims::OutboundFileChannel, line);
+    prims::closeChannel(prims::OutboundFileChannel);
+}
+
+}  // namespace repoll::outbound

@@ -1,0 +1,19 @@
+// A request file for a transfer that broke off: the file name is cut out of
+// the "Error receiving" item and asked for again from the node of the most
+// recent poll.
+#pragma once
+
+#include <string_view>
+
+#include "prims/text.h"
+#include "run/run_context.h"
+
+namespace repoll::outbound {
+
+// The request line for an item: 12 characters from 8 before the item's first
+// ".", cut after the first "\" they hold.
+prims::Text requestLine(std::string_view item);
+
+void requestFailedFile(std::string_view item, run::RunContext& context);
+
+}  // namespace repoll::outbound

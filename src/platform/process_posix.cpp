@@ -1,0 +1,51 @@
+#include "platform/process.h"
+
+namespace repoll::platform {
+
+namespace {
+
+int argumentCount = 0;
+char** arguments = nullptr;
+char** environment = nullptr;
+
+}  // namespace
+
+void startProcess(int argc, char** argv, char** envp) {
+    argumentCount = argc;
+    arguments = argv;
+    environment = envp;
+}
+
+int environmentCount() {
+    int count = 0;
+    while (environment != nullptr && environment[count] != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
+std::string_view environmentAt(int index) { return environment[index]; }
+
+std::string commandLineTail() {
+    std::string tail;
+    for (int i = 1; i < argumentCount; ++i) {
+        if (i > 1) {
+            tail += ' ';
+        }
+        tail += arguments[i];
+    }
+    return tail;
+}
+
+std::optional<std::string_view> environmentValue(std::string_view name) {
+    for (int i = 0; environment != nullptr && environment[i] != nullptr; ++i) {
+        std::string_view entry = environment[i];
+        if (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+            entry[name.size()] == '=') {
+            return entry.substr(name.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace repoll::platform

@@ -1,0 +1,40 @@
+// The text screen of a PC: 25 rows of 80 cells, each a code page 437 character
+// and a colour attribute (background * 16 + foreground). When standard output
+// is a terminal, the image is drawn on it; otherwise the program's texts go to
+// standard output as plain bytes.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace repoll::platform {
+
+inline constexpr int ScreenRows = 25;
+inline constexpr int ScreenColumns = 80;
+
+struct ScreenCell {
+    unsigned char character = ' ';
+    unsigned char attribute = 0x07;
+};
+
+struct ScreenImage {
+    std::array<ScreenCell, ScreenRows * ScreenColumns> cells{};
+    int cursorRow = 1;     // 1 to 25
+    int cursorColumn = 1;  // 1 to 81; 81 stands one past the end of the row
+};
+
+// Decided once, at the first call.
+bool standardOutputIsTerminal();
+
+void writeStandardOutput(std::string_view bytes);
+
+// Brings the terminal to show the image: changed cells only, at absolute
+// positions, whatever the terminal's size. Control characters are drawn as
+// their code page 437 glyphs, never sent raw.
+void drawOnTerminal(const ScreenImage& image);
+
+// Leaves the terminal cursor where the image's cursor stands and the
+// terminal's colours as they were before the run.
+void releaseTerminal(const ScreenImage& image);
+
+}  // namespace repoll::platform

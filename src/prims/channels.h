@@ -1,0 +1,44 @@
+// Numbered text file channels. A channel is opened on a DOS path with a number
+// from 1 to 255 and a mode, then read item by item (Input) or written line by
+// line (Output, Append), and closed. An item ends at a comma or a CR; a lone LF
+// never ends one. Every failure raises RunError with its code.
+#pragma once
+
+#include <string_view>
+
+#include "prims/text.h"
+
+namespace repoll::prims {
+
+enum class OpenMode : int { Input = 1, Output = 2, Append = 8 };
+
+using ChannelNumber = int;
+
+// Each channel number has one purpose in the run.
+inline constexpr ChannelNumber ScannedLogChannel = 1;
+inline constexpr ChannelNumber OutboundFileChannel = 2;  // flow, marker and request files
+inline constexpr ChannelNumber ConfigChannel = 3;
+inline constexpr ChannelNumber RescanFlagChannel = 4;
+inline constexpr ChannelNumber MailerLogChannel = 5;
+
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
+
+// True when no further data can be read; consumes nothing.
+bool atEnd(ChannelNumber number);
+
+Text readItem(ChannelNumber number);
+
+// The text unchanged, then CR LF.
+void writeChannelLine(ChannelNumber number, std::string_view text);
+
+// Does nothing when the number is not open (0 included).
+void closeChannel(ChannelNumber number);
+
+// Closes every open channel, writing out what is buffered. Called at every end
+// of the run; it never raises: a write-out that fails once more is given up.
+void closeAllChannels();
+
+// Output or Append channel: true when its file held no byte when it was opened.
+bool channelFileWasEmpty(ChannelNumber number);
+
+}  // namespace repoll::prims

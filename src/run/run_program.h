@@ -1,0 +1,28 @@
+// The run from the cleared screen to the return code: every stage once, in a
+// fixed order, and the one error handler in which every RunError ends.
+#pragma once
+
+#include "prims/run_error.h"
+#include "run/run_context.h"
+
+namespace repoll::run {
+
+// How far the run has come; the error handler words one message by it.
+enum class RunPhase {
+    Start,
+    Environment,
+    Configuration,
+    Scan,
+    Closing,
+};
+
+// Performs the whole run; gives the return code, which is always 0.
+int runProgram();
+
+// Writes at most one message for the error; the run then goes to endRun.
+void handleRunError(const prims::RunError& error, const RunContext& context, RunPhase phase);
+
+// Closes every channel still open and releases the console.
+void endRun();
+
+}  // namespace repoll::run

@@ -1,0 +1,65 @@
+#include "setup/environment.h"
+
+#include "platform/process.h"
+#include "prims/run_error.h"
+
+namespace repoll::setup {
+
+using prims::ErrorCode;
+
+namespace {
+
+constexpr int MaxEnvironmentIndex = 255;
+constexpr std::string_view TaskPrefix = "TASK=";
+constexpr std::string_view MailerDirPrefix = "KVT=";
+
+bool beginsWith(std::string_view entry, std::string_view prefix) {
+    return prims::textEquals(prims::textLeft(entry, prims::textLength(prefix)), prefix);
+}
+
+Text valueAfter(std::string_view entry, std::string_view prefix) {
+    const int prefixLength = prims::textLength(prefix);
+    return prims::textMid(entry, prefixLength + 1, prims::textLength(entry) - prefixLength);
+}
+
+}  // namespace
+
+Text environmentEntry(int index) {
+    if (index < 1 || index > MaxEnvironmentIndex) {
+        prims::raise(ErrorCode::IllegalFunctionCall);
+    }
+    if (index > platform::environmentCount()) {
+        return Text();
+    }
+    return prims::makeText(platform::environmentAt(index - 1));
+}
+
+void scanEnvironment(run::RunContext& context) {
+    // An empty entry ends the scan, as the end of an environment block does.
+    for (int index = 1;; ++index) {
+        const Text entry = environmentEntry(index);
+        if (entry.empty()) {
+            return;
+        }
+        if (beginsWith(entry, TaskPrefix)) {
+            context.taskId = valueAfter(entry, TaskPrefix);
+            context.taskFound = true;
+        }
+        if (beginsWith(entry, MailerDirPrefix)) {
+            context.mailerDir = valueAfter(entry, MailerDirPrefix);
+        }
+    }
+}
+
+Text commandTail() {
+    std::string_view tail;
+    const std::string joined = platform::commandLineTail();
+    tail = joined;
+    const size_t start = tail.find_first_not_of(' ');
+    tail.remove_prefix(start == std::string_view::npos ? tail.size() : start);
+    // The tail ends at its CR, as DOS passes it, or at a NUL.
+    tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
+    return prims::textUpper(prims::makeText(tail));
+}
+
+}  // namespace repoll::setup

@@ -1,0 +1,23 @@
+// The mailer directory and the optional task identifier from the environment,
+// and the path of the log to scan from the command tail.
+#pragma once
+
+#include "prims/text.h"
+#include "run/run_context.h"
+
+namespace repoll::setup {
+
+using prims::Text;
+
+// The entry at a 1-based index, whole, or the empty text past the last entry.
+// Indexes outside 1 to 255 raise IllegalFunctionCall.
+Text environmentEntry(int index);
+
+// Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
+// (exact case); the last matching entry wins.
+void scanEnvironment(run::RunContext& context);
+
+// The command tail without leading blanks, a to z upper-cased, ended at a NUL.
+Text commandTail();
+
+}  // namespace repoll::setup

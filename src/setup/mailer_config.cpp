@@ -1,0 +1,68 @@
+#include "setup/mailer_config.h"
+
+#include "prims/channels.h"
+#include "prims/text.h"
+
+namespace repoll::setup {
+
+using prims::Text;
+using run::ConfigMode;
+using run::RunContext;
+
+namespace {
+
+constexpr std::string_view OutboundKey = "OUTBOUND";
+constexpr std::string_view LogfileKey = "LOGFILE";
+constexpr std::string_view TaskPlaceholder = "$T";
+
+// A key is known by its first characters in any case; whatever follows them
+// is the value, an equals sign or the blank before the path included.
+bool startsWithKey(std::string_view item, std::string_view key) {
+    return prims::textEquals(prims::textUpper(prims::textLeft(item, prims::textLength(key))), key);
+}
+
+Text valueAfterKey(std::string_view item, std::string_view key) {
+    const int keyLength = prims::textLength(key);
+    return prims::textMid(item, keyLength + 1, prims::textLength(item) - keyLength);
+}
+
+// Only the first "$T" is replaced, and what the task brings in is not searched.
+Text replaceTaskPlaceholder(std::string_view value, std::string_view taskId) {
+    const int at = prims::textFind(value, TaskPlaceholder);
+    if (at == 0) {
+        return Text(value);
+    }
+    const int after = at + prims::textLength(TaskPlaceholder);
+    return prims::textJoin({prims::textLeft(value, at - 1), taskId,
+                            prims::textMid(value, after, prims::textLength(value) - after + 1)});
+}
+
+void takeKeys(std::string_view item, RunContext& context) {
+    if (startsWithKey(item, OutboundKey)) {
+        context.outboundDir = prims::textConcat(valueAfterKey(item, OutboundKey), "\\");
+    }
+    if (startsWithKey(item, LogfileKey)) {
+        const Text value = prims::textTrimLeft(valueAfterKey(item, LogfileKey));
+        context.mailerLogPath = replaceTaskPlaceholder(value, context.taskId);
+    }
+}
+
+Text configurationPath(const RunContext& context) {
+    if (context.configMode == ConfigMode::TaskConfig) {
+        return prims::textJoin({context.mailerDir, "\\", "DURAZA", context.taskId, ".cfg"});
+    }
+    return prims::textJoin({context.mailerDir, "\\", "DURAZA.cfg"});
+}
+
+}  // namespace
+
+void readMailerConfig(RunContext& context) {
+    // Set before the opening, so that a missing file already finds it set.
+    context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
+    prims::openChannel(configurationPath(context), prims::ConfigChannel, prims::OpenMode::Input);
+    while (!prims::atEnd(prims::ConfigChannel)) {
+        takeKeys(prims::readItem(prims::ConfigChannel), context);
+    }
+}
+
+}  // namespace repoll::setup
