@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <csignal>
+
 namespace repoll::platform {
 
 namespace {
@@ -14,6 +16,9 @@ void startProcess(int argc, char** argv, char** envp) {
     argumentCount = argc;
     arguments = argv;
     environment = envp;
+    // A reader that went away must not end the run with a signal: the return
+    // code is 0 whatever happens to standard output.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int environmentCount() {
