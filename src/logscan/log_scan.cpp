@@ -14,7 +14,9 @@ const ScanActions OutboundActions = {outbound::createPoll, outbound::requestFail
 
 namespace {
 
-bool holds(std::string_view item, std::string_view text) { return prims::textFind(item, text) != 0; }
+bool holds(std::string_view item, std::string_view text) {
+    return prims::textFind(item, text) != 0;
+}
 
 // Searching: every item is read and looked at for the two patterns only.
 std::optional<Text> findStartItem(const SearchPatterns& patterns) {

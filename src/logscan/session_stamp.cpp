@@ -80,7 +80,8 @@ std::string_view monthText(const SessionStamp& stamp) {
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp) {
     const std::string_view month = monthText(stamp);
     SearchPatterns patterns;
-    patterns.currentMinutePattern = prims::textJoin({"? ", stamp.dayText, month, stamp.hourMinuteText});
+    patterns.currentMinutePattern =
+        prims::textJoin({"? ", stamp.dayText, month, stamp.hourMinuteText});
     patterns.previousMinutePattern =
         prims::textJoin({"? ", stamp.dayText, month, prims::textLeft(stamp.hourMinuteText, 3),
                          stamp.previousMinuteText});

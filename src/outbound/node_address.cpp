@@ -44,8 +44,12 @@ Text makeOutboundBase(std::int32_t net, std::int32_t node) {
                              zeroFilled(prims::longToHexText(node)));
 }
 
-Text flowFileName(std::string_view base) { return prims::textConcat(base, ".ILO"); }
+Text flowFileName(std::string_view base) {
+    return prims::textConcat(base, ".ILO");
+}
 
-Text markerFileName(std::string_view base) { return prims::textConcat(base, ".-00"); }
+Text markerFileName(std::string_view base) {
+    return prims::textConcat(base, ".-00");
+}
 
 }  // namespace repoll::outbound

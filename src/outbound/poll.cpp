@@ -49,7 +49,8 @@ void createPoll(std::string_view item, run::RunContext& context) {
     const NodeAddress address = parseNodeAddress(item);
     const Text base = makeOutboundBase(address.net, address.node);
     // Blanks before the configured outbound directory are not part of a path.
-    const Text flowPath = prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(base)));
+    const Text flowPath =
+        prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(base)));
     const Text markerPath =
         prims::textTrimLeft(prims::textConcat(context.outboundDir, markerFileName(base)));
     context.requestPath = flowPath;

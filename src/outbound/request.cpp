@@ -29,7 +29,8 @@ void requestFailedFile(std::string_view item, run::RunContext& context) {
     // The request goes to the node of the most recent poll, named by its flow
     // file; with no poll yet the count is negative and the run ends.
     const int length = prims::textLength(context.requestPath);
-    context.requestPath = prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
+    context.requestPath =
+        prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
     const Text line = requestLine(item);
     // Appended, so that every file asked for before is still asked for.
     prims::openChannel(context.requestPath, prims::OutboundFileChannel, prims::OpenMode::Append);

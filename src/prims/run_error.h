@@ -28,6 +28,8 @@ struct RunError {
 };
 
 // Abandons the operation in progress and every stage above it.
-[[noreturn]] inline void raise(ErrorCode code) { throw RunError{code}; }
+[[noreturn]] inline void raise(ErrorCode code) {
+    throw RunError{code};
+}
 
 }  // namespace repoll::prims

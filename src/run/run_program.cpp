@@ -18,7 +18,9 @@ using prims::RunError;
 
 namespace {
 
-void useColour(Colour colour) { setColour(colour.foreground, colour.background); }
+void useColour(Colour colour) {
+    setColour(colour.foreground, colour.background);
+}
 
 void writePlaced(const ScreenText& placed) {
     setCursor(placed.row, placed.column);
@@ -102,10 +104,10 @@ void handleRunError(const RunError& error, const RunContext& context, RunPhase p
     const bool configurationMissing =
         error.code == ErrorCode::FileNotFound && phase == RunPhase::Configuration;
     if (configurationMissing && context.configMode == ConfigMode::TaskConfig) {
-        writeMessage(TaskConfigMissingPrefix,
-                     prims::textConcat(prims::textConcat(TaskConfigMissingPrefix.text,
-                                                         context.taskId),
-                                       TaskConfigMissingSuffix));
+        writeMessage(
+            TaskConfigMissingPrefix,
+            prims::textConcat(prims::textConcat(TaskConfigMissingPrefix.text, context.taskId),
+                              TaskConfigMissingSuffix));
     } else if (configurationMissing && context.configMode == ConfigMode::DefaultConfig) {
         writeMessage(DefaultConfigMissingMessage, DefaultConfigMissingMessage.text);
     } else if (error.code == ErrorCode::BadFileNameOrNumber ||

@@ -26,7 +26,9 @@ inline constexpr ScreenText TitleLine{
     2, 4, "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta"};
 inline constexpr ScreenText ContactLine{3, 4, "Hinweise und Kontakt: siehe README.md des Projekts"};
 inline constexpr ScreenText MissingKvtLine{0, 0, "Umgebungsvariable f\x81r KVT fehlt !"};
-inline constexpr ScreenText CheckAbandonedLine{0, 0, "Logfile-Pr\x81" "fung abgebrochen"};
+inline constexpr ScreenText CheckAbandonedLine{0, 0,
+                                               "Logfile-Pr\x81"
+                                               "fung abgebrochen"};
 inline constexpr ScreenText ReadingConfigNotice{4, 4, "lese konfiguration..."};
 inline constexpr ScreenText ConfigReadNotice{4, 26, "OK"};
 inline constexpr ScreenText SessionFoundLine{0, 0, "Abgebrochene Session gefunden !"};
@@ -37,6 +39,7 @@ inline constexpr ScreenText TaskConfigMissingPrefix{7, 4, "DURAZA"};
 inline constexpr std::string_view TaskConfigMissingSuffix = ".CFG konnte nicht gefunden werden !";
 inline constexpr ScreenText DefaultConfigMissingMessage{
     7, 4, "DURAZA.CFG konnte nicht gefunden werden !"};
-inline constexpr ScreenText LogfileMissingMessage{7, 4, "Angegebenes Logfile wurde nicht gefunden !"};
+inline constexpr ScreenText LogfileMissingMessage{7, 4,
+                                                  "Angegebenes Logfile wurde nicht gefunden !"};
 
 }  // namespace repoll::run
