@@ -2,18 +2,88 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "prims/run_error.h"
+
 namespace repoll::outbound {
 namespace {
 
-TEST(NodeAddress, TypicalCarrierLostItem) {
-    const NodeAddress address = parseNodeAddress("? 05 Mar 14:07:20 Carrier lost (2:241/12.0)");
-    EXPECT_EQ(address.displayText, "2:241/12");
-    EXPECT_EQ(address.innerText, "2:241/12.0");
-    EXPECT_EQ(address.net, 241);
-    EXPECT_EQ(address.node, 12);
-    EXPECT_EQ(makeOutboundBase(address.net, address.node), "00F1000C");
-    EXPECT_EQ(flowFileName("00F1000C"), "00F1000C.ILO");
-    EXPECT_EQ(markerFileName("00F1000C"), "00F1000C.-00");
+using prims::ErrorCode;
+using prims::RunError;
+
+struct AddressCase {
+    const char* item;
+    const char* displayText;  // nullptr: the item is refused with `code`
+    const char* base;
+    ErrorCode code = ErrorCode::IllegalFunctionCall;
+};
+
+class ParseNodeAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ParseNodeAddress, GivesDisplayTextAndBaseOrFails) {
+    const AddressCase& c = GetParam();
+    if (c.displayText == nullptr) {
+        try {
+            parseNodeAddress(c.item);
+            ADD_FAILURE() << "accepted: " << c.item;
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, c.code) << c.item;
+        }
+        return;
+    }
+    const NodeAddress address = parseNodeAddress(c.item);
+    EXPECT_EQ(address.displayText, c.displayText) << c.item;
+    EXPECT_EQ(makeOutboundBase(address.net, address.node), c.base) << c.item;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseNodeAddress,
+    ::testing::Values(
+        AddressCase{"? 05 Mar 14:07:20 Carrier lost (2:241/12.0)", "2:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (1:1/1.0)", "1:1/1", "00010001"},
+        AddressCase{"Carrier lost (2:65535/65535.0)", "2:65535/65535", "FFFFFFFF"},
+        // The address form is relied on, not checked: these odd results are kept.
+        AddressCase{"Carrier lost (2:241/12.34)", "2:241/12.", "00F1000C"},
+        AddressCase{"Carrier lost (21:241/12.0)", "21:241/12", "0000000C"},
+        AddressCase{"Carrier lost (2:/12.0)", "2:/12", "0000000C"},
+        AddressCase{"Carrier lost (2:241/.0)", "2:241/", "00F10000"},
+        AddressCase{"Carrier lost (2: 241/ 12.0)", "2: 241/ 12", "00F1000C"},
+        AddressCase{"2:241/12.0) Carrier lost", "2:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (2:-1/5.0)", "2:-1/5", "FFFFFFFF0005"},
+        AddressCase{"Carrier lost (2:1048575/1.0)", "2:1048575/1", "FFFFF0001"},
+        AddressCase{"(a longer text/x.y) Carrier lost (2:241/12.0)", "a longer text/x", "00000000"},
+        // A negative count in one of the cuts.
+        AddressCase{"Carrier lost", nullptr, nullptr},
+        AddressCase{"Carrier lost (2:241/12.0", nullptr, nullptr},
+        AddressCase{"Carrier lost )2:241/12.0(", nullptr, nullptr},
+        AddressCase{"Carrier lost (x)", nullptr, nullptr},
+        AddressCase{"(x) Carrier lost (2:241/12.0)", nullptr, nullptr},
+        AddressCase{"Carrier lost (2:24112.0)", nullptr, nullptr},
+        AddressCase{"Carrier lost (2/241:12.0)", nullptr, nullptr},
+        AddressCase{"Carrier lost (2:241/120)", nullptr, nullptr},
+        AddressCase{"Carrier lost (2:2.41/12)", nullptr, nullptr},
+        // Numbers that cannot be held.
+        AddressCase{"Carrier lost (2:99999999999/1.0)", nullptr, nullptr, ErrorCode::Overflow},
+        AddressCase{"Carrier lost (2:1/1E400.0)", nullptr, nullptr, ErrorCode::Overflow},
+        AddressCase{"Carrier lost (2:1%/1.0)", "2:1%/1", "00010001"},
+        AddressCase{"Carrier lost (2:1.5&/1.0)", nullptr, nullptr}));
+
+TEST(ParseNodeAddress, TheNodePartIsCutBeforeTheNetIsRead) {
+    // The net would overflow, but the missing "." fails first.
+    try {
+        parseNodeAddress("Carrier lost (2:99999999999/12)");
+        ADD_FAILURE();
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
+    }
+}
+
+TEST(MakeOutboundBase, FillsEachPartToFourDigitsAndDropsNone) {
+    EXPECT_EQ(makeOutboundBase(0, 0), "00000000");
+    EXPECT_EQ(makeOutboundBase(241, 12), "00F1000C");
+    EXPECT_EQ(makeOutboundBase(65536, 1), "100000001");
+    EXPECT_EQ(makeOutboundBase(-1, -1), "FFFFFFFFFFFFFFFF");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "outbound/request.h"
+
+#include <gtest/gtest.h>
+
+#include "prims/run_error.h"
+
+namespace repoll::outbound {
+namespace {
+
+using prims::ErrorCode;
+using prims::RunError;
+
+struct WindowCase {
+    const char* item;
+    const char* line;  // nullptr: the item is refused
+};
+
+class RequestLine : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(RequestLine, CutsTheNameOutByPosition) {
+    const WindowCase& c = GetParam();
+    if (c.line == nullptr) {
+        try {
+            requestLine(c.item);
+            ADD_FAILURE() << "accepted: " << c.item;
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall) << c.item;
+        }
+        return;
+    }
+    EXPECT_EQ(requestLine(c.item), c.line) << c.item;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestLine,
+    ::testing::Values(WindowCase{"Error receiving C:\\IN\\NODELIST.ZIP", "NODELIST.ZIP"},
+                      WindowCase{"Error receiving C:\\INBOUND\\FILE.ZIP", "FILE.ZIP"},
+                      // Only up to the first "\" of the window is dropped.
+                      WindowCase{"Error receiving C:\\IN\\FILE.ZIP", "IN\\FILE.ZIP"},
+                      WindowCase{"Error receiving C:\\X\\Y.ZIP", "X\\Y.ZIP"},
+                      // Without a "\" the log text before the name stays, on purpose.
+                      WindowCase{"Error receiving FILE.ZIP", "ing FILE.ZIP"},
+                      WindowCase{"Error receiving C:\\IN\\DATA.Z (partial)", "IN\\DATA.Z ("},
+                      WindowCase{"Error receiving C:\\IN\\FILE.Z", "IN\\FILE.Z"},
+                      WindowCase{"Error receiving C:\\IN.BOX\\FILE.ZIP", "IN.BOX"},
+                      WindowCase{"Error receiving C:\\ABCDEFG\\.ZIP", ".ZIP"},
+                      // A window whose only "\\" is its last character gives an empty line.
+                      WindowCase{"Error receiving ABCDEFGH.XY\\", ""},
+                      WindowCase{"12345678.ABCDEF", "12345678.ABC"},
+                      WindowCase{"Error receiving NOFILE", nullptr},
+                      WindowCase{"1.2 Error receiving X.ZIP", nullptr},
+                      WindowCase{"1234567.Error receiving X.ZIP", nullptr}));
+
+TEST(RequestFailedFile, WithoutAPollTheRunEndsAndTheRequestPathStaysEmpty) {
+    run::RunContext context;
+    try {
+        requestFailedFile("Error receiving C:\\IN\\NODELIST.ZIP", context);
+        ADD_FAILURE();
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
+    }
+    EXPECT_EQ(context.requestPath, "");
+}
+
+TEST(RequestFailedFile, TheRequestPathTakesItsFormBeforeTheWindowIsCut) {
+    run::RunContext context;
+    context.requestPath = "C:\\OUT\\00F1000C.ILO";
+    try {
+        requestFailedFile("Error receiving NOFILE", context);
+        ADD_FAILURE();
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
+    }
+    EXPECT_EQ(context.requestPath, "C:\\OUT\\00F1000C.REQ");
+}
+
+}  // namespace
+}  // namespace repoll::outbound
