@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 #include "prims/run_error.h"
@@ -17,6 +19,9 @@ struct AddressCase {
     const char* displayText;  // nullptr: the item is refused with `code`
     const char* base;
     ErrorCode code = ErrorCode::IllegalFunctionCall;
+    friend std::ostream& operator<<(std::ostream& out, const AddressCase& c) {
+        return out << c.item;
+    }
 };
 
 class ParseNodeAddress : public ::testing::TestWithParam<AddressCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "prims/run_error.h"
 
 namespace repoll::outbound {
@@ -13,6 +15,9 @@ using prims::RunError;
 struct WindowCase {
     const char* item;
     const char* line;  // nullptr: the item is refused
+    friend std::ostream& operator<<(std::ostream& out, const WindowCase& c) {
+        return out << c.item;
+    }
 };
 
 class RequestLine : public ::testing::TestWithParam<WindowCase> {};
