@@ -1,0 +1,148 @@
+#include "setup/mailer_config.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "prims/channels.h"
+#include "prims/run_error.h"
+#include "support/scratch_dir.h"
+
+namespace repoll::setup {
+namespace {
+
+using prims::ErrorCode;
+using prims::RunError;
+using run::ConfigMode;
+using run::RunContext;
+
+std::optional<ErrorCode> readConfig(RunContext& context) {
+    try {
+        readMailerConfig(context);
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    return std::nullopt;
+}
+
+class MailerConfig : public ::testing::Test {
+  protected:
+    testing::ScratchDir dir;
+    RunContext context;
+    void SetUp() override { context.mailerDir = dir.root.string(); }
+    void TearDown() override { prims::closeAllChannels(); }
+};
+
+struct ConfigCase {
+    const char* name;
+    std::string bytes;
+    std::string outboundDir;
+    std::string mailerLogPath;
+    std::optional<ErrorCode> failure = std::nullopt;
+    const char* taskId = nullptr;  // nullptr: no TASK entry
+    friend std::ostream& operator<<(std::ostream& out, const ConfigCase& c) {
+        return out << c.name;
+    }
+};
+
+class ConfigFile : public MailerConfig, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ConfigFile, GivesOutboundAndMailerLog) {
+    const ConfigCase& c = GetParam();
+    if (c.taskId != nullptr) {
+        context.taskFound = true;
+        context.taskId = c.taskId;
+        dir.write(std::string("DURAZA") + c.taskId + ".cfg", c.bytes);
+    } else {
+        dir.write("DURAZA.cfg", c.bytes);
+    }
+    EXPECT_EQ(readConfig(context), c.failure);
+    EXPECT_EQ(context.outboundDir, c.outboundDir);
+    EXPECT_EQ(context.mailerLogPath, c.mailerLogPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigFile,
+    ::testing::Values(
+        // The blank between key and value stays in front of the outbound directory.
+        ConfigCase{"OutboundKeepsItsBlank", "outbound C:\\BT\\OUT\r\n", " C:\\BT\\OUT\\", ""},
+        ConfigCase{"KeyInAnyCaseWithEqualsSign", "OutBound=C:\\OUT\r\n", "=C:\\OUT\\", ""},
+        ConfigCase{"KeyAlone", "outbound\r\n", "\\", ""},
+        ConfigCase{"LeadingBlanksAndTab", " \t outbound c:\\out\r\n", " c:\\out\\", ""},
+        ConfigCase{"CommentedOut", ";outbound c:\\old\r\n", "", ""},
+        ConfigCase{"CommaEndsTheValue", "outbound c:\\a, c:\\b\r\n", " c:\\a\\", ""},
+        ConfigCase{"KeyAfterAComma", "x, logfile c:\\l.log\r\n", "", "c:\\l.log"},
+        ConfigCase{"TaskPlaceholder", "logfile  c:\\bt\\bink$T.log\r\n", "", "c:\\bt\\bink2.log",
+                   std::nullopt, "2"},
+        ConfigCase{"PlaceholderWithoutTask", "logfile  c:\\bt\\bink$T.log\r\n", "",
+                   "c:\\bt\\bink.log"},
+        ConfigCase{"LowerCasePlaceholderStays", "logfile c:\\bt\\bink$t.log\r\n", "",
+                   "c:\\bt\\bink$t.log", std::nullopt, "2"},
+        ConfigCase{"OnlyTheFirstPlaceholder", "logfile c:\\$x\\log$T$T.log\r\n", "",
+                   "c:\\$x\\log2$T.log", std::nullopt, "2"},
+        ConfigCase{"TaskTextIsNotSearchedAgain", "logfile c:\\$T.log\r\n", "", "c:\\$T.log",
+                   std::nullopt, "$T"},
+        // The key is known by seven letters; the eighth character on is the value.
+        ConfigCase{"LogfilesIsALogfileKey", "logfiles c:\\old\r\n", "", "s c:\\old"},
+        ConfigCase{"TheLastLineWins",
+                   "logfile c:\\one.log\r\noutbound a\r\nlogfile c:\\two.log\r\noutbound b\r\n",
+                   " b\\", "c:\\two.log"},
+        ConfigCase{"LogfileAlone", "logfile\r\n", "", ""}, ConfigCase{"EmptyFile", "", "", ""},
+        ConfigCase{"NoLineEndAtTheEnd", "outbound x", " x\\", ""},
+        ConfigCase{"BlanksAfterTheLastLineEnd", "outbound x\r\n   ", " x\\", "",
+                   ErrorCode::InputPastEnd},
+        // An unclosed quote makes the rest of the file one item.
+        ConfigCase{"UnclosedQuote", "\"outbound x\r\nlogfile y\r\n", " x\r\nlogfile y\r\n\\", ""}));
+
+TEST_F(MailerConfig, TaskFileIsChosenWhenATaskIsSet) {
+    dir.write("DURAZA.cfg", "outbound default\r\n");
+    dir.write("DURAZA2.cfg", "outbound task\r\n");
+    context.taskFound = true;
+    context.taskId = "2";
+    EXPECT_EQ(readConfig(context), std::nullopt);
+    EXPECT_EQ(context.configMode, ConfigMode::TaskConfig);
+    EXPECT_EQ(context.outboundDir, " task\\");
+}
+
+TEST_F(MailerConfig, DefaultFileWithoutATask) {
+    dir.write("DURAZA.cfg", "outbound default\r\n");
+    dir.write("DURAZA2.cfg", "outbound task\r\n");
+    EXPECT_EQ(readConfig(context), std::nullopt);
+    EXPECT_EQ(context.configMode, ConfigMode::DefaultConfig);
+    EXPECT_EQ(context.outboundDir, " default\\");
+}
+
+TEST_F(MailerConfig, TheModeIsSetBeforeAMissingFileIsReported) {
+    context.taskFound = true;
+    context.taskId = "3";
+    EXPECT_EQ(readConfig(context), ErrorCode::FileNotFound);
+    EXPECT_EQ(context.configMode, ConfigMode::TaskConfig);
+
+    RunContext noTask;
+    noTask.mailerDir = dir.root.string();
+    EXPECT_EQ(readConfig(noTask), ErrorCode::FileNotFound);
+    EXPECT_EQ(noTask.configMode, ConfigMode::DefaultConfig);
+}
+
+TEST_F(MailerConfig, ATaskOfThreeCharactersMakesTheNameTooLong) {
+    dir.write("DURAZA123.cfg", "outbound x\r\n");
+    context.taskFound = true;
+    context.taskId = "123";
+    EXPECT_EQ(readConfig(context), ErrorCode::BadFileName);
+}
+
+TEST_F(MailerConfig, AMissingMailerDirectory) {
+    context.mailerDir = dir.path("nosuch");
+    EXPECT_EQ(readConfig(context), ErrorCode::PathNotFound);
+}
+
+TEST_F(MailerConfig, TheConfigurationStaysOpenOnChannelThree) {
+    dir.write("DURAZA.cfg", "outbound x\r\n");
+    EXPECT_EQ(readConfig(context), std::nullopt);
+    EXPECT_TRUE(prims::atEnd(prims::ConfigChannel));
+}
+
+}  // namespace
+}  // namespace repoll::setup
