@@ -1,0 +1,21 @@
+#include "outbound/poll.h"
+
+#include <gtest/gtest.h>
+
+namespace repoll::outbound {
+namespace {
+
+TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
+    logscan::SessionStamp stamp;
+    stamp.dayText = "21";
+    stamp.monthNumber = 12;
+    stamp.hourMinuteText = "10:35";
+    stamp.secondsText = ":07";
+    EXPECT_EQ(pollLogLine(stamp, "2:241/12"), "P 21 Dec 10:35:07 QEV  creating poll for 2:241/12");
+    // The display text goes in as the address gave it, blanks and all.
+    EXPECT_EQ(pollLogLine(stamp, "2: 241/ 12"),
+              "P 21 Dec 10:35:07 QEV  creating poll for 2: 241/ 12");
+}
+
+}  // namespace
+}  // namespace repoll::outbound
