@@ -436,5 +436,89 @@ TEST(Screen, DumpShowsRowsColoursAndCursor) {
     EXPECT_TRUE(contains(dump, "cursor at row 5, column 1"));
 }
 
+// ---------------------------------------------------------------------------
+// Station directories
+
+TEST(Station, IsAFreshDirectoryRemovedAfterwards) {
+    std::filesystem::path root;
+    {
+        Station station;
+        root = station.root();
+        EXPECT_TRUE(std::filesystem::is_directory(root));
+        EXPECT_EQ(root.parent_path(), std::filesystem::temp_directory_path());
+        EXPECT_TRUE(
+            contains(root.filename().string(), "Station.IsAFreshDirectoryRemovedAfterwards"));
+        EXPECT_EQ(station.list(), std::vector<std::string>{});
+        // Even what a test locked up goes.
+        station.writeFile("LOCKED/INNER/F.TXT", "x");
+        station.setPermissions("LOCKED", std::filesystem::perms::none);
+    }
+    EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(Station, KeptWhenAskedFor) {
+    std::filesystem::path root;
+    ::setenv("REPOLL_KEEP_TEST_DIRS", "1", 1);
+    {
+        Station station;
+        root = station.root();
+    }
+    ::unsetenv("REPOLL_KEEP_TEST_DIRS");
+    EXPECT_TRUE(std::filesystem::is_directory(root));
+    std::filesystem::remove_all(root);
+}
+
+TEST(Station, FilesHoldExactlyTheirBytes) {
+    Station station;
+    const std::string bytes("line\r\n\x81\0\x1a", 9);
+    station.writeFile("MAILER/OUT/00F1000C.ILO", bytes);
+    EXPECT_EQ(station.readFile("MAILER/OUT/00F1000C.ILO"), bytes);
+    EXPECT_EQ(std::filesystem::file_size(station.path("MAILER/OUT/00F1000C.ILO")), 9u);
+    // Rewriting cuts the file to the new bytes.
+    station.writeFile("MAILER/OUT/00F1000C.ILO", "\r\n");
+    EXPECT_EQ(station.readFile("MAILER/OUT/00F1000C.ILO"), "\r\n");
+    station.writeFile("EMPTY", "");
+    EXPECT_EQ(station.readFile("EMPTY"), "");
+    EXPECT_THROW(station.readFile("MISSING"), std::runtime_error);
+}
+
+TEST(Station, ListsAndTellsWhatExists) {
+    Station station;
+    station.writeFile("b.txt", "1");
+    station.writeFile("A/x", "2");
+    station.makeDirectory("C/D");
+    station.makeDirectory("C/D");
+    std::filesystem::create_symlink("nowhere", station.path("LINK"));
+    EXPECT_EQ(station.list(), (std::vector<std::string>{"A/", "C/", "LINK", "b.txt"}));
+    EXPECT_EQ(station.list("C"), std::vector<std::string>{"D/"});
+    EXPECT_EQ(station.tree(),
+              (std::vector<std::string>{"A/", "A/x", "C/", "C/D/", "LINK", "b.txt"}));
+    EXPECT_TRUE(station.exists("A"));
+    EXPECT_TRUE(station.exists("A/x"));
+    EXPECT_TRUE(station.exists("LINK"));
+    EXPECT_TRUE(station.exists(""));
+    EXPECT_FALSE(station.exists("a/x"));
+    EXPECT_FALSE(station.exists("MISSING"));
+}
+
+TEST(Station, SetsPermissions) {
+    Station station;
+    station.writeFile("F", "x");
+    station.setPermissions("F",
+                           std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(station.path("F")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+}
+
+TEST(Station, StaysInsideItsRoot) {
+    Station station;
+    for (const char* outside : {"/etc/passwd", "..", "../x", "A/../../x", "A/.."}) {
+        EXPECT_THROW(station.path(outside), std::invalid_argument) << outside;
+        EXPECT_THROW(station.writeFile(outside, "x"), std::invalid_argument) << outside;
+    }
+    EXPECT_EQ(station.path(""), station.root());
+    EXPECT_EQ(station.path("A/B"), station.root() / "A" / "B");
+}
+
 }  // namespace
 }  // namespace repoll::e2e
