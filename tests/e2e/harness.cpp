@@ -4,7 +4,9 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -612,6 +614,17 @@ bool waitForEnd(pid_t pid, Clock::time_point deadline) {
     }
 }
 
+// The fake clock library names its shared memory and semaphore after the
+// process that loaded it first and removes them when that process exits. It
+// does not when that process was killed, or when it exec'd another program
+// that found them already there (a shell running its last command), so they
+// go here, once nothing of the run is left.
+void removeFakeClockLeftovers(pid_t pid) {
+    const std::string owner = std::to_string(pid);
+    ::shm_unlink(("/faketime_shm_" + owner).c_str());
+    ::sem_unlink(("/faketime_sem_" + owner).c_str());
+}
+
 }  // namespace
 
 RunResult runExecutable(const std::string& executable, const RunOptions& options) {
@@ -692,6 +705,9 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
         readUntilEnd(streams, Clock::now() + std::chrono::milliseconds(200));
     }
     const int status = child.reap();
+    if (options.fixedClock) {
+        removeFakeClockLeftovers(pid);
+    }
 
     result.timedOut = !ended;
     result.exited = WIFEXITED(status);

@@ -151,6 +151,17 @@ TEST(Harness, FixedClockEntriesFollowTheTestsOwn) {
     EXPECT_EQ(std::count(result.standardOutput.begin(), result.standardOutput.end(), '\n'), 5);
 }
 
+TEST(Harness, FixedClockLeavesNothingBehind) {
+    // The shell runs its last command in its own process.
+    RunOptions options;
+    options.fixedClock = "2024-03-05 14:07:59.60";
+    options.arguments = {"-c", "echo $$; /bin/date"};
+    const RunResult result = runExecutable("/bin/sh", options);
+    const std::string pid = std::to_string(std::stoi(result.standardOutput));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm/faketime_shm_" + pid));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm/sem.faketime_sem_" + pid));
+}
+
 TEST(Harness, MalformedFixedClockIsRefused) {
     for (const char* time :
          {"2024-03-05 14:07:59", "2024-03-05 14:07:59.6", "2024-03-05T14:07:59.60",
