@@ -91,9 +91,16 @@ struct RunResult {
     std::optional<Screen> screen;  // only for OutputKind::Terminal
 };
 
-// Runs any executable (an absolute path, not looked up in PATH). A process
-// that cannot be started at all (no such file, no such working directory)
-// throws std::runtime_error; a malformed fixedClock std::invalid_argument.
+// Runs any executable (an absolute path, not looked up in PATH) and returns
+// once it has ended and its output streams have closed. The process starts
+// with standard input on /dev/null, standard error on a pipe of its own, no
+// other open files, every signal at its default and unblocked, and a session
+// and process group of its own; on a terminal, that terminal is its
+// controlling terminal, with the line discipline's defaults (echo, and LF
+// written as CR LF). Whatever is left running in its process group after it
+// ends is killed. A process that cannot be started at all (no such file, no
+// such working directory) throws std::runtime_error; a malformed fixedClock
+// throws std::invalid_argument.
 RunResult runExecutable(const std::string& executable, const RunOptions& options);
 
 // Runs the built repoll.

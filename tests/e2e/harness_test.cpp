@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,35 @@ namespace {
     }
     return ::testing::AssertionFailure() << "\"" << part << "\" is not in:\n" << text;
 }
+
+// Sets or unsets an environment variable of the test process for one scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        const char* previous = std::getenv(name);
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        if (value == nullptr) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value, 1);
+        }
+    }
+    ~ScopedVariable() {
+        if (previous_) {
+            ::setenv(name_, previous_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 RunResult shell(const std::string& script, RunOptions options = {}) {
     options.arguments = {"-c", script};
@@ -80,9 +111,8 @@ TEST(Harness, EnvironmentIsExactlyTheGivenEntriesInOrder) {
 }
 
 TEST(Harness, NothingOfTheTestsEnvironmentIsInherited) {
-    ::setenv("REPOLL_HARNESS_PROBE", "1", 1);
+    const ScopedVariable probe("REPOLL_HARNESS_PROBE", "1");
     const RunResult result = runExecutable("/usr/bin/env", {});
-    ::unsetenv("REPOLL_HARNESS_PROBE");
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, "");
 }
@@ -451,12 +481,14 @@ TEST(Screen, DumpShowsRowsColoursAndCursor) {
 // Station directories
 
 TEST(Station, IsAFreshDirectoryRemovedAfterwards) {
+    const ScopedVariable removing("REPOLL_KEEP_TEST_DIRS", nullptr);
     std::filesystem::path root;
     {
         Station station;
         root = station.root();
         EXPECT_TRUE(std::filesystem::is_directory(root));
-        EXPECT_EQ(root.parent_path(), std::filesystem::temp_directory_path());
+        EXPECT_TRUE(std::filesystem::equivalent(root.parent_path(),
+                                                std::filesystem::temp_directory_path()));
         EXPECT_TRUE(
             contains(root.filename().string(), "Station.IsAFreshDirectoryRemovedAfterwards"));
         EXPECT_EQ(station.list(), std::vector<std::string>{});
@@ -469,12 +501,11 @@ TEST(Station, IsAFreshDirectoryRemovedAfterwards) {
 
 TEST(Station, KeptWhenAskedFor) {
     std::filesystem::path root;
-    ::setenv("REPOLL_KEEP_TEST_DIRS", "1", 1);
     {
+        const ScopedVariable keeping("REPOLL_KEEP_TEST_DIRS", "1");
         Station station;
         root = station.root();
     }
-    ::unsetenv("REPOLL_KEEP_TEST_DIRS");
     EXPECT_TRUE(std::filesystem::is_directory(root));
     std::filesystem::remove_all(root);
 }
