@@ -2,4 +2,6 @@
 
 #include <filesystem>
 
-TEST(Binary, IsBuilt) { EXPECT_TRUE(std::filesystem::exists(REPOLL_BINARY)); }
+TEST(Binary, IsBuilt) {
+    EXPECT_TRUE(std::filesystem::exists(REPOLL_BINARY));
+}
