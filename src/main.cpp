@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     // Whatever happens, the mailer that started us sees return code 0.
     try {
         repoll::platform::startProcess(argc, argv, environ);
-        return repoll::run::runProgram();
+        return repoll::run::runProgram(repoll::run::targetOfThisProcess());
     } catch (...) {
         return 0;
     }

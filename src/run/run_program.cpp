@@ -122,10 +122,10 @@ void endRun() {
     finishConsole();
 }
 
-int runProgram() {
+int runProgram(ConsoleTarget target) {
     RunContext context;
     RunPhase phase = RunPhase::Start;
-    startConsole(targetOfThisProcess());
+    startConsole(target);
     clearScreen();
     // From here on every RunError goes to the one handler.
     try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "prims/run_error.h"
+#include "run/console.h"
 #include "run/run_context.h"
 
 namespace repoll::run {
@@ -16,8 +17,9 @@ enum class RunPhase {
     Closing,
 };
 
-// Performs the whole run; gives the return code, which is always 0.
-int runProgram();
+// Performs the whole run with the console on `target`; gives the return
+// code, which is always 0.
+int runProgram(ConsoleTarget target);
 
 // Writes at most one message for the error; the run then goes to endRun.
 void handleRunError(const prims::RunError& error, const RunContext& context, RunPhase phase);
