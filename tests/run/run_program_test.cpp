@@ -88,11 +88,12 @@ TEST_F(InProcessRun, TheTaskConfigurationMessageNamesTheTask) {
 TEST_F(InProcessRun, AHandlerMessageOverwritesOnlyItsOwnCellsOfRowSeven) {
     dir.write("mailer/DURAZA.cfg", "outbound " + dir.path("out") + "\r\n");
     // A display text long enough that the second poll line runs on into row 7.
-    const std::string address = "2:241/12" + std::string(60, 'x');
+    const std::string address = "2:241/12" + std::string(110, 'x');
     EXPECT_EQ(runOnLog("? 05 Mar 14:07:20 Carrier lost (" + address + ".0)\r\nend\r\n"), 0);
     const std::string pollLine = "Generiere Poll fuer " + address;
     const std::string message(LogfileMissingMessage.text);
-    std::string expectedRow7 = pollLine.substr(80, 3) + message;
+    std::string expectedRow7 =
+        pollLine.substr(80, 3) + message + pollLine.substr(80 + 3 + message.size());
     expectedRow7.resize(80, ' ');
     EXPECT_EQ(rowText(7), expectedRow7);
     EXPECT_EQ(attributeAt(7, 4), 0x0C);
