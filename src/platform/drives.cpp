@@ -167,6 +167,10 @@ void loadDrives(std::optional<std::string_view> setting) {
     }
 }
 
+void forgetDrives() {
+    state.loaded = false;
+}
+
 char currentDrive() {
     ensureLoaded();
     return state.current;
