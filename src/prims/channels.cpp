@@ -182,6 +182,16 @@ void makeRoom(const Text& text, std::size_t moreBytes) {
 
 // ---- Items ----
 
+// The bytes that an unquoted item looks at one by one; runs of all others are
+// copied from the block as they stand.
+constexpr std::array<bool, 256> UnquotedSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const int byte : {Nul, Tab, Lf, Cr, Space, Quote, Comma}) {
+        special[static_cast<std::size_t>(byte)] = true;
+    }
+    return special;
+}();
+
 // The text of an unquoted item, trimmed as its bytes come: leading spaces and
 // tabs go, a double quote then keeps only what stands up to the next one, and
 // trailing spaces are counted, not kept, until a byte after them shows that
@@ -192,7 +202,24 @@ struct TrimmedItem {
     Text text;
     std::size_t pendingSpaces = 0;
 
-    void add(int byte) {
+    void keep(std::string_view bytes) {
+        makeRoom(text, pendingSpaces + bytes.size());
+        text.append(pendingSpaces, ' ');
+        pendingSpaces = 0;
+        text += bytes;
+    }
+
+    // A run of bytes that are none of the special ones.
+    void addRun(std::string_view run) {
+        if (phase == Phase::Leading) {
+            phase = Phase::Body;
+        }
+        if (phase != Phase::AfterQuote) {
+            keep(run);
+        }
+    }
+
+    void add(char byte) {
         switch (phase) {
             case Phase::Leading:
                 if (byte == Space || byte == Tab) {
@@ -209,18 +236,14 @@ struct TrimmedItem {
                     ++pendingSpaces;
                     return;
                 }
-                makeRoom(text, pendingSpaces + 1);
-                text.append(pendingSpaces, ' ');
-                pendingSpaces = 0;
-                text += static_cast<char>(byte);
+                keep(std::string_view(&byte, 1));
                 return;
             case Phase::Quoted:
                 if (byte == Quote) {
                     phase = Phase::AfterQuote;
                     return;
                 }
-                makeRoom(text, 1);
-                text += static_cast<char>(byte);
+                keep(std::string_view(&byte, 1));
                 return;
             case Phase::AfterQuote:
                 return;
@@ -255,9 +278,23 @@ Text readQuotedItem(TextChannel& channel) {
 // or the end of data. A lone LF never ends an item: with LF-only line ends,
 // consecutive lines join into one item.
 Text readUnquotedItem(TextChannel& channel) {
+    InputBlock& input = channel.input;
     TrimmedItem item;
     bool afterLf = false;
-    for (int byte = takeByte(channel); byte != EndOfData; byte = takeByte(channel)) {
+    while (input.pos < input.fill || refill(channel)) {
+        const char* const bytes = input.bytes.get();
+        std::size_t runEnd = input.pos;
+        while (runEnd < input.fill &&
+               !UnquotedSpecialBytes[static_cast<unsigned char>(bytes[runEnd])]) {
+            ++runEnd;
+        }
+        if (runEnd > input.pos) {
+            item.addRun(std::string_view(bytes + input.pos, runEnd - input.pos));
+            input.pos = runEnd;
+            afterLf = false;
+            continue;
+        }
+        const char byte = bytes[input.pos++];
         if (byte == Comma) {
             break;
         }
