@@ -28,7 +28,9 @@ ClockSource currentSource = readSystemClock;
 
 }  // namespace
 
-ClockReading readClock() { return currentSource(); }
+ClockReading readClock() {
+    return currentSource();
+}
 
 void setClockSource(ClockSource source) {
     currentSource = source != nullptr ? source : readSystemClock;

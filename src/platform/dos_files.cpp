@@ -69,18 +69,22 @@ constexpr ErrorCode E70 = ErrorCode::PermissionDenied;
 constexpr ErrorCode E75 = ErrorCode::PathFileAccessError;
 constexpr ErrorCode E76 = ErrorCode::PathNotFound;
 
-// A missing file opened for Output or Append is created instead, so its open
-// columns are met only when the file went away between lookup and opening.
+// The code of each condition by what was being done. A missing file that
+// Output or Append would open is created instead, so those two cells are
+// never met.
+// clang-format off
 constexpr ConditionCodes CodeTable[] = {
-    // condition                       input output append create-out create-app transfer
-    {HostCondition::MissingFile, /*   */ E53, E53, E53, E76, E76, E75},
-    {HostCondition::MissingDirectory, E76, E76, E76, E76, E76, E75},
-    {HostCondition::AccessRefused, /* */ E75, E75, E75, E75, E75, E75},
-    {HostCondition::SharingRefused, /**/ E70, E70, E70, E70, E70, E70},
-    {HostCondition::NoRoom, /*        */ E53, E67, E75, E67, E67, E61},
-    {HostCondition::NoHandle, /*      */ E53, E67, E75, E67, E75, E75},
-    {HostCondition::Other, /*         */ E53, E67, E75, E67, E75, E75},
+    //                                 open                create      read or
+    // condition                       input output append output append write
+    {HostCondition::MissingFile,       E53,  E53,   E53,   E76,   E76,   E75},
+    {HostCondition::MissingDirectory,  E76,  E76,   E76,   E76,   E76,   E75},
+    {HostCondition::AccessRefused,     E75,  E75,   E75,   E75,   E75,   E75},
+    {HostCondition::SharingRefused,    E70,  E70,   E70,   E70,   E70,   E70},
+    {HostCondition::NoRoom,            E53,  E67,   E75,   E67,   E67,   E61},
+    {HostCondition::NoHandle,          E53,  E67,   E75,   E67,   E75,   E75},
+    {HostCondition::Other,             E53,  E67,   E75,   E67,   E75,   E75},
 };
+// clang-format on
 
 [[noreturn]] void raiseFor(int negativeErrno, Operation operation) {
     const HostCondition condition = conditionOf(negativeErrno);

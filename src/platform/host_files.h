@@ -1,7 +1,7 @@
 // The host's file calls, behind one narrow seam: a struct of plain function
 // pointers with the POSIX calls as default, so that tests can put a fake host
-// in their place. Every call gives a negative errno value when it fails; no
-// call touches the global errno of its caller's view.
+// in their place. A call that fails gives the errno value negated, so callers
+// never look at errno; a call cut short by a signal is repeated.
 #pragma once
 
 #include <cstddef>

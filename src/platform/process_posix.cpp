@@ -29,7 +29,9 @@ int environmentCount() {
     return count;
 }
 
-std::string_view environmentAt(int index) { return environment[index]; }
+std::string_view environmentAt(int index) {
+    return environment[index];
+}
 
 std::string commandLineTail() {
     std::string tail;
