@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "prims/canonical_name.h"
 #include "prims/run_error.h"
 
@@ -98,7 +99,7 @@ bool isDeviceChannelPath(std::string_view path) {
     if (path.size() < 5 || path[4] != ':') {
         return false;
     }
-    const Text device = textUpper(path.substr(0, 4));
+    const std::string device = platform::dosUpper(path.substr(0, 4));
     return std::find(DeviceChannelNames.begin(), DeviceChannelNames.end(), device) !=
            DeviceChannelNames.end();
 }
@@ -134,8 +135,10 @@ bool refill(TextChannel& channel) {
         input.endSeen = true;
         return false;
     }
+    // The block changes only once the read has succeeded.
+    const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
     input.pos = 0;
-    input.fill = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.fill = got;
     if (const void* ctrlZ = std::memchr(input.bytes.get(), CtrlZ, input.fill)) {
         input.fill = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - input.bytes.get());
         input.dataEndsInBlock = true;

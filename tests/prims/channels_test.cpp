@@ -150,6 +150,17 @@ TEST(Channels, AnEndlessItemFailsFastWithBoundedReading) {
     EXPECT_LT(scope.host.bytesRead, 200'000u);
 }
 
+TEST(Channels, AFailedReadIsNoEndOfData) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a,b");
+    scope.host.maxReadBytes = 2;
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "a");
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(raisedCode([] { atEnd(1); }), 75);
+    EXPECT_EQ(raisedCode([] { readItem(1); }), 75);
+}
+
 // ---- Opening, numbers and modes ----
 
 struct OpenCase {

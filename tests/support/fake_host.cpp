@@ -106,6 +106,9 @@ long fakeRead(int handle, char* buffer, std::size_t count) {
     if (open == nullptr || open->access == HostAccess::Write) {
         return -EBADF;
     }
+    if (theHost.readErrno != 0) {
+        return -theHost.readErrno;
+    }
     const FakeEntry& entry = theHost.entries[open->path];
     if (entry.directory) {
         return -EISDIR;

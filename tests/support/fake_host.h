@@ -36,7 +36,8 @@ struct FakeHost {
     std::size_t maxReadBytes = std::numeric_limits<std::size_t>::max();
     // Writes beyond this room give a short count, then ENOSPC.
     std::uint64_t diskRoomBytes = std::numeric_limits<std::uint64_t>::max();
-    // Every write is refused with this errno.
+    // Every read, or every write, is refused with this errno.
+    int readErrno = 0;
     int writeErrno = 0;
     // Opens beyond this many handles give EMFILE.
     int handlesLeft = 1000;
