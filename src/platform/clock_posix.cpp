@@ -28,9 +28,7 @@ ClockSource currentSource = readSystemClock;
 
 }  // namespace
 
-ClockReading readClock() {
-    return currentSource();
-}
+ClockReading readClock() { return currentSource(); }
 
 void setClockSource(ClockSource source) {
     currentSource = source != nullptr ? source : readSystemClock;

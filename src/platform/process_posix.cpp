@@ -29,9 +29,7 @@ int environmentCount() {
     return count;
 }
 
-std::string_view environmentAt(int index) {
-    return environment[index];
-}
+std::string_view environmentAt(int index) { return environment[index]; }
 
 std::string commandLineTail() {
     std::string tail;

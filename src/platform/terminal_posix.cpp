@@ -13,8 +13,7 @@ bool standardOutputIsTerminal() {
 void writeStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written <= 0)
-            return;
+        if (written <= 0) return;
         bytes.remove_prefix(static_cast<size_t>(written));
     }
 }
