@@ -1,8 +1,136 @@
-// Placeholder until the canonical file names land.
 #include "prims/canonical_name.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/drives.h"
+#include "prims/run_error.h"
 
 namespace repoll::prims {
 
-Text canonicalFileName(std::string_view path) { return Text(path); }
+namespace {
+
+constexpr char Backslash = '\\';
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A component with the separator written after it (none for the last one),
+// so that dropping "." or ".." with its separator keeps the rest literal.
+struct Piece {
+    Text component;
+    std::optional<char> separatorAfter;
+};
+
+struct PathStart {
+    char drive;
+    std::string_view proper;
+};
+
+PathStart splitDrive(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        return {platform::dosUpper(path.substr(0, 1)).front(), path.substr(2)};
+    }
+    return {platform::currentDrive(), path};
+}
+
+std::vector<Piece> currentDirectoryPieces(char drive) {
+    const std::optional<std::string> directory = platform::currentDirectory(drive);
+    if (!directory) {
+        raise(ErrorCode::DeviceUnavailable);
+    }
+    std::vector<Piece> pieces;
+    std::string_view rest = *directory;
+    while (!rest.empty()) {
+        const std::size_t separator = rest.find(Backslash);
+        pieces.push_back({Text(rest.substr(0, separator)), Backslash});
+        rest =
+            separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    }
+    return pieces;
+}
+
+void refuseBadBytes(std::string_view proper) {
+    for (const char c : proper) {
+        if (platform::isRefusedNameByte(static_cast<unsigned char>(c))) {
+            raise(ErrorCode::BadFileName);
+        }
+    }
+}
+
+void addComponent(std::vector<Piece>& pieces, std::string_view written,
+                  std::optional<char> separatorAfter) {
+    if (written == ".") {
+        return;
+    }
+    if (written == "..") {
+        if (pieces.empty()) {
+            raise(ErrorCode::BadFileName);  // above the root
+        }
+        pieces.pop_back();
+        return;
+    }
+    const std::optional<std::string> shaped = platform::shapeComponent(platform::dosUpper(written));
+    if (!shaped) {
+        raise(ErrorCode::BadFileName);
+    }
+    pieces.push_back({*shaped, separatorAfter});
+}
+
+}  // namespace
+
+Text canonicalFileName(std::string_view path) {
+    const PathStart start = splitDrive(path);
+    std::string_view proper = start.proper;
+    const bool relative = proper.empty() || !isSeparator(proper.front());
+    std::vector<Piece> pieces;
+    char rootSeparator = Backslash;
+    if (relative) {
+        pieces = currentDirectoryPieces(start.drive);
+    } else {
+        rootSeparator = proper.front();
+        proper.remove_prefix(1);
+    }
+    refuseBadBytes(start.proper);
+
+    while (true) {
+        std::size_t end = 0;
+        while (end < proper.size() && !isSeparator(proper[end])) {
+            ++end;
+        }
+        if (end == proper.size()) {
+            addComponent(pieces, proper, std::nullopt);
+            break;
+        }
+        addComponent(pieces, proper.substr(0, end), proper[end]);
+        proper.remove_prefix(end + 1);
+    }
+
+    if (!pieces.empty() && !pieces.back().separatorAfter &&
+        pieces.back().component.find_first_of("*?") != Text::npos) {
+        raise(ErrorCode::BadFileName);
+    }
+    Text name{start.drive, ':', rootSeparator};
+    for (const Piece& piece : pieces) {
+        name += piece.component;
+        if (piece.separatorAfter) {
+            name += *piece.separatorAfter;
+        }
+    }
+    if (name.size() > static_cast<std::size_t>(MaxCanonicalNameChars)) {
+        raise(ErrorCode::BadFileName);
+    }
+    return name;
+}
+
+Text lastComponentAsWritten(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        path.remove_prefix(2);
+    }
+    const std::size_t separator = path.find_last_of("\\/");
+    return Text(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
 
 }  // namespace repoll::prims

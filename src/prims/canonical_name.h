@@ -14,4 +14,11 @@ namespace repoll::prims {
 // relative path on a drive that does not exist.
 Text canonicalFileName(std::string_view path);
 
+// The last component as the path writes it: what follows the last "\" or "/"
+// (or the drive's ":"), in its own spelling ("c:\bt\bink.log" gives "bink.log").
+Text lastComponentAsWritten(std::string_view path);
+
+// Canonical names longer than this are refused.
+inline constexpr int MaxCanonicalNameChars = 129;
+
 }  // namespace repoll::prims

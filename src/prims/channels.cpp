@@ -1,19 +1,489 @@
-// Placeholder until the text file channels land.
 #include "prims/channels.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "prims/canonical_name.h"
 #include "prims/run_error.h"
 
 namespace repoll::prims {
 
-void openChannel(std::string_view path, ChannelNumber, OpenMode) {
-    if (path.empty()) raise(ErrorCode::BadFileNameOrNumber);
-    raise(ErrorCode::FileNotFound);
+namespace {
+
+constexpr ChannelNumber HighestChannel = 255;
+
+// A block far larger than DOS's 512 bytes gives the same items with fewer reads.
+constexpr std::size_t InputBlockBytes = 64 * 1024;
+constexpr std::size_t OutputBufferBytes = 512;
+// Append writes over a Ctrl-Z only when it stands this close to the end.
+constexpr std::uint64_t AppendLookBackBytes = 128;
+
+constexpr int EndOfData = -1;
+constexpr int Nul = 0x00;
+constexpr int Tab = 0x09;
+constexpr int Lf = 0x0A;
+constexpr int Cr = 0x0D;
+constexpr int CtrlZ = 0x1A;
+constexpr int Space = 0x20;
+constexpr int Quote = '"';
+constexpr int Comma = ',';
+
+// Channels that this system does not provide, named "KYBD:" and the like.
+constexpr std::array<std::string_view, 9> DeviceChannelNames = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+
+// The Input side reads its file in one forward pass through a fixed block.
+// Between two items the reader keeps nothing but its place in the block, so a
+// scanner may work on the bytes [pos, fill) in place and hand back to
+// readItem at any item boundary.
+struct InputBlock {
+    std::unique_ptr<char[]> bytes;
+    std::size_t fill = 0;
+    std::size_t pos = 0;
+    // The data ends at `fill`, where the block holds a Ctrl-Z.
+    bool dataEndsInBlock = false;
+    bool endSeen = false;
+};
+
+struct TextChannel {
+    ChannelNumber number = 0;
+    OpenMode mode = OpenMode::Input;
+    Text fileName;
+    platform::DosFile file;
+    InputBlock input;
+    // Output and Append: the bytes not yet written to the file.
+    std::string waiting;
+    bool truncatePending = false;
+    bool fileWasEmpty = false;
+};
+
+std::array<std::unique_ptr<TextChannel>, HighestChannel + 1> channelTable;
+
+TextChannel* findChannel(ChannelNumber number) {
+    if (number < 1 || number > HighestChannel) {
+        return nullptr;
+    }
+    return channelTable[static_cast<std::size_t>(number)].get();
 }
-bool atEnd(ChannelNumber) { raise(ErrorCode::BadFileNameOrNumber); }
-Text readItem(ChannelNumber) { raise(ErrorCode::BadFileNameOrNumber); }
-void writeChannelLine(ChannelNumber, std::string_view) { raise(ErrorCode::BadFileNameOrNumber); }
-void closeChannel(ChannelNumber) {}
-void closeAllChannels() {}
-bool channelFileWasEmpty(ChannelNumber) { raise(ErrorCode::BadFileNameOrNumber); }
+
+TextChannel& openedChannel(ChannelNumber number) {
+    TextChannel* channel = findChannel(number);
+    if (channel == nullptr) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    return *channel;
+}
+
+TextChannel& inputChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode != OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+TextChannel& writingChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode == OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+bool isDeviceChannelPath(std::string_view path) {
+    if (path.size() < 5 || path[4] != ':') {
+        return false;
+    }
+    const std::string device = platform::dosUpper(path.substr(0, 4));
+    return std::find(DeviceChannelNames.begin(), DeviceChannelNames.end(), device) !=
+           DeviceChannelNames.end();
+}
+
+bool isOpenAnywhere(std::string_view fileName) {
+    return std::any_of(channelTable.begin(), channelTable.end(),
+                       [&](const std::unique_ptr<TextChannel>& channel) {
+                           return channel && channel->fileName == fileName;
+                       });
+}
+
+platform::DosOpenMode dosModeOf(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Input:
+            return platform::DosOpenMode::Input;
+        case OpenMode::Output:
+            return platform::DosOpenMode::Output;
+        case OpenMode::Append:
+            return platform::DosOpenMode::Append;
+    }
+    raise(ErrorCode::BadFileMode);
+}
+
+// ---- Reading bytes ----
+
+// Nothing after the first Ctrl-Z of a file is ever delivered.
+bool refill(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    if (input.endSeen) {
+        return false;
+    }
+    if (input.dataEndsInBlock) {
+        input.endSeen = true;
+        return false;
+    }
+    // The block changes only once the read has succeeded.
+    const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.pos = 0;
+    input.fill = got;
+    if (const void* ctrlZ = std::memchr(input.bytes.get(), CtrlZ, input.fill)) {
+        input.fill = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - input.bytes.get());
+        input.dataEndsInBlock = true;
+    }
+    if (input.fill == 0) {
+        input.endSeen = true;
+        return false;
+    }
+    return true;
+}
+
+int peekByte(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    if (input.pos == input.fill && !refill(channel)) {
+        return EndOfData;
+    }
+    return static_cast<unsigned char>(input.bytes[input.pos]);
+}
+
+int takeByte(TextChannel& channel) {
+    const int byte = peekByte(channel);
+    if (byte != EndOfData) {
+        ++channel.input.pos;
+    }
+    return byte;
+}
+
+int skipSpaces(TextChannel& channel) {
+    int byte = peekByte(channel);
+    while (byte == Space) {
+        ++channel.input.pos;
+        byte = peekByte(channel);
+    }
+    return byte;
+}
+
+// A text may not grow beyond MaxTextBytes; the item is refused as soon as that
+// is certain, before its bytes are kept.
+void makeRoom(const Text& text, std::size_t moreBytes) {
+    if (moreBytes > static_cast<std::size_t>(MaxTextBytes) - text.size()) {
+        raise(ErrorCode::IllegalFunctionCall);
+    }
+}
+
+// ---- Items ----
+
+// The bytes that an unquoted item looks at one by one; runs of all others are
+// copied from the block as they stand.
+constexpr std::array<bool, 256> UnquotedSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const int byte : {Nul, Tab, Lf, Cr, Space, Quote, Comma}) {
+        special[static_cast<std::size_t>(byte)] = true;
+    }
+    return special;
+}();
+
+// The text of an unquoted item, trimmed as its bytes come: leading spaces and
+// tabs go, a double quote then keeps only what stands up to the next one, and
+// trailing spaces are counted, not kept, until a byte after them shows that
+// they are not trailing.
+struct TrimmedItem {
+    enum class Phase { Leading, Body, Quoted, AfterQuote };
+    Phase phase = Phase::Leading;
+    Text text;
+    std::size_t pendingSpaces = 0;
+
+    void keep(std::string_view bytes) {
+        makeRoom(text, pendingSpaces + bytes.size());
+        text.append(pendingSpaces, ' ');
+        pendingSpaces = 0;
+        text += bytes;
+    }
+
+    // A run of bytes that are none of the special ones.
+    void addRun(std::string_view run) {
+        if (phase == Phase::Leading) {
+            phase = Phase::Body;
+        }
+        if (phase != Phase::AfterQuote) {
+            keep(run);
+        }
+    }
+
+    void add(char byte) {
+        switch (phase) {
+            case Phase::Leading:
+                if (byte == Space || byte == Tab) {
+                    return;
+                }
+                if (byte == Quote) {
+                    phase = Phase::Quoted;
+                    return;
+                }
+                phase = Phase::Body;
+                [[fallthrough]];
+            case Phase::Body:
+                if (byte == Space) {
+                    ++pendingSpaces;
+                    return;
+                }
+                keep(std::string_view(&byte, 1));
+                return;
+            case Phase::Quoted:
+                if (byte == Quote) {
+                    phase = Phase::AfterQuote;
+                    return;
+                }
+                keep(std::string_view(&byte, 1));
+                return;
+            case Phase::AfterQuote:
+                return;
+        }
+    }
+};
+
+// Runs to the next double quote or the end of data; CR and LF are bytes like
+// any other here, so a quoted item may run over several lines.
+Text readQuotedItem(TextChannel& channel) {
+    Text text;
+    for (int byte = takeByte(channel); byte != EndOfData && byte != Quote;
+         byte = takeByte(channel)) {
+        if (byte != Nul) {
+            makeRoom(text, 1);
+            text += static_cast<char>(byte);
+        }
+    }
+    const int next = skipSpaces(channel);
+    if (next == Comma) {
+        takeByte(channel);
+    } else if (next == Cr) {
+        takeByte(channel);
+        if (peekByte(channel) == Lf) {
+            takeByte(channel);
+        }
+    }
+    return text;
+}
+
+// Runs to the first comma, the first CR that does not directly follow an LF,
+// or the end of data. A lone LF never ends an item: with LF-only line ends,
+// consecutive lines join into one item.
+Text readUnquotedItem(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    TrimmedItem item;
+    bool afterLf = false;
+    while (input.pos < input.fill || refill(channel)) {
+        const char* const bytes = input.bytes.get();
+        std::size_t runEnd = input.pos;
+        while (runEnd < input.fill &&
+               !UnquotedSpecialBytes[static_cast<unsigned char>(bytes[runEnd])]) {
+            ++runEnd;
+        }
+        if (runEnd > input.pos) {
+            item.addRun(std::string_view(bytes + input.pos, runEnd - input.pos));
+            input.pos = runEnd;
+            afterLf = false;
+            continue;
+        }
+        const char byte = bytes[input.pos++];
+        if (byte == Comma) {
+            break;
+        }
+        if (byte == Cr) {
+            if (afterLf) {
+                afterLf = false;
+                continue;
+            }
+            if (peekByte(channel) == Lf) {
+                takeByte(channel);
+            }
+            break;
+        }
+        afterLf = byte == Lf;
+        if (byte != Lf && byte != Nul) {
+            item.add(byte);
+        }
+    }
+    return std::move(item.text);
+}
+
+// ---- Writing ----
+
+void writeOut(TextChannel& channel) {
+    if (channel.truncatePending) {
+        platform::cutDosFile(channel.file);
+        channel.truncatePending = false;
+    }
+    platform::writeDosFile(channel.file, channel.waiting);
+}
+
+void putBytes(TextChannel& channel, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (channel.waiting.size() >= OutputBufferBytes) {
+            writeOut(channel);
+        }
+        const std::size_t room = OutputBufferBytes - channel.waiting.size();
+        const std::size_t taken = std::min(room, bytes.size());
+        channel.waiting.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (channel.waiting.size() == OutputBufferBytes) {
+            writeOut(channel);
+        }
+    }
+}
+
+// Over the first Ctrl-Z among the last 128 bytes, else at the end.
+void placeAppendPosition(TextChannel& channel) {
+    const std::uint64_t sizeBytes = channel.file.sizeAtOpenBytes;
+    if (sizeBytes == 0 || !channel.file.regular) {
+        return;
+    }
+    const std::uint64_t start =
+        sizeBytes > AppendLookBackBytes ? sizeBytes - AppendLookBackBytes : 0;
+    const std::size_t wanted = static_cast<std::size_t>(sizeBytes - start);
+    std::array<char, AppendLookBackBytes> tail{};
+    platform::seekDosFile(channel.file, start);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::size_t more =
+            platform::readDosFile(channel.file, tail.data() + got, wanted - got);
+        if (more == 0) {
+            break;
+        }
+        got += more;
+    }
+    const void* ctrlZ = std::memchr(tail.data(), CtrlZ, got);
+    const std::size_t offset =
+        ctrlZ != nullptr ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - tail.data())
+                         : got;
+    platform::seekDosFile(channel.file, start + offset);
+}
+
+// Closes the file of a channel that never made it into the table.
+struct OpeningGuard {
+    TextChannel& channel;
+    bool registered = false;
+    ~OpeningGuard() {
+        if (!registered) {
+            platform::closeDosFile(channel.file);
+        }
+    }
+};
+
+}  // namespace
+
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
+    if (path.empty()) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    const bool device = isDeviceChannelPath(path);
+    const Text fileName = device ? Text() : canonicalFileName(path);
+    if (number < 1 || number > HighestChannel) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    if (findChannel(number) != nullptr) {
+        raise(ErrorCode::FileAlreadyOpen);
+    }
+    if (device) {
+        raise(ErrorCode::DeviceUnavailable);
+    }
+    // Input may share a file with other channels; a writer has it alone.
+    if (mode != OpenMode::Input && isOpenAnywhere(fileName)) {
+        raise(ErrorCode::FileAlreadyOpen);
+    }
+
+    auto channel = std::make_unique<TextChannel>();
+    channel->number = number;
+    channel->mode = mode;
+    channel->fileName = fileName;
+    channel->file = platform::openDosFile(fileName, lastComponentAsWritten(path), dosModeOf(mode));
+    OpeningGuard guard{*channel};
+    channel->fileWasEmpty = channel->file.sizeAtOpenBytes == 0;
+    switch (mode) {
+        case OpenMode::Input:
+            channel->input.bytes = std::make_unique<char[]>(InputBlockBytes);
+            break;
+        case OpenMode::Output:
+            // The old contents go at the first write-out, not at opening.
+            channel->truncatePending = true;
+            channel->waiting.reserve(OutputBufferBytes);
+            break;
+        case OpenMode::Append:
+            placeAppendPosition(*channel);
+            channel->waiting.reserve(OutputBufferBytes);
+            break;
+    }
+    channelTable[static_cast<std::size_t>(number)] = std::move(channel);
+    guard.registered = true;
+}
+
+bool atEnd(ChannelNumber number) {
+    return peekByte(inputChannel(number)) == EndOfData;
+}
+
+Text readItem(ChannelNumber number) {
+    TextChannel& channel = inputChannel(number);
+    const int first = skipSpaces(channel);
+    if (first == EndOfData) {
+        raise(ErrorCode::InputPastEnd);
+    }
+    if (first == Quote) {
+        takeByte(channel);
+        return readQuotedItem(channel);
+    }
+    return readUnquotedItem(channel);
+}
+
+void writeChannelLine(ChannelNumber number, std::string_view text) {
+    TextChannel& channel = writingChannel(number);
+    putBytes(channel, text);
+    putBytes(channel, "\r\n");
+}
+
+void closeChannel(ChannelNumber number) {
+    TextChannel* channel = findChannel(number);
+    if (channel == nullptr) {
+        return;
+    }
+    // A failed write-out leaves the channel open: the end of the run tries again.
+    if (channel->mode != OpenMode::Input) {
+        writeOut(*channel);
+    }
+    platform::closeDosFile(channel->file);
+    channelTable[static_cast<std::size_t>(number)].reset();
+}
+
+void closeAllChannels() {
+    for (std::unique_ptr<TextChannel>& channel : channelTable) {
+        if (!channel) {
+            continue;
+        }
+        if (channel->mode != OpenMode::Input) {
+            try {
+                writeOut(*channel);
+            } catch (const RunError&) {
+                // The run is ending and this was the last try: the bytes are given up.
+            }
+        }
+        platform::closeDosFile(channel->file);
+        channel.reset();
+    }
+}
+
+bool channelFileWasEmpty(ChannelNumber number) {
+    return writingChannel(number).fileWasEmpty;
+}
 
 }  // namespace repoll::prims

@@ -36,6 +36,7 @@ void closeChannel(ChannelNumber number);
 
 // Closes every open channel, writing out what is buffered. Called at every end
 // of the run; it never raises: a write-out that fails once more is given up.
+// The channel table is empty afterwards, which is also how tests reset it.
 void closeAllChannels();
 
 // Output or Append channel: true when its file held no byte when it was opened.

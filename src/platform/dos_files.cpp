@@ -1,0 +1,363 @@
+#include "platform/dos_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/drives.h"
+#include "platform/host_files.h"
+#include "prims/run_error.h"
+
+namespace repoll::platform {
+
+namespace {
+
+using prims::ErrorCode;
+using prims::raise;
+
+// What a refusal of the host means in DOS terms.
+enum class HostCondition {
+    MissingFile,
+    MissingDirectory,
+    AccessRefused,
+    SharingRefused,
+    NoRoom,
+    NoHandle,
+    Other,
+};
+
+struct ErrnoCondition {
+    int errnoValue;
+    HostCondition condition;
+};
+
+constexpr ErrnoCondition ErrnoConditions[] = {
+    {ENOENT, HostCondition::MissingFile},    {ENOTDIR, HostCondition::MissingDirectory},
+    {EACCES, HostCondition::AccessRefused},  {EPERM, HostCondition::AccessRefused},
+    {EROFS, HostCondition::AccessRefused},   {EISDIR, HostCondition::AccessRefused},
+    {EBUSY, HostCondition::SharingRefused},  {ETXTBSY, HostCondition::SharingRefused},
+    {EAGAIN, HostCondition::SharingRefused}, {EWOULDBLOCK, HostCondition::SharingRefused},
+    {ENOLCK, HostCondition::SharingRefused}, {EDEADLK, HostCondition::SharingRefused},
+    {ENOSPC, HostCondition::NoRoom},         {EDQUOT, HostCondition::NoRoom},
+    {EMLINK, HostCondition::NoRoom},         {EFBIG, HostCondition::NoRoom},
+    {EMFILE, HostCondition::NoHandle},       {ENFILE, HostCondition::NoHandle},
+};
+
+HostCondition conditionOf(int negativeErrno) {
+    for (const ErrnoCondition& row : ErrnoConditions) {
+        if (row.errnoValue == -negativeErrno) {
+            return row.condition;
+        }
+    }
+    return HostCondition::Other;
+}
+
+// What was being done when the host refused: the columns of the code table.
+enum class Operation { OpenInput, OpenOutput, OpenAppend, CreateOutput, CreateAppend, Transfer };
+
+struct ConditionCodes {
+    HostCondition condition;
+    ErrorCode openInput, openOutput, openAppend, createOutput, createAppend, transfer;
+};
+
+constexpr ErrorCode E53 = ErrorCode::FileNotFound;
+constexpr ErrorCode E61 = ErrorCode::DiskFull;
+constexpr ErrorCode E67 = ErrorCode::TooManyFiles;
+constexpr ErrorCode E70 = ErrorCode::PermissionDenied;
+constexpr ErrorCode E75 = ErrorCode::PathFileAccessError;
+constexpr ErrorCode E76 = ErrorCode::PathNotFound;
+
+// The code of each condition by what was being done. A missing file that
+// Output or Append would open is created instead, so those two cells are
+// never met.
+// clang-format off
+constexpr ConditionCodes CodeTable[] = {
+    //                                 open                create      read or
+    // condition                       input output append output append write
+    {HostCondition::MissingFile,       E53,  E53,   E53,   E76,   E76,   E75},
+    {HostCondition::MissingDirectory,  E76,  E76,   E76,   E76,   E76,   E75},
+    {HostCondition::AccessRefused,     E75,  E75,   E75,   E75,   E75,   E75},
+    {HostCondition::SharingRefused,    E70,  E70,   E70,   E70,   E70,   E70},
+    {HostCondition::NoRoom,            E53,  E67,   E75,   E67,   E67,   E61},
+    {HostCondition::NoHandle,          E53,  E67,   E75,   E67,   E75,   E75},
+    {HostCondition::Other,             E53,  E67,   E75,   E67,   E75,   E75},
+};
+// clang-format on
+
+[[noreturn]] void raiseFor(int negativeErrno, Operation operation) {
+    const HostCondition condition = conditionOf(negativeErrno);
+    for (const ConditionCodes& row : CodeTable) {
+        if (row.condition == condition) {
+            switch (operation) {
+                case Operation::OpenInput:
+                    raise(row.openInput);
+                case Operation::OpenOutput:
+                    raise(row.openOutput);
+                case Operation::OpenAppend:
+                    raise(row.openAppend);
+                case Operation::CreateOutput:
+                    raise(row.createOutput);
+                case Operation::CreateAppend:
+                    raise(row.createAppend);
+                case Operation::Transfer:
+                    raise(row.transfer);
+            }
+        }
+    }
+    raise(ErrorCode::PathFileAccessError);
+}
+
+Operation openOperation(DosOpenMode mode) {
+    switch (mode) {
+        case DosOpenMode::Input:
+            return Operation::OpenInput;
+        case DosOpenMode::Output:
+            return Operation::OpenOutput;
+        case DosOpenMode::Append:
+            break;
+    }
+    return Operation::OpenAppend;
+}
+
+Operation createOperation(DosOpenMode mode) {
+    return mode == DosOpenMode::Output ? Operation::CreateOutput : Operation::CreateAppend;
+}
+
+HostAccess accessOf(DosOpenMode mode) {
+    switch (mode) {
+        case DosOpenMode::Input:
+            return HostAccess::Read;
+        case DosOpenMode::Output:
+            return HostAccess::Write;
+        case DosOpenMode::Append:
+            break;
+    }
+    return HostAccess::ReadWrite;
+}
+
+std::string hostJoin(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (path != "/") {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+std::vector<std::string_view> componentsOf(std::string_view canonicalName) {
+    // Canonical names are absolute: "C:\" or "C:/" and the components.
+    std::vector<std::string_view> components;
+    std::string_view rest = canonicalName.substr(3);
+    while (true) {
+        const std::size_t separator = rest.find_first_of("\\/");
+        components.push_back(rest.substr(0, separator));
+        if (separator == std::string_view::npos) {
+            return components;
+        }
+        rest = rest.substr(separator + 1);
+    }
+}
+
+bool isNullDeviceName(std::string_view component) {
+    return component.substr(0, component.find('.')) == "NUL";
+}
+
+// A directory that cannot be listed is one the path cannot pass.
+std::vector<std::string> listDirectory(const std::string& path, DosOpenMode mode) {
+    std::vector<std::string> names;
+    const int result = hostFiles().listDirectory(path.c_str(), names);
+    if (result != 0) {
+        const HostCondition condition = conditionOf(result);
+        if (condition == HostCondition::MissingFile ||
+            condition == HostCondition::MissingDirectory) {
+            raise(ErrorCode::PathNotFound);
+        }
+        raiseFor(result, openOperation(mode));
+    }
+    return names;
+}
+
+// Never a guess: two entries that fit at the same step refuse the name.
+template <typename Fits>
+std::optional<std::string> theOneThatFits(const std::vector<std::string>& names, Fits fits) {
+    std::optional<std::string> found;
+    for (const std::string& name : names) {
+        if (fits(name)) {
+            if (found) {
+                raise(ErrorCode::PathFileAccessError);
+            }
+            found = name;
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> findEntry(const std::vector<std::string>& names,
+                                     std::string_view component) {
+    if (std::find(names.begin(), names.end(), component) != names.end()) {
+        return std::string(component);
+    }
+    if (auto byUpper = theOneThatFits(
+            names, [&](const std::string& name) { return dosUpper(name) == component; })) {
+        return byUpper;
+    }
+    return theOneThatFits(names, [&](const std::string& name) {
+        const std::optional<std::string> form = dosFormOfHostName(name);
+        return form && *form == component;
+    });
+}
+
+DosFile withStatus(int handle, DosOpenMode mode) {
+    HostFileStatus status;
+    const int result = hostFiles().status(handle, status);
+    if (result != 0 || status.kind == HostFileKind::Directory) {
+        hostFiles().close(handle);
+        if (result != 0) {
+            raiseFor(result, openOperation(mode));
+        }
+        raise(ErrorCode::PathFileAccessError);
+    }
+    DosFile file;
+    file.handle = handle;
+    file.regular = status.kind == HostFileKind::Regular;
+    file.sizeAtOpenBytes = status.sizeBytes;
+    return file;
+}
+
+DosFile createFile(const std::string& path, DosOpenMode mode) {
+    const int handle = hostFiles().open(path.c_str(), accessOf(mode), true);
+    if (handle < 0) {
+        raiseFor(handle, createOperation(mode));
+    }
+    return withStatus(handle, mode);
+}
+
+DosFile openExisting(const std::string& path, DosOpenMode mode) {
+    const int handle = hostFiles().open(path.c_str(), accessOf(mode), false);
+    if (handle >= 0) {
+        return withStatus(handle, mode);
+    }
+    if (conditionOf(handle) == HostCondition::MissingFile && mode != DosOpenMode::Input) {
+        return createFile(path, mode);
+    }
+    if (mode == DosOpenMode::Append) {
+        // A file that can be written but not read is no file to append to.
+        const int writeOnly = hostFiles().open(path.c_str(), HostAccess::Write, false);
+        if (writeOnly >= 0) {
+            hostFiles().close(writeOnly);
+            raise(ErrorCode::PathFileAccessError);
+        }
+    }
+    raiseFor(handle, openOperation(mode));
+}
+
+std::string creationName(std::string_view component, std::string_view lastAsWritten) {
+    return dosUpper(lastAsWritten) == component ? std::string(lastAsWritten)
+                                                : std::string(component);
+}
+
+}  // namespace
+
+DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten,
+                    DosOpenMode mode) {
+    if (canonicalName.size() < 3 || canonicalName[1] != ':') {
+        raise(ErrorCode::PathNotFound);
+    }
+    const std::vector<std::string_view> components = componentsOf(canonicalName);
+    const std::string_view last = components.back();
+    if (isNullDeviceName(last)) {
+        DosFile device;
+        device.nullDevice = true;
+        device.regular = false;
+        return device;
+    }
+    const std::optional<std::string> root = driveHostDirectory(canonicalName[0]);
+    if (!root) {
+        raise(ErrorCode::PathNotFound);
+    }
+    std::string directory = *root;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        // An empty component (a doubled separator) stays in the same directory.
+        if (components[i].empty()) {
+            continue;
+        }
+        const std::optional<std::string> entry =
+            findEntry(listDirectory(directory, mode), components[i]);
+        if (!entry) {
+            raise(ErrorCode::PathNotFound);
+        }
+        directory = hostJoin(directory, *entry);
+    }
+    // Listed even when the name ends in a separator: a missing directory is 76.
+    const std::vector<std::string> names = listDirectory(directory, mode);
+    if (last.empty()) {
+        raise(ErrorCode::PathFileAccessError);
+    }
+    const std::optional<std::string> entry = findEntry(names, last);
+    if (entry) {
+        return openExisting(hostJoin(directory, *entry), mode);
+    }
+    if (mode == DosOpenMode::Input) {
+        raise(ErrorCode::FileNotFound);
+    }
+    return createFile(hostJoin(directory, creationName(last, lastAsWritten)), mode);
+}
+
+std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
+    if (file.nullDevice) {
+        return 0;
+    }
+    const long got = hostFiles().read(file.handle, buffer, count);
+    if (got < 0) {
+        raiseFor(static_cast<int>(got), Operation::Transfer);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+void writeDosFile(const DosFile& file, std::string& pending) {
+    if (file.nullDevice) {
+        pending.clear();
+        return;
+    }
+    while (!pending.empty()) {
+        const long put = hostFiles().write(file.handle, pending.data(), pending.size());
+        if (put < 0) {
+            raiseFor(static_cast<int>(put), Operation::Transfer);
+        }
+        if (put == 0) {
+            raise(ErrorCode::DiskFull);
+        }
+        pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
+    }
+}
+
+void cutDosFile(const DosFile& file) {
+    if (file.nullDevice || !file.regular) {
+        return;
+    }
+    const int result = hostFiles().truncate(file.handle, 0);
+    if (result != 0) {
+        raiseFor(result, Operation::Transfer);
+    }
+}
+
+void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
+    if (file.nullDevice || !file.regular) {
+        return;
+    }
+    const int result = hostFiles().seek(file.handle, offsetBytes);
+    if (result != 0) {
+        raiseFor(result, Operation::Transfer);
+    }
+}
+
+void closeDosFile(DosFile& file) {
+    if (file.handle >= 0) {
+        hostFiles().close(file.handle);
+    }
+    file.handle = -1;
+}
+
+}  // namespace repoll::platform

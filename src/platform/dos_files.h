@@ -1,0 +1,48 @@
+// Files named by canonical DOS names, reached on the host through the drive
+// mapping: each component is looked up in its host directory (the same bytes,
+// else the one entry equal in upper case, else the one entry with that 8.3
+// form); a last component NUL is the null device. Opening, creating, reading
+// and writing raise RunError with the code of the DOS failure they meet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace repoll::platform {
+
+enum class DosOpenMode { Input, Output, Append };
+
+struct DosFile {
+    int handle = -1;
+    bool nullDevice = false;
+    // A regular file has a length: it can be cut and positioned in.
+    bool regular = true;
+    std::uint64_t sizeAtOpenBytes = 0;
+};
+
+// Input reads an existing file; Output writes and Append reads and writes,
+// creating the file when it is missing. A created file is named by
+// `lastAsWritten` when that, upper-cased, is the canonical last component
+// (bink.log stays bink.log), otherwise by the canonical component. No
+// directory is ever created.
+DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten,
+                    DosOpenMode mode);
+
+// Up to `count` bytes into `buffer`; 0 at the physical end.
+std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
+
+// Writes `pending` at the current position and takes what was written off its
+// front, so after a failure it holds exactly what is still to be written.
+void writeDosFile(const DosFile& file, std::string& pending);
+
+// Cuts the file to length 0 (nothing for a device).
+void cutDosFile(const DosFile& file);
+
+void seekDosFile(const DosFile& file, std::uint64_t offsetBytes);
+
+// Never raises; the file is closed whatever the host says.
+void closeDosFile(DosFile& file);
+
+}  // namespace repoll::platform

@@ -1,0 +1,197 @@
+#include "platform/drives.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/dos_names.h"
+#include "platform/host_files.h"
+#include "platform/process.h"
+
+namespace repoll::platform {
+
+namespace {
+
+constexpr std::string_view DefaultSetting = "C=/";
+
+struct DriveState {
+    bool loaded = false;
+    char current = 'C';
+    std::array<std::optional<std::string>, 26> hostDirectories;
+    std::array<std::string, 26> currentDirectories;
+};
+
+DriveState state;
+
+std::optional<char> driveLetter(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<char>(c - 'a' + 'A');
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return c;
+    }
+    return std::nullopt;
+}
+
+std::size_t driveIndex(char letter) {
+    return static_cast<std::size_t>(letter - 'A');
+}
+
+std::optional<DriveEntry> parseEntry(std::string_view entry) {
+    if (entry.size() < 3 || entry[1] != '=' || entry[2] != '/') {
+        return std::nullopt;
+    }
+    const std::optional<char> letter = driveLetter(entry[0]);
+    if (!letter) {
+        return std::nullopt;
+    }
+    std::string directory(entry.substr(2));
+    while (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
+    }
+    return DriveEntry{*letter, directory};
+}
+
+// Component-wise: /srv/c holds /srv/c and /srv/c/x, not /srv/cx.
+std::optional<std::string_view> pathBelow(std::string_view directory, std::string_view path) {
+    if (directory == "/") {
+        return path.substr(1);
+    }
+    if (path.substr(0, directory.size()) != directory) {
+        return std::nullopt;
+    }
+    std::string_view rest = path.substr(directory.size());
+    if (rest.empty()) {
+        return rest;
+    }
+    if (rest.front() != '/') {
+        return std::nullopt;
+    }
+    return rest.substr(1);
+}
+
+// Each host component in its 8.3 form, or upper-cased when it has none.
+std::string dosDirectoryOf(std::string_view hostRest) {
+    std::string directory;
+    while (!hostRest.empty()) {
+        const std::size_t slash = hostRest.find('/');
+        const std::string_view component = hostRest.substr(0, slash);
+        if (!component.empty()) {
+            if (!directory.empty()) {
+                directory += '\\';
+            }
+            directory += dosFormOfHostName(component).value_or(dosUpper(component));
+        }
+        hostRest =
+            slash == std::string_view::npos ? std::string_view() : hostRest.substr(slash + 1);
+    }
+    return directory;
+}
+
+void warnIgnored(std::string_view entry) {
+    std::string line = "repoll: REPOLL_DRIVES: ignoring entry \"";
+    line += entry;
+    line += "\"\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void ensureLoaded() {
+    if (!state.loaded) {
+        loadDrives(environmentValue("REPOLL_DRIVES"));
+    }
+}
+
+}  // namespace
+
+DriveSetting parseDriveSetting(std::optional<std::string_view> setting) {
+    std::string_view text = setting.value_or(std::string_view());
+    if (text.empty()) {
+        text = DefaultSetting;
+    }
+    DriveSetting parsed;
+    while (true) {
+        const std::size_t end = text.find(';');
+        const std::string_view entry = text.substr(0, end);
+        if (!entry.empty()) {
+            if (const std::optional<DriveEntry> drive = parseEntry(entry)) {
+                std::erase_if(parsed.drives,
+                              [&](const DriveEntry& d) { return d.letter == drive->letter; });
+                parsed.drives.push_back(*drive);
+            } else {
+                parsed.ignoredEntries.emplace_back(entry);
+            }
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text = text.substr(end + 1);
+    }
+    return parsed;
+}
+
+void loadDrives(std::optional<std::string_view> setting) {
+    const DriveSetting parsed = parseDriveSetting(setting);
+    for (const std::string& entry : parsed.ignoredEntries) {
+        warnIgnored(entry);
+    }
+    state = DriveState{};
+    state.loaded = true;
+    for (const DriveEntry& drive : parsed.drives) {
+        state.hostDirectories[driveIndex(drive.letter)] = drive.hostDirectory;
+    }
+    if (parsed.drives.empty()) {
+        return;
+    }
+    state.current = parsed.drives.front().letter;
+
+    std::string workingDirectory;
+    if (hostFiles().workingDirectory(workingDirectory) != 0 || workingDirectory.empty() ||
+        workingDirectory.front() != '/') {
+        return;
+    }
+    const DriveEntry* holder = nullptr;
+    std::string_view rest;
+    for (const DriveEntry& drive : parsed.drives) {
+        const std::optional<std::string_view> below =
+            pathBelow(drive.hostDirectory, workingDirectory);
+        if (below &&
+            (holder == nullptr || drive.hostDirectory.size() > holder->hostDirectory.size())) {
+            holder = &drive;
+            rest = *below;
+        }
+    }
+    if (holder != nullptr) {
+        state.current = holder->letter;
+        state.currentDirectories[driveIndex(holder->letter)] = dosDirectoryOf(rest);
+    }
+}
+
+void forgetDrives() {
+    state.loaded = false;
+}
+
+char currentDrive() {
+    ensureLoaded();
+    return state.current;
+}
+
+std::optional<std::string> currentDirectory(char drive) {
+    ensureLoaded();
+    const std::optional<char> letter = driveLetter(drive);
+    if (!letter || !state.hostDirectories[driveIndex(*letter)]) {
+        return std::nullopt;
+    }
+    return state.currentDirectories[driveIndex(*letter)];
+}
+
+std::optional<std::string> driveHostDirectory(char drive) {
+    ensureLoaded();
+    const std::optional<char> letter = driveLetter(drive);
+    if (!letter) {
+        return std::nullopt;
+    }
+    return state.hostDirectories[driveIndex(*letter)];
+}
+
+}  // namespace repoll::platform

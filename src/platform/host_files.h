@@ -1,0 +1,47 @@
+// The host's file calls, behind one narrow seam: a struct of plain function
+// pointers with the POSIX calls as default, so that tests can put a fake host
+// in their place. A call that fails gives the errno value negated, so callers
+// never look at errno; a call cut short by a signal is repeated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace repoll::platform {
+
+enum class HostAccess { Read, Write, ReadWrite };
+
+enum class HostFileKind { Regular, Directory, Other };
+
+struct HostFileStatus {
+    HostFileKind kind = HostFileKind::Regular;
+    std::uint64_t sizeBytes = 0;
+};
+
+struct HostFiles {
+    // A handle (0 or more) or -errno. With create set the file must not exist
+    // yet and is made with ordinary permissions.
+    int (*open)(const char* path, HostAccess access, bool create);
+    // Bytes read or written (0 to count) or -errno.
+    long (*read)(int handle, char* buffer, std::size_t count);
+    long (*write)(int handle, const char* bytes, std::size_t count);
+    // Moves to an offset from the start; 0 or -errno.
+    int (*seek)(int handle, std::uint64_t offsetBytes);
+    int (*truncate)(int handle, std::uint64_t lengthBytes);
+    int (*close)(int handle);
+    int (*status)(int handle, HostFileStatus& status);
+    // The names in a directory, without "." and ".."; 0 or -errno.
+    int (*listDirectory)(const char* path, std::vector<std::string>& names);
+    // The absolute working directory; 0 or -errno.
+    int (*workingDirectory)(std::string& path);
+};
+
+const HostFiles& posixHostFiles();
+
+// The calls in force; the POSIX ones unless a test has put others in place.
+const HostFiles& hostFiles();
+void setHostFiles(const HostFiles& calls);
+
+}  // namespace repoll::platform

@@ -1,0 +1,159 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/host_files.h"
+
+namespace repoll::platform {
+
+namespace {
+
+int failure() {
+    return errno > 0 ? -errno : -EIO;
+}
+
+int openFile(const char* path, HostAccess access, bool create) {
+    int flags = O_CLOEXEC | O_NOCTTY;
+    switch (access) {
+        case HostAccess::Read:
+            flags |= O_RDONLY;
+            break;
+        case HostAccess::Write:
+            flags |= O_WRONLY;
+            break;
+        case HostAccess::ReadWrite:
+            flags |= O_RDWR;
+            break;
+    }
+    if (create) {
+        flags |= O_CREAT | O_EXCL;
+    }
+    for (;;) {
+        const int handle = ::open(path, flags, 0666);
+        if (handle >= 0) {
+            return handle;
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+long readFile(int handle, char* buffer, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(handle, buffer, count);
+        if (got >= 0) {
+            return static_cast<long>(got);
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+long writeFile(int handle, const char* bytes, std::size_t count) {
+    for (;;) {
+        const ssize_t put = ::write(handle, bytes, count);
+        if (put >= 0) {
+            return static_cast<long>(put);
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+int seekFile(int handle, std::uint64_t offsetBytes) {
+    if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
+        return -EINVAL;
+    }
+    return ::lseek(handle, static_cast<off_t>(offsetBytes), SEEK_SET) < 0 ? failure() : 0;
+}
+
+int truncateFile(int handle, std::uint64_t lengthBytes) {
+    if (lengthBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
+        return -EINVAL;
+    }
+    for (;;) {
+        if (::ftruncate(handle, static_cast<off_t>(lengthBytes)) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+int closeFile(int handle) {
+    return ::close(handle) == 0 ? 0 : failure();
+}
+
+int fileStatus(int handle, HostFileStatus& status) {
+    struct stat facts {};
+    if (::fstat(handle, &facts) != 0) {
+        return failure();
+    }
+    status.kind = S_ISREG(facts.st_mode)   ? HostFileKind::Regular
+                  : S_ISDIR(facts.st_mode) ? HostFileKind::Directory
+                                           : HostFileKind::Other;
+    status.sizeBytes = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
+    return 0;
+}
+
+int listDirectory(const char* path, std::vector<std::string>& names) {
+    DIR* directory = ::opendir(path);
+    if (directory == nullptr) {
+        return failure();
+    }
+    names.clear();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) {
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    const int result = errno != 0 ? failure() : 0;
+    ::closedir(directory);
+    return result;
+}
+
+int workingDirectory(std::string& path) {
+    std::string buffer(PATH_MAX, '\0');
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return failure();
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    path = buffer;
+    return 0;
+}
+
+constexpr HostFiles PosixCalls = {openFile,   readFile,      writeFile,
+                                  seekFile,   truncateFile,  closeFile,
+                                  fileStatus, listDirectory, workingDirectory};
+
+HostFiles callsInForce = PosixCalls;
+
+}  // namespace
+
+const HostFiles& posixHostFiles() {
+    return PosixCalls;
+}
+
+const HostFiles& hostFiles() {
+    return callsInForce;
+}
+
+void setHostFiles(const HostFiles& calls) {
+    callsInForce = calls;
+}
+
+}  // namespace repoll::platform

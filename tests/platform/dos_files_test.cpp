@@ -1,0 +1,324 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "prims/canonical_name.h"
+#include "support/fake_host.h"
+#include "support/raised_code.h"
+#include "support/temp_dir.h"
+
+namespace repoll::platform {
+namespace {
+
+using repoll::testing::FakeHost;
+using repoll::testing::FakeHostScope;
+using repoll::testing::raisedCode;
+using repoll::testing::RealDriveScope;
+using repoll::testing::TempDir;
+
+// Opens the file and gives what it holds ("null" for the null device), or
+// "code N" for the failure. Every open handle is closed again.
+std::string openAndRead(std::string_view canonicalName, std::string_view lastAsWritten,
+                        DosOpenMode mode) {
+    std::string outcome;
+    const int code = raisedCode([&] {
+        DosFile file = openDosFile(canonicalName, lastAsWritten, mode);
+        if (file.nullDevice) {
+            outcome = "null";
+        } else if (mode != DosOpenMode::Output) {
+            char bytes[256];
+            outcome = std::string(bytes, readDosFile(file, bytes, sizeof bytes));
+        } else {
+            outcome = "opened";
+        }
+        closeDosFile(file);
+    });
+    return code != 0 ? "code " + std::to_string(code) : outcome;
+}
+
+std::string lastOf(std::string_view canonicalName) {
+    return std::string(canonicalName.substr(canonicalName.find_last_of("\\/") + 1));
+}
+
+struct LookupCase {
+    std::string_view canonicalName;
+    DosOpenMode mode;
+    std::string_view outcome;
+};
+
+constexpr DosOpenMode In = DosOpenMode::Input;
+constexpr DosOpenMode Out = DosOpenMode::Output;
+constexpr DosOpenMode App = DosOpenMode::Append;
+
+// Every file holds its own host path, so the outcome shows which one was opened.
+void buildStation(FakeHost& host) {
+    for (const char* path : {"/c/bt/log/bink.log",
+                             "/c/MAILER/DURAZA.CFG",
+                             "/c/fidonet-station/in.txt",
+                             "/c/Mixed/File.Txt",
+                             "/c/twins/README",
+                             "/c/twins/readme",
+                             "/c/twins/ReadMe",
+                             "/c/twins/Notes.txt",
+                             "/c/twins/notes.TXT",
+                             "/c/twins/longfilename-one",
+                             "/c/twins/longfilename-two",
+                             "/c/twins/verylongname",
+                             "/c/twins/VERYLONG.NAME",
+                             "/c/dots/longfilename.x.y",
+                             "/c/dots/longfilenames",
+                             "/c/afile",
+                             "/d/root.txt",
+                             "/c/readonly.txt",
+                             "/c/wonly.txt",
+                             "/c/locked.txt"}) {
+        host.addFile(path, path);
+    }
+    host.entries["/c/readonly.txt"].writable = false;
+    host.entries["/c/wonly.txt"].readable = false;
+    host.entries["/c/locked.txt"].openErrno = EBUSY;
+    host.addDirectory("/c/full").createErrno = ENOSPC;
+    host.addDirectory("/c/quota").createErrno = EDQUOT;
+    host.addDirectory("/c/norights").createErrno = EACCES;
+    host.addDirectory("/c/secret").listErrno = EACCES;
+}
+
+TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
+    const LookupCase cases[] = {
+        // Found by the same bytes, by upper case, or by the 8.3 form.
+        {"C:\\BT\\LOG\\BINK.LOG", In, "/c/bt/log/bink.log"},
+        {"C:\\MAILER\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
+        {"C:/MIXED/FILE.TXT", In, "/c/Mixed/File.Txt"},
+        {"C:\\FIDONET-.STAT\\IN.TXT", In, "/c/fidonet-station/in.txt"},
+        {"C:\\TWINS\\README", In, "/c/twins/README"},
+        {"C:\\TWINS\\VERYLONG.NAME", In, "/c/twins/VERYLONG.NAME"},
+        // longfilename.x.y has no 8.3 form, so it is no second candidate.
+        {"C:\\DOTS\\LONGFILE.NAME", In, "/c/dots/longfilenames"},
+        {"D:\\ROOT.TXT", In, "/d/root.txt"},
+        // A doubled separator stays in the same directory.
+        {"C:\\MAILER\\\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
+        // Two candidates at one step: never a guess.
+        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
+        {"C:\\TWINS\\LONGFILE.NAME", In, "code 75"},
+        {"C:\\TWINS\\NOTES.TXT", Out, "code 75"},
+        // Missing file against missing directory.
+        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
+        {"C:\\NOSUCH\\X.LOG", In, "code 76"},
+        {"C:\\NOSUCH\\X.LOG", Out, "code 76"},
+        {"C:\\NOSUCH\\X.LOG", App, "code 76"},
+        {"C:\\NOSUCH\\", In, "code 76"},
+        {"C:\\AFILE\\X", In, "code 76"},
+        {"C:\\AFILE\\", Out, "code 76"},
+        // An absolute path on a drive that is not mapped, or whose DIR is missing.
+        {"Q:\\X.LOG", In, "code 76"},
+        {"Q:\\X.LOG", Out, "code 76"},
+        {"E:\\X.LOG", In, "code 76"},
+        {"E:\\", In, "code 76"},
+        // A directory given as a file.
+        {"C:\\BT", In, "code 75"},
+        {"C:\\BT", Out, "code 75"},
+        {"C:\\BT", App, "code 75"},
+        {"C:\\BT\\", In, "code 75"},
+        {"C:\\", Out, "code 75"},
+        // Permission bits, as an unprivileged user meets them (fake host).
+        {"C:\\READONLY.TXT", In, "/c/readonly.txt"},
+        {"C:\\READONLY.TXT", Out, "code 75"},
+        {"C:\\READONLY.TXT", App, "code 75"},
+        {"C:\\WONLY.TXT", In, "code 75"},
+        {"C:\\WONLY.TXT", Out, "opened"},
+        {"C:\\WONLY.TXT", App, "code 75"},
+        // Another program's lock.
+        {"C:\\LOCKED.TXT", In, "code 70"},
+        {"C:\\LOCKED.TXT", Out, "code 70"},
+        {"C:\\LOCKED.TXT", App, "code 70"},
+        // Creating refused: a full directory, or for another reason.
+        {"C:\\FULL\\NEW.TXT", Out, "code 67"},
+        {"C:\\FULL\\NEW.TXT", App, "code 67"},
+        {"C:\\QUOTA\\NEW.TXT", App, "code 67"},
+        {"C:\\NORIGHTS\\NEW.TXT", Out, "code 75"},
+        {"C:\\NORIGHTS\\NEW.TXT", App, "code 75"},
+        {"C:\\FULL\\NEW.TXT", In, "code 53"},
+        {"C:\\SECRET\\X.TXT", In, "code 75"},
+        // The null device, in any directory, whether or not it exists.
+        {"C:\\NUL", In, "null"},
+        {"C:\\NOSUCH\\NUL.LOG", Out, "null"},
+        {"Q:\\NUL.TXT", App, "null"},
+        {"C:\\NULL", In, "code 53"},
+    };
+    for (const LookupCase& c : cases) {
+        FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
+        buildStation(scope.host);
+        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+            << c.canonicalName << " mode " << static_cast<int>(c.mode);
+        EXPECT_EQ(scope.host.openHandles, 0) << c.canonicalName;
+        EXPECT_FALSE(scope.host.exists("/c/nosuch")) << "no directory is ever created";
+    }
+}
+
+TEST(DosFiles, NoFreeHandleGivesTheCodeOfTheMode) {
+    const LookupCase cases[] = {
+        {"C:\\BT\\LOG\\BINK.LOG", In, "code 53"},  {"C:\\BT\\LOG\\BINK.LOG", Out, "code 67"},
+        {"C:\\BT\\LOG\\BINK.LOG", App, "code 75"}, {"C:\\BT\\LOG\\NEW.LOG", Out, "code 67"},
+        {"C:\\BT\\LOG\\NEW.LOG", App, "code 75"},
+    };
+    for (const LookupCase& c : cases) {
+        FakeHostScope scope("C=/c");
+        buildStation(scope.host);
+        scope.host.handlesLeft = 0;
+        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+            << c.canonicalName << " mode " << static_cast<int>(c.mode);
+    }
+}
+
+struct CreationCase {
+    std::string_view canonicalName;
+    std::string_view lastAsWritten;
+    std::string_view createdPath;
+};
+
+TEST(DosFiles, ACreatedFileKeepsTheWrittenSpellingWhenItIsTheCanonicalOne) {
+    const CreationCase cases[] = {
+        {"C:\\BT\\BINK2.LOG", "bink2.log", "/c/bt/bink2.log"},
+        {"C:\\BT\\BINK2.LOG", "Bink2.Log", "/c/bt/Bink2.Log"},
+        {"C:\\BT\\BINK2.LOG", "BINK2.LOG", "/c/bt/BINK2.LOG"},
+        {"C:\\BT\\VERYLONG.NAME", "verylongname", "/c/bt/VERYLONG.NAME"},
+        {"C:\\BT\\ABC.DEF", "abc.defgh", "/c/bt/ABC.DEF"},
+    };
+    for (const CreationCase& c : cases) {
+        for (const DosOpenMode mode : {Out, App}) {
+            FakeHostScope scope("C=/c");
+            buildStation(scope.host);
+            DosFile file = openDosFile(c.canonicalName, c.lastAsWritten, mode);
+            closeDosFile(file);
+            EXPECT_TRUE(scope.host.exists(std::string(c.createdPath)))
+                << c.lastAsWritten << " mode " << static_cast<int>(mode);
+        }
+    }
+}
+
+TEST(DosFiles, WritesAndTheirFailures) {
+    FakeHostScope scope("C=/c");
+    scope.host.addDirectory("/c");
+    DosFile file = openDosFile("C:\\OUT.TXT", "out.txt", Out);
+    std::string pending = "abcdef";
+    scope.host.diskRoomBytes = 4;
+    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 61);
+    EXPECT_EQ(pending, "ef") << "what was written is taken off, the rest waits";
+    scope.host.diskRoomBytes = 100;
+    scope.host.writeErrno = EACCES;
+    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 75);
+    scope.host.writeErrno = EAGAIN;
+    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 70);
+    scope.host.writeErrno = EIO;
+    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 75);
+    scope.host.writeErrno = 0;
+    writeDosFile(file, pending);
+    EXPECT_EQ(pending, "");
+    EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "abcdef");
+    closeDosFile(file);
+    EXPECT_EQ(scope.host.openHandles, 0);
+}
+
+// ---- The same on a real directory ----
+
+struct RealStation {
+    TempDir dir;
+    RealStation() {
+        for (const char* name : {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt",
+                                 "twins/Notes.txt", "twins/notes.TXT", "afile"}) {
+            const std::string path(name);
+            dir.makeDirectory(path.substr(0, path.find_last_of('/') + 1));
+            dir.write(path, path);
+        }
+        dir.makeDirectory("empty");
+    }
+};
+
+TEST(DosFiles, LookupOnARealDirectory) {
+    const LookupCase cases[] = {
+        {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
+        {"C:\\FIDONET-.STAT\\IN.TXT", App, "fidonet-station/in.txt"},
+        {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
+        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
+        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
+        {"C:\\NOSUCH\\X.LOG", In, "code 76"},
+        {"C:\\AFILE\\X.LOG", Out, "code 76"},
+        {"C:\\BT", In, "code 75"},
+        {"C:\\BT", Out, "code 75"},
+        {"C:\\EMPTY", App, "code 75"},
+        {"C:\\NUL", In, "null"},
+        {"C:\\NOSUCH\\NUL.LOG", Out, "null"},
+        {"Q:\\X.LOG", In, "code 76"},
+    };
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    for (const LookupCase& c : cases) {
+        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+            << c.canonicalName << " mode " << static_cast<int>(c.mode);
+    }
+    EXPECT_FALSE(station.dir.exists("NUL.LOG"));
+    EXPECT_FALSE(station.dir.exists("nosuch"));
+}
+
+TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    DosFile file = openDosFile(prims::canonicalFileName("c:\\bt\\log\\new.log"), "new.log", App);
+    std::string line = "line\r\n";
+    writeDosFile(file, line);
+    closeDosFile(file);
+    file = openDosFile("C:\\BT\\VERYLONG.NAME", "verylongname", Out);
+    closeDosFile(file);
+    EXPECT_EQ(station.dir.read("bt/log/new.log"), "line\r\n");
+    EXPECT_TRUE(station.dir.exists("bt/VERYLONG.NAME"));
+    EXPECT_FALSE(station.dir.exists("bt/verylongname"));
+}
+
+// Root passes permission bits, so as root the opening runs in a forked child
+// that has dropped to the unprivileged user nobody; the child's exit status
+// is the code.
+int codeAsUnprivilegedUser(const TempDir& dir, std::string_view canonicalName, DosOpenMode mode) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(200);
+        }
+        RealDriveScope scope(dir);
+        const int code = raisedCode([&] {
+            DosFile file = openDosFile(canonicalName, lastOf(canonicalName), mode);
+            closeDosFile(file);
+        });
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0755);
+    dir.write("readonly.txt", "r");
+    dir.write("unread.txt", "w");
+    ::chmod(dir.pathOf("readonly.txt").c_str(), 0444);
+    ::chmod(dir.pathOf("unread.txt").c_str(), 0222);
+    dir.makeDirectory("closed");
+    ::chmod(dir.pathOf("closed").c_str(), 0555);
+
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", In), 0);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", Out), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", App), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", In), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", Out), 0);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", App), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\CLOSED\\NEW.TXT", Out), 75);
+    EXPECT_EQ(dir.read("unread.txt"), "w") << "a refused Append leaves the file alone";
+}
+
+}  // namespace
+}  // namespace repoll::platform

@@ -1,0 +1,69 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+
+namespace repoll::platform {
+namespace {
+
+struct HostNameCase {
+    std::string_view hostName;
+    std::optional<std::string_view> dosForm;
+};
+
+TEST(DosNames, FormOfHostNames) {
+    const HostNameCase cases[] = {
+        {"bink.log", "BINK.LOG"},
+        {"fidonet-station", "FIDONET-.STAT"},
+        {"verylongname", "VERYLONG.NAME"},
+        {"abcdefghijklmnop", "ABCDEFGH.IJKL"},
+        {"DURAZA12.cfg", "DURAZA12.CFG"},
+        {"12345678.1234", "12345678.123"},
+        {"index.html", "INDEX.HTM"},
+        {"abc.", "ABC."},
+        {"a b", "A B"},
+        {"\x84rger", "\x84RGER"},  // only a to z change case
+        {"DURAZA123.cfg", std::nullopt},
+        {"a.b.c", std::nullopt},
+        {".hidden", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"x+y", std::nullopt},
+        {"x,y", std::nullopt},
+        {"x;y", std::nullopt},
+        {"x=y", std::nullopt},
+        {"x[1]", std::nullopt},
+        {"x|y", std::nullopt},
+        {"x\"y", std::nullopt},
+        {"x*y", std::nullopt},
+        {"x?y", std::nullopt},
+        {"x\\y", std::nullopt},
+        {"x\ty", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const HostNameCase& c : cases) {
+        EXPECT_EQ(dosFormOfHostName(c.hostName), c.dosForm) << "host name [" << c.hostName << "]";
+    }
+}
+
+TEST(DosNames, ShapeKeepsAnEmptyComponentAndRefusesALeadingDot) {
+    EXPECT_EQ(shapeComponent(""), "");
+    EXPECT_EQ(shapeComponent(".CFG"), std::nullopt);
+    // A "." beyond the characters that are kept still refuses the name.
+    EXPECT_EQ(shapeComponent("ABCDEFGHIJKLMNOP.X"), std::nullopt);
+    EXPECT_EQ(shapeComponent("ABC.DEFGH"), "ABC.DEF");
+}
+
+TEST(DosNames, RefusedBytes) {
+    for (int byte = 0; byte < 0x20; ++byte) {
+        EXPECT_TRUE(isRefusedNameByte(static_cast<unsigned char>(byte))) << byte;
+    }
+    for (const char c : std::string_view("\"+,:;<=>[]|")) {
+        EXPECT_TRUE(isRefusedNameByte(static_cast<unsigned char>(c))) << c;
+    }
+    for (const char c : std::string_view(" !#$%&'()-.@^_`{}~*?\\/aZ09\x7f\x80\xff")) {
+        EXPECT_FALSE(isRefusedNameByte(static_cast<unsigned char>(c))) << c;
+    }
+}
+
+}  // namespace
+}  // namespace repoll::platform

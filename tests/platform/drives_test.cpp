@@ -1,0 +1,134 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/process.h"
+#include "support/fake_host.h"
+
+namespace repoll::platform {
+namespace {
+
+using repoll::testing::FakeHostScope;
+
+std::string describe(const DriveSetting& setting) {
+    std::string text;
+    for (const DriveEntry& drive : setting.drives) {
+        text += std::string(1, drive.letter) + "=" + drive.hostDirectory + ";";
+    }
+    for (const std::string& entry : setting.ignoredEntries) {
+        text += " ignored[" + entry + "]";
+    }
+    return text;
+}
+
+struct SettingCase {
+    std::optional<std::string_view> setting;
+    std::string_view parsed;
+};
+
+TEST(Drives, ParsesTheSetting) {
+    const SettingCase cases[] = {
+        {std::nullopt, "C=/;"},
+        {"", "C=/;"},
+        {"c=/srv/fido", "C=/srv/fido;"},
+        {"C=/srv/;D=/mnt//", "C=/srv;D=/mnt;"},
+        {"C=/", "C=/;"},
+        {"C=//", "C=/;"},
+        {"C=/a/./b/../c", "C=/a/./b/../c;"},  // nothing but trailing "/" is normalised
+        {"C=/x=y", "C=/x=y;"},
+        {";;C=/a;", "C=/a;"},
+        {"C=/a;C=/b", "C=/b;"},
+        // On purpose: the later entry of a letter wins and takes the later place.
+        {"C=/a;D=/b;C=/c", "D=/b;C=/c;"},
+        {";", ""},
+        {"C:/a", " ignored[C:/a]"},
+        {"CC=/a;1=/a;C=rel;C=;=/a;C",
+         " ignored[CC=/a] ignored[1=/a] ignored[C=rel] ignored[C=] "
+         "ignored[=/a] ignored[C]"},
+        {"\x84=/x;D=/d", "D=/d; ignored[\x84=/x]"},
+        {" C=/a", " ignored[ C=/a]"},
+    };
+    for (const SettingCase& c : cases) {
+        EXPECT_EQ(describe(parseDriveSetting(c.setting)), c.parsed)
+            << "setting [" << c.setting.value_or("(unset)") << "]";
+    }
+}
+
+TEST(Drives, WarnsOnceForEachIgnoredEntry) {
+    FakeHostScope scope;
+    ::testing::internal::CaptureStderr();
+    loadDrives("bogus;C=/c;D:/d");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "repoll: REPOLL_DRIVES: ignoring entry \"bogus\"\n"
+              "repoll: REPOLL_DRIVES: ignoring entry \"D:/d\"\n");
+    EXPECT_EQ(driveHostDirectory('C'), "/c");
+    EXPECT_EQ(driveHostDirectory('D'), std::nullopt);
+}
+
+struct CurrentCase {
+    std::string_view setting;
+    std::string_view workingDirectory;
+    char drive;
+    std::string_view directory;
+};
+
+TEST(Drives, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
+    const CurrentCase cases[] = {
+        {"", "/srv/fido/mailer", 'C', "SRV\\FIDO\\MAILER"},
+        {"C=/;D=/srv/fido", "/srv/fido/mailer", 'D', "MAILER"},
+        {"D=/srv/fido;C=/", "/srv/fido", 'D', ""},
+        // Containment goes by components: /srv/c does not hold /srv/cx.
+        {"C=/srv/c;D=/srv", "/srv/cx", 'D', "CX"},
+        {"C=/srv/c", "/srv/cx", 'C', ""},
+        {"E=/x;F=/y", "/z", 'E', ""},
+        // The same DIR twice: the entry that came first.
+        {"C=/a;D=/a", "/a/b", 'C', "B"},
+        {"C=/", "/home/fidonet-station/in", 'C', "HOME\\FIDONET-.STAT\\IN"},
+        // A component without an 8.3 form is kept upper-cased.
+        {"C=/", "/home/fido/.cache/a.b.c", 'C', "HOME\\FIDO\\.CACHE\\A.B.C"},
+        {"C=/srv/", "/srv/Bt", 'C', "BT"},
+    };
+    for (const CurrentCase& c : cases) {
+        FakeHostScope scope(c.setting, c.workingDirectory);
+        EXPECT_EQ(currentDrive(), c.drive) << c.setting << " in " << c.workingDirectory;
+        EXPECT_EQ(currentDirectory(c.drive), c.directory)
+            << c.setting << " in " << c.workingDirectory;
+    }
+}
+
+TEST(Drives, OtherDrivesStandAtTheirRoots) {
+    FakeHostScope scope("C=/;D=/srv", "/home/fido");
+    EXPECT_EQ(currentDirectory('C'), "HOME\\FIDO");
+    EXPECT_EQ(currentDirectory('D'), "");
+    EXPECT_EQ(currentDirectory('E'), std::nullopt);
+    EXPECT_EQ(driveHostDirectory('D'), "/srv");
+    EXPECT_EQ(driveHostDirectory('E'), std::nullopt);
+    EXPECT_EQ(driveHostDirectory('1'), std::nullopt);
+}
+
+TEST(Drives, ASettingWithoutAValidEntryMapsNoDrive) {
+    FakeHostScope scope("junk;;", "/");
+    EXPECT_EQ(currentDrive(), 'C');
+    EXPECT_EQ(currentDirectory('C'), std::nullopt);
+    EXPECT_EQ(driveHostDirectory('C'), std::nullopt);
+}
+
+TEST(Drives, FirstUseReadsTheEnvironment) {
+    FakeHostScope scope("C=/", "/srv/fido/mailer");
+    std::vector<char*> environment = {const_cast<char*>("PATH=/bin"),
+                                      const_cast<char*>("REPOLL_DRIVES=m=/srv/fido"), nullptr};
+    startProcess(0, nullptr, environment.data());
+    forgetDrives();
+    EXPECT_EQ(currentDrive(), 'M');
+    EXPECT_EQ(currentDirectory('M'), "MAILER");
+    EXPECT_EQ(currentDirectory('C'), std::nullopt);
+    startProcess(0, nullptr, nullptr);
+    forgetDrives();
+    EXPECT_EQ(currentDrive(), 'C');
+    EXPECT_EQ(currentDirectory('C'), "SRV\\FIDO\\MAILER");
+}
+
+}  // namespace
+}  // namespace repoll::platform

@@ -1,0 +1,466 @@
+#include "prims/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+#include "support/raised_code.h"
+#include "support/temp_dir.h"
+
+namespace repoll::prims {
+namespace {
+
+using namespace std::literals;
+using repoll::testing::FakeHostScope;
+using repoll::testing::raisedCode;
+using repoll::testing::RealDriveScope;
+using repoll::testing::TempDir;
+
+constexpr int AtEndAfterTheItems = 0;
+
+struct ItemCase {
+    std::string_view bytes;
+    std::vector<std::string_view> items;
+    // AtEndAfterTheItems, or the code of the read that follows them while
+    // atEnd is still false.
+    int then = AtEndAfterTheItems;
+};
+
+// Reads the file the way the stages do: atEnd before every readItem.
+void expectItems(const ItemCase& c) {
+    for (const std::size_t readBytes :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1} << 20}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", c.bytes);
+        scope.host.maxReadBytes = readBytes;
+        SCOPED_TRACE(::testing::Message() << "bytes [" << c.bytes << "] read by " << readBytes);
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        for (const std::string_view item : c.items) {
+            ASSERT_FALSE(atEnd(1));
+            EXPECT_EQ(readItem(1), item);
+        }
+        if (c.then == AtEndAfterTheItems) {
+            EXPECT_TRUE(atEnd(1));
+            EXPECT_TRUE(atEnd(1));
+            EXPECT_EQ(raisedCode([] { readItem(1); }), 62);
+        } else {
+            EXPECT_FALSE(atEnd(1));
+            EXPECT_EQ(raisedCode([] { readItem(1); }), c.then);
+        }
+    }
+}
+
+TEST(Channels, ItemsOfByteStrings) {
+    const ItemCase cases[] = {
+        {"", {}},
+        {"   ", {}, 62},
+        {"a,b\r\nc\r\n", {"a", "b", "c"}},
+        {"\r\n", {""}},
+        {"ab\ncd\n", {"abcd"}},
+        {"a\rb\r\n", {"a", "b"}},
+        {"ab\x1a"
+         "cd\r\n",
+         {"ab"}},
+        {"\"a,b\" , c\r\n", {"a,b", "c"}},
+        {"  x  \r\n", {"x"}},
+        {"\tx\t\r\n", {"x\t"}},
+        {"outbound c:\\x, two\r\n", {"outbound c:\\x", "two"}},
+        {"a,\r\n", {"a", ""}},
+        {"   \r\n", {""}},
+        {"ab", {"ab"}},
+        {"a\r\r\n", {"a", ""}},
+        {"a\r\n\n", {"a", ""}},
+        {"a b  c  ,d", {"a b  c", "d"}},
+        {"x   \t  \r\n", {"x   \t"}},
+        {"  \t  x\r\n", {"x"}},
+        // NUL and LF are dropped; a CR right after a dropped LF goes too.
+        {"a\0b\r\n"sv, {"ab"}},
+        {"\0\0"sv, {""}},
+        {"ab\n\rcd\r\n", {"abcd"}},
+        {"ab\n\r\rcd\r\n", {"ab", "cd"}},
+        {"a\n\n\r\n", {"a"}},
+        {"a\n\0\rb\r\n"sv, {"a", "b"}},
+        {"a\n \rb\r\n", {"a", "b"}},
+        // Quoted items run over lines to the next quote and are not trimmed.
+        {"\"multi\r\nline\"\r\nnext\r\n", {"multi\r\nline", "next"}},
+        {"\" a \"\r\n", {" a "}},
+        {"\"a\0b\""sv, {"ab"}},
+        {"\"abc", {"abc"}},
+        {"\"\"", {""}},
+        {"\"a\"   ,b", {"a", "b"}},
+        {"\"a\"\r", {"a"}},
+        {"\"abc\"  \r\n\r\n", {"abc", ""}},
+        // After the closing quote another byte is left for the next item.
+        {"\"abc\"def\r\n", {"abc", "def"}},
+        {"\"abc\"\n", {"abc", ""}},
+        {"\"a\" \x1a", {"a"}},
+        // The quote rule again, after leading tabs, spaces and LFs are trimmed.
+        {"\t\"a b\" c\r\n", {"a b"}},
+        {"\n\"quoted\" tail\r\n", {"quoted"}},
+        {"\t\"abc\r\n", {"abc"}},
+        {"\t\"a,b\"\r\n", {"a", "b\""}},
+        {"a\"b\"c\r\n", {"a\"b\"c"}},
+        // Ctrl-Z is the end of the data, wherever it stands.
+        {"a\r\n\x1a\r\nb", {"a"}},
+        {"\x1a", {}},
+        {"   \x1a  ", {}, 62},
+        {"a\x1a\x1a", {"a"}},
+    };
+    for (const ItemCase& c : cases) {
+        expectItems(c);
+    }
+}
+
+TEST(Channels, AtEndConsumesNothing) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "  \r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(atEnd(1)) << "blanks and line ends are data";
+    }
+    EXPECT_EQ(readItem(1), "");
+    EXPECT_TRUE(atEnd(1));
+}
+
+TEST(Channels, LongItems) {
+    const std::string thousand(1000, 'x');
+    const std::string longest(32767, 'y');
+    const std::string tooLong(32768, 'z');
+    const std::string manySpaces(100000, ' ');
+    const std::string lines = thousand + "\r\n" + longest + manySpaces + "\r\n" + "\t\"ab\"" +
+                              tooLong + tooLong + "\r\n" + "\"" + longest + "\"\r\n";
+    expectItems({lines, {thousand, longest, "ab", longest}});
+    expectItems({tooLong + "\r\n", {}, 5});
+    expectItems({longest + " y\r\n", {}, 5});
+    expectItems({"\"" + tooLong + "\"", {}, 5});
+    expectItems({"\t\"" + tooLong + "\"", {}, 5});
+}
+
+TEST(Channels, AnEndlessItemFailsFastWithBoundedReading) {
+    FakeHostScope scope("C=/c");
+    // 200 MB of log lines with LF-only ends and no comma: one item.
+    testing::FakeEntry& log = scope.host.addFile("/c/big.log", "? 05 Mar 14:07 a log line\n");
+    log.repeatedToBytes = 200'000'000;
+    openChannel("C:\\BIG.LOG", 1, OpenMode::Input);
+    ASSERT_FALSE(atEnd(1));
+    EXPECT_EQ(raisedCode([] { readItem(1); }), 5);
+    EXPECT_LT(scope.host.bytesRead, 200'000u);
+}
+
+TEST(Channels, AFailedReadIsNoEndOfData) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a,b");
+    scope.host.maxReadBytes = 2;
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "a");
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(raisedCode([] { atEnd(1); }), 75);
+    EXPECT_EQ(raisedCode([] { readItem(1); }), 75);
+}
+
+// ---- Opening, numbers and modes ----
+
+struct OpenCase {
+    std::string_view path;
+    ChannelNumber number;
+    OpenMode mode;
+    int code;
+};
+
+TEST(Channels, OpeningChecksInTheirOrder) {
+    const OpenCase cases[] = {
+        {"", 1, OpenMode::Input, 52},
+        {"", 0, OpenMode::Output, 52},
+        {"x.log", 0, OpenMode::Input, 52},
+        {"x.log", 256, OpenMode::Input, 52},
+        {"x.log", -1, OpenMode::Append, 52},
+        {"x.log", 255, OpenMode::Input, 0},
+        // The name is looked at before the number.
+        {"A,B", 0, OpenMode::Input, 64},
+        {"e:x.log", 0, OpenMode::Input, 68},
+        // A device channel passes the name step, then the number step, then fails.
+        {"KYBD:", 0, OpenMode::Input, 52},
+        {"kybd:", 1, OpenMode::Input, 68},
+        {"COM1:9600,N,8,1", 1, OpenMode::Output, 68},
+        {"lpt3:", 1, OpenMode::Append, 68},
+        {"pipe:x", 1, OpenMode::Input, 68},
+        {"COM3:", 1, OpenMode::Input, 64},  // no device channel: a name refuses ":"
+        {"KYBD", 1, OpenMode::Input, 53},
+        {"DURAZA123.cfg", 1, OpenMode::Input, 64},
+        {"DURAZA12.cfg", 1, OpenMode::Input, 53},
+        {"c:\\nosuch\\x.log", 1, OpenMode::Input, 76},
+        {"nul", 1, OpenMode::Input, 0},
+    };
+    for (const OpenCase& c : cases) {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/x.log", "x");
+        EXPECT_EQ(raisedCode([&] { openChannel(c.path, c.number, c.mode); }), c.code)
+            << "[" << c.path << "] on " << c.number;
+    }
+}
+
+TEST(Channels, ANumberOrAWrittenFileIsTakenOnce) {
+    FakeHostScope scope("C=/c", "/c/bt");
+    scope.host.addFile("/c/bt/x.log", "x");
+    scope.host.addFile("/c/bt/y.log", "y");
+    openChannel("x.log", 1, OpenMode::Input);
+    EXPECT_EQ(raisedCode([] { openChannel("y.log", 1, OpenMode::Input); }), 55);
+    EXPECT_EQ(raisedCode([] { openChannel("KYBD:", 1, OpenMode::Input); }), 55);
+    // Several readers may share a file; a writer has it alone.
+    EXPECT_EQ(raisedCode([] { openChannel("c:\\bt\\X.LOG", 3, OpenMode::Input); }), 0);
+    EXPECT_EQ(raisedCode([] { openChannel("C:\\BT\\X.LOG", 5, OpenMode::Append); }), 55);
+    EXPECT_EQ(raisedCode([] { openChannel("x.log", 2, OpenMode::Output); }), 55);
+    // Names are compared as text: the same file by "/" is another name, on purpose.
+    EXPECT_EQ(raisedCode([] { openChannel("C:/BT/X.LOG", 2, OpenMode::Output); }), 0);
+    closeChannel(2);
+    openChannel("y.log", 2, OpenMode::Output);
+    EXPECT_EQ(raisedCode([] { openChannel("Y.LOG", 4, OpenMode::Append); }), 55);
+    // On purpose: only Output and Append look for the name on other channels.
+    EXPECT_EQ(raisedCode([] { openChannel("Y.LOG", 4, OpenMode::Input); }), 0);
+    closeChannel(1);
+    closeChannel(3);
+    EXPECT_EQ(raisedCode([] { openChannel("x.log", 1, OpenMode::Append); }), 0);
+}
+
+TEST(Channels, AFailedOpeningLeavesTheNumberFree) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/x.log", "x");
+    EXPECT_EQ(raisedCode([] { openChannel("c:\\missing.log", 1, OpenMode::Input); }), 53);
+    EXPECT_EQ(raisedCode([] { atEnd(1); }), 52);
+    openChannel("c:\\x.log", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "x");
+}
+
+TEST(Channels, OperationsOnNumbersAndModes) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "x");
+    openChannel("c:\\in.log", 1, OpenMode::Input);
+    openChannel("c:\\out.log", 2, OpenMode::Output);
+    openChannel("c:\\app.log", 5, OpenMode::Append);
+    for (const ChannelNumber unopened : {0, 3, 255, 256, -1}) {
+        EXPECT_EQ(raisedCode([&] { atEnd(unopened); }), 52) << unopened;
+        EXPECT_EQ(raisedCode([&] { readItem(unopened); }), 52) << unopened;
+        EXPECT_EQ(raisedCode([&] { writeChannelLine(unopened, "x"); }), 52) << unopened;
+        EXPECT_EQ(raisedCode([&] { channelFileWasEmpty(unopened); }), 52) << unopened;
+        EXPECT_EQ(raisedCode([&] { closeChannel(unopened); }), 0) << unopened;
+    }
+    EXPECT_EQ(raisedCode([] { atEnd(2); }), 54);
+    EXPECT_EQ(raisedCode([] { atEnd(5); }), 54);
+    EXPECT_EQ(raisedCode([] { readItem(5); }), 54);
+    EXPECT_EQ(raisedCode([] { writeChannelLine(1, "x"); }), 54);
+    EXPECT_EQ(raisedCode([] { channelFileWasEmpty(1); }), 54);
+    EXPECT_EQ(readItem(1), "x");
+}
+
+TEST(Channels, CloseAllLeavesAnEmptyTableAndNoHandle) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "x");
+    openChannel("c:\\in.log", 1, OpenMode::Input);
+    openChannel("c:\\in.log", 3, OpenMode::Input);
+    openChannel("c:\\out.log", 2, OpenMode::Output);
+    writeChannelLine(2, "kept");
+    closeAllChannels();
+    EXPECT_EQ(scope.host.openHandles, 0);
+    EXPECT_EQ(scope.host.contentOf("/c/out.log"), "kept\r\n");
+    for (const ChannelNumber number : {1, 2, 3}) {
+        EXPECT_EQ(raisedCode([&] { openChannel("c:\\in.log", number, OpenMode::Input); }), 0);
+    }
+}
+
+// ---- Writing, on real files ----
+
+struct RealFiles {
+    TempDir dir;
+    RealDriveScope scope{dir};
+};
+
+TEST(Channels, OutputCutsTheOldContentsAtTheFirstWriteOut) {
+    RealFiles files;
+    files.dir.write("old.txt", std::string(1000, 'o'));
+    openChannel("old.txt", 2, OpenMode::Output);
+    EXPECT_FALSE(channelFileWasEmpty(2));
+    writeChannelLine(2, "");
+    // On purpose: opening and a short line leave the old bytes until the close.
+    EXPECT_EQ(files.dir.read("old.txt").size(), 1000u);
+    closeChannel(2);
+    EXPECT_EQ(files.dir.read("old.txt"), "\r\n");
+}
+
+TEST(Channels, OutputOpenedAndClosedWithoutALineLeavesAnEmptyFile) {
+    RealFiles files;
+    files.dir.write("old.txt", "old contents");
+    openChannel("old.txt", 2, OpenMode::Output);
+    closeChannel(2);
+    openChannel("new.txt", 4, OpenMode::Output);
+    EXPECT_TRUE(channelFileWasEmpty(4));
+    closeChannel(4);
+    EXPECT_EQ(files.dir.read("old.txt"), "");
+    EXPECT_TRUE(files.dir.exists("new.txt"));
+    EXPECT_EQ(files.dir.read("new.txt"), "");
+}
+
+TEST(Channels, LinesAreWrittenWholeWithCrLf) {
+    RealFiles files;
+    const std::string longLine(2000, 'L');
+    openChannel("lines.txt", 2, OpenMode::Output);
+    writeChannelLine(2, " ");
+    writeChannelLine(2, longLine);
+    writeChannelLine(2, "a,\"b\"\x1a\0c"sv);
+    closeChannel(2);
+    EXPECT_EQ(files.dir.read("lines.txt"), " \r\n" + longLine + "\r\n" + "a,\"b\"\x1a\0c\r\n"s);
+}
+
+struct AppendCase {
+    std::string before;
+    std::string_view line;
+    std::string after;
+    bool wasEmpty;
+};
+
+TEST(Channels, AppendPosition) {
+    const std::string tail300 = std::string(10, 'a') + "\x1a" + std::string(289, 'b');
+    const std::string late = std::string(250, 'a') + "\x1a" + std::string(49, 'b');
+    const std::string edge = std::string(10, 'a') + "\x1a" + std::string(127, 'b');
+    const std::string beyond = std::string(10, 'a') + "\x1a" + std::string(128, 'b');
+    const std::string twoZ = std::string(200, 'a') + "\x1a" + "bb\x1a" + "cc";
+    const AppendCase cases[] = {
+        {"", "abc", "abc\r\n", true},
+        {"x\r\n\x1a", "new", "x\r\nnew\r\n", false},
+        {"\x1a", "new", "new\r\n", false},
+        // Writing never shortens: bytes the new line does not reach stay.
+        {"abc\x1a"
+         "0123456789",
+         "x", "abcx\r\n23456789", false},
+        {"abc\r\n", "x", "abc\r\nx\r\n", false},
+        // A Ctrl-Z before the last 128 bytes is not looked at.
+        {tail300, "x", tail300 + "x\r\n", false},
+        {late, "x", std::string(250, 'a') + "x\r\n" + std::string(47, 'b'), false},
+        {edge, "x", std::string(10, 'a') + "x\r\n" + std::string(125, 'b'), false},
+        {beyond, "x", beyond + "x\r\n", false},
+        {twoZ, "",
+         std::string(200, 'a') + "\r\nb\x1a"
+                                 "cc",
+         false},
+    };
+    for (const AppendCase& c : cases) {
+        RealFiles files;
+        files.dir.write("app.log", c.before);
+        openChannel("app.log", 5, OpenMode::Append);
+        EXPECT_EQ(channelFileWasEmpty(5), c.wasEmpty) << c.before.size();
+        writeChannelLine(5, c.line);
+        closeChannel(5);
+        EXPECT_EQ(files.dir.read("app.log"), c.after) << "before: " << c.before.size() << " bytes";
+    }
+}
+
+TEST(Channels, AppendCreatesAMissingFileAndWritesNoCtrlZAtClosing) {
+    RealFiles files;
+    files.dir.makeDirectory("out");
+    openChannel("c:\\out\\00F1000C.REQ", 2, OpenMode::Append);
+    EXPECT_TRUE(channelFileWasEmpty(2));
+    writeChannelLine(2, "abc");
+    closeChannel(2);
+    EXPECT_EQ(files.dir.read("out/00F1000C.REQ"), "abc\r\n");
+    openChannel("C:\\OUT\\00f1000c.req", 2, OpenMode::Append);
+    EXPECT_FALSE(channelFileWasEmpty(2));
+    closeChannel(2);
+    EXPECT_EQ(files.dir.read("out/00F1000C.REQ"), "abc\r\n");
+}
+
+TEST(Channels, TheNullDeviceTakesEverythingAndGivesNothing) {
+    RealFiles files;
+    openChannel("nul", 1, OpenMode::Input);
+    EXPECT_TRUE(atEnd(1));
+    openChannel("c:\\nosuch\\nul.log", 2, OpenMode::Output);
+    EXPECT_EQ(raisedCode([] { openChannel("C:\\NOSUCH\\NUL.LOG", 4, OpenMode::Append); }), 55);
+    writeChannelLine(2, "gone");
+    closeChannel(2);
+    EXPECT_FALSE(files.dir.exists("nosuch"));
+    EXPECT_FALSE(files.dir.exists("nul.log"));
+}
+
+TEST(Channels, ReadingARealFile) {
+    RealFiles files;
+    std::string log;
+    for (int i = 0; i < 5000; ++i) {
+        log += "? 05 Mar 14:07:" + std::to_string(i) + " line, with comma\r\n";
+    }
+    files.dir.write("bink.log", log + "\x1a" + "never read\r\n");
+    openChannel("BINK.LOG", 1, OpenMode::Input);
+    int items = 0;
+    std::string last;
+    while (!atEnd(1)) {
+        last = readItem(1);
+        ++items;
+    }
+    EXPECT_EQ(items, 10000);
+    EXPECT_EQ(last, "with comma");
+}
+
+// ---- Failed write-outs ----
+
+TEST(Channels, AFailedWriteOutLeavesTheChannelOpen) {
+    FakeHostScope scope("C=/c");
+    scope.host.addDirectory("/c");
+    openChannel("c:\\out.log", 2, OpenMode::Output);
+    writeChannelLine(2, "abcdef");
+    scope.host.diskRoomBytes = 3;
+    EXPECT_EQ(raisedCode([] { closeChannel(2); }), 61);
+    EXPECT_EQ(raisedCode([] { openChannel("c:\\other.log", 2, OpenMode::Output); }), 55);
+    scope.host.diskRoomBytes = 1000;
+    closeChannel(2);
+    EXPECT_EQ(scope.host.contentOf("/c/out.log"), "abcdef\r\n") << "nothing lost, nothing twice";
+    EXPECT_EQ(scope.host.openHandles, 0);
+}
+
+struct WriteFailureCase {
+    int hostErrno;
+    int code;
+};
+
+TEST(Channels, WriteOutFailureCodes) {
+    const WriteFailureCase cases[] = {
+        {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61}, {EACCES, 75}, {EIO, 75}, {EAGAIN, 70}, {EBUSY, 70},
+    };
+    for (const WriteFailureCase& c : cases) {
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c");
+        openChannel("c:\\app.log", 5, OpenMode::Append);
+        writeChannelLine(5, "line");
+        scope.host.writeErrno = c.hostErrno;
+        EXPECT_EQ(raisedCode([] { closeChannel(5); }), c.code) << "errno " << c.hostErrno;
+    }
+}
+
+TEST(Channels, ALineBeyondTheBufferIsWrittenOutAtOnce) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/old.log", "old");
+    openChannel("c:\\old.log", 2, OpenMode::Output);
+    scope.host.writeErrno = EACCES;
+    EXPECT_EQ(raisedCode([] { writeChannelLine(2, std::string(600, 'x')); }), 75);
+    scope.host.writeErrno = 0;
+    closeChannel(2);
+    EXPECT_EQ(scope.host.contentOf("/c/old.log"), std::string(512, 'x'))
+        << "the line was cut short by the failure; the close writes what waited";
+}
+
+TEST(Channels, CloseAllNeverRaisesAndGivesUpWhatItCannotWrite) {
+    FakeHostScope scope("C=/c");
+    scope.host.addDirectory("/c");
+    openChannel("c:\\a.log", 2, OpenMode::Output);
+    openChannel("c:\\b.log", 5, OpenMode::Append);
+    writeChannelLine(2, "a");
+    writeChannelLine(5, "b");
+    scope.host.writeErrno = ENOSPC;
+    EXPECT_EQ(raisedCode([] { closeAllChannels(); }), 0);
+    EXPECT_EQ(scope.host.openHandles, 0);
+    scope.host.writeErrno = 0;
+    EXPECT_EQ(raisedCode([] { openChannel("c:\\a.log", 2, OpenMode::Output); }), 0);
+    EXPECT_EQ(raisedCode([] { openChannel("c:\\b.log", 5, OpenMode::Append); }), 0);
+}
+
+}  // namespace
+}  // namespace repoll::prims

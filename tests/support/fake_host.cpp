@@ -1,0 +1,276 @@
+#include "support/fake_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/host_files.h"
+#include "prims/channels.h"
+
+namespace repoll::testing {
+
+namespace {
+
+using platform::HostAccess;
+
+struct FakeHandle {
+    std::string path;
+    std::uint64_t position = 0;
+    HostAccess access = HostAccess::Read;
+};
+
+FakeHost theHost;
+std::map<int, FakeHandle> handles;
+// Far from the numbers of real descriptors, so a mix-up cannot close one.
+int nextHandle = 1'000'000;
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::uint64_t sizeOf(const FakeEntry& entry) {
+    return entry.repeatedToBytes != 0 ? entry.repeatedToBytes : entry.content.size();
+}
+
+// ENOENT for a missing parent, ENOTDIR for a parent that is a file.
+int parentErrno(const std::string& path) {
+    if (path == "/") {
+        return 0;
+    }
+    for (std::string parent = parentOf(path);; parent = parentOf(parent)) {
+        const auto found = theHost.entries.find(parent);
+        if (found == theHost.entries.end()) {
+            return ENOENT;
+        }
+        if (!found->second.directory) {
+            return ENOTDIR;
+        }
+        if (parent == "/") {
+            return 0;
+        }
+    }
+}
+
+int fakeOpen(const char* pathText, HostAccess access, bool create) {
+    const std::string path = pathText;
+    if (const int refused = parentErrno(path)) {
+        return -refused;
+    }
+    const auto found = theHost.entries.find(path);
+    if (create) {
+        if (found != theHost.entries.end()) {
+            return -EEXIST;
+        }
+        if (const int refused = theHost.entries[parentOf(path)].createErrno) {
+            return -refused;
+        }
+        if (theHost.handlesLeft <= 0) {
+            return -EMFILE;
+        }
+        theHost.entries[path] = FakeEntry{};
+    } else {
+        if (found == theHost.entries.end()) {
+            return -ENOENT;
+        }
+        const FakeEntry& entry = found->second;
+        if (entry.openErrno != 0) {
+            return -entry.openErrno;
+        }
+        if (entry.directory && access != HostAccess::Read) {
+            return -EISDIR;
+        }
+        if ((access != HostAccess::Write && !entry.readable) ||
+            (access != HostAccess::Read && !entry.writable)) {
+            return -EACCES;
+        }
+        if (theHost.handlesLeft <= 0) {
+            return -EMFILE;
+        }
+    }
+    --theHost.handlesLeft;
+    ++theHost.openHandles;
+    handles[nextHandle] = FakeHandle{path, 0, access};
+    return nextHandle++;
+}
+
+FakeHandle* handleOf(int handle) {
+    const auto found = handles.find(handle);
+    return found == handles.end() ? nullptr : &found->second;
+}
+
+long fakeRead(int handle, char* buffer, std::size_t count) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Write) {
+        return -EBADF;
+    }
+    if (theHost.readErrno != 0) {
+        return -theHost.readErrno;
+    }
+    const FakeEntry& entry = theHost.entries[open->path];
+    if (entry.directory) {
+        return -EISDIR;
+    }
+    const std::uint64_t size = sizeOf(entry);
+    const std::uint64_t left = open->position < size ? size - open->position : 0;
+    const std::size_t given =
+        static_cast<std::size_t>(std::min<std::uint64_t>({count, theHost.maxReadBytes, left}));
+    for (std::size_t i = 0; i < given; ++i) {
+        buffer[i] = entry.content[(open->position + i) % entry.content.size()];
+    }
+    open->position += given;
+    theHost.bytesRead += given;
+    return static_cast<long>(given);
+}
+
+long fakeWrite(int handle, const char* bytes, std::size_t count) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    if (theHost.writeErrno != 0) {
+        return -theHost.writeErrno;
+    }
+    const std::size_t put =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, theHost.diskRoomBytes));
+    if (put == 0 && count > 0) {
+        return -ENOSPC;
+    }
+    std::string& content = theHost.entries[open->path].content;
+    if (content.size() < open->position + put) {
+        content.resize(static_cast<std::size_t>(open->position + put), '\0');
+    }
+    content.replace(static_cast<std::size_t>(open->position), put, bytes, put);
+    open->position += put;
+    theHost.diskRoomBytes -= put;
+    return static_cast<long>(put);
+}
+
+int fakeSeek(int handle, std::uint64_t offsetBytes) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    open->position = offsetBytes;
+    return 0;
+}
+
+int fakeTruncate(int handle, std::uint64_t lengthBytes) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    if (theHost.writeErrno != 0) {
+        return -theHost.writeErrno;
+    }
+    theHost.entries[open->path].content.resize(static_cast<std::size_t>(lengthBytes), '\0');
+    return 0;
+}
+
+int fakeClose(int handle) {
+    if (handles.erase(handle) == 0) {
+        return -EBADF;
+    }
+    ++theHost.handlesLeft;
+    --theHost.openHandles;
+    return 0;
+}
+
+int fakeStatus(int handle, platform::HostFileStatus& status) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    const FakeEntry& entry = theHost.entries[open->path];
+    status.kind =
+        entry.directory ? platform::HostFileKind::Directory : platform::HostFileKind::Regular;
+    status.sizeBytes = entry.directory ? 0 : sizeOf(entry);
+    return 0;
+}
+
+int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
+    const std::string path = pathText;
+    if (const int refused = parentErrno(path)) {
+        return -refused;
+    }
+    const auto found = theHost.entries.find(path);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (!found->second.directory) {
+        return -ENOTDIR;
+    }
+    if (found->second.listErrno != 0) {
+        return -found->second.listErrno;
+    }
+    names.clear();
+    for (const auto& [entryPath, entry] : theHost.entries) {
+        if (entryPath != "/" && parentOf(entryPath) == path) {
+            names.push_back(entryPath.substr(path == "/" ? 1 : path.size() + 1));
+        }
+    }
+    return 0;
+}
+
+int fakeWorkingDirectory(std::string& path) {
+    path = theHost.workingDirectory;
+    return 0;
+}
+
+constexpr platform::HostFiles FakeCalls = {fakeOpen,   fakeRead,          fakeWrite,
+                                           fakeSeek,   fakeTruncate,      fakeClose,
+                                           fakeStatus, fakeListDirectory, fakeWorkingDirectory};
+
+}  // namespace
+
+FakeEntry& FakeHost::addDirectory(const std::string& path) {
+    if (path != "/") {
+        addDirectory(parentOf(path));
+    }
+    FakeEntry& entry = entries[path];
+    entry.directory = true;
+    return entry;
+}
+
+FakeEntry& FakeHost::addFile(const std::string& path, std::string_view content) {
+    addDirectory(parentOf(path));
+    FakeEntry& entry = entries[path];
+    entry = FakeEntry{};
+    entry.content = std::string(content);
+    return entry;
+}
+
+bool FakeHost::exists(const std::string& path) const {
+    return entries.count(path) != 0;
+}
+
+std::string FakeHost::contentOf(const std::string& path) const {
+    const auto found = entries.find(path);
+    return found == entries.end() ? std::string() : found->second.content;
+}
+
+FakeHost& fakeHost() {
+    return theHost;
+}
+
+FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view workingDirectory)
+    : host(theHost) {
+    prims::closeAllChannels();
+    handles.clear();
+    theHost = FakeHost{};
+    theHost.addDirectory("/");
+    theHost.workingDirectory = std::string(workingDirectory);
+    platform::setHostFiles(FakeCalls);
+    platform::loadDrives(driveSetting);
+}
+
+FakeHostScope::~FakeHostScope() {
+    // The channels hold fake handles: they go before the real calls return.
+    prims::closeAllChannels();
+    platform::setHostFiles(platform::posixHostFiles());
+    platform::loadDrives(std::nullopt);
+}
+
+}  // namespace repoll::testing

@@ -1,0 +1,66 @@
+// An in-memory host file system behind the platform's file seam: for what a
+// real directory cannot show (a full disk, a lock, no free handle, permission
+// bits that root passes) and for byte-exact reading at any read size. A
+// FakeHostScope puts a fresh one in force with its own drive mapping and, at
+// its end, closes every channel and puts the POSIX calls back.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace repoll::testing {
+
+struct FakeEntry {
+    bool directory = false;
+    std::string content;
+    // When set, the file is `content` repeated up to this size, without those
+    // bytes in memory.
+    std::uint64_t repeatedToBytes = 0;
+    // Permission bits as an unprivileged user meets them.
+    bool readable = true;
+    bool writable = true;
+    // Every open of this entry is refused with this errno (EBUSY: a lock).
+    int openErrno = 0;
+    // A directory: creating in it, or listing it, is refused with this errno.
+    int createErrno = 0;
+    int listErrno = 0;
+};
+
+struct FakeHost {
+    std::map<std::string, FakeEntry> entries;  // by absolute host path
+    std::string workingDirectory = "/";
+    // A read gives at most this many bytes, to cross every block boundary.
+    std::size_t maxReadBytes = std::numeric_limits<std::size_t>::max();
+    // Writes beyond this room give a short count, then ENOSPC.
+    std::uint64_t diskRoomBytes = std::numeric_limits<std::uint64_t>::max();
+    // Every read, or every write, is refused with this errno.
+    int readErrno = 0;
+    int writeErrno = 0;
+    // Opens beyond this many handles give EMFILE.
+    int handlesLeft = 1000;
+    std::uint64_t bytesRead = 0;
+    int openHandles = 0;
+
+    // Parents are made as needed.
+    FakeEntry& addDirectory(const std::string& path);
+    FakeEntry& addFile(const std::string& path, std::string_view content);
+    bool exists(const std::string& path) const;
+    std::string contentOf(const std::string& path) const;
+};
+
+// The fake in force.
+FakeHost& fakeHost();
+
+struct FakeHostScope {
+    explicit FakeHostScope(std::string_view driveSetting = "C=/",
+                           std::string_view workingDirectory = "/");
+    ~FakeHostScope();
+    FakeHostScope(const FakeHostScope&) = delete;
+    FakeHostScope& operator=(const FakeHostScope&) = delete;
+    FakeHost& host;
+};
+
+}  // namespace repoll::testing
