@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "run/run_program.h"
 
@@ -7,6 +8,9 @@ int main(int argc, char** argv) {
     // Whatever happens, the mailer that started us sees return code 0.
     try {
         repoll::platform::startProcess(argc, argv, environ);
+        // Map the drives now, so that a warning about REPOLL_DRIVES comes
+        // before the screen is drawn, not over it.
+        repoll::platform::currentDrive();
         return repoll::run::runProgram(repoll::run::targetOfThisProcess());
     } catch (...) {
         return 0;
