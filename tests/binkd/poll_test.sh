@@ -18,7 +18,8 @@ readonly deadline=$((SECONDS + 30))
 readonly clock="2026-03-05 14:07:33"
 
 work=""
-started=() # the pid of every binkd this script started
+started=() # the pid of every binkd this script started and has not reaped
+repoll_pid=""
 
 fail() {
     echo "FAIL: $*" >&2
@@ -37,8 +38,14 @@ wait_until() {
     done
 }
 
-alive() { kill -0 "$1" 2>/dev/null; }
-not_alive() { ! alive "$1"; }
+# A process that has ended but is not yet reaped runs no more.
+running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+ended() { ! running "$1"; }
 has_line() { grep -qF -- "$2" "$1" 2>/dev/null; }
 
 expect_line() {
@@ -64,6 +71,15 @@ expect_bytes() {
     fi
 }
 
+# The names in DIRECTORY, dot files too, separated by blanks.
+names_in() {
+    local entry names=()
+    for entry in "$1"/* "$1"/.[!.]* "$1"/..?*; do
+        [ -e "$entry" ] && names+=("${entry##*/}")
+    done
+    echo "${names[*]}"
+}
+
 expect_missing() {
     [ ! -e "$1" ] || fail "${1#"$work"/} is still there"
 }
@@ -84,24 +100,48 @@ children_of() {
     done
 }
 
-# Stops a binkd this script started, and the sessions it forked, by pid.
+# Stops a binkd this script started, and the sessions it forked, by pid;
+# the sessions first, so that binkd itself reaps them. Fails when one of them
+# is still running after all.
 stop_binkd() {
-    local pid=$1 pids
-    alive "$pid" || return 0
-    read -r -a pids <<<"$(children_of "$pid" | tr '\n' ' ')"
-    pids=("$pid" ${pids[@]+"${pids[@]}"})
-    kill -TERM "${pids[@]}" 2>/dev/null || true
-    local until=$((SECONDS + 3))
-    while ((SECONDS < until)) && { alive "$pid" || alive_any "${pids[@]}"; }; do
-        sleep 0.05
-    done
-    kill -KILL "${pids[@]}" 2>/dev/null || true
+    local pid=$1 sessions
+    running "$pid" || return 0
+    read -r -a sessions <<<"$(children_of "$pid" | tr '\n' ' ')"
+    terminate ${sessions[@]+"${sessions[@]}"}
+    terminate "$pid"
     wait "$pid" 2>/dev/null || true
+    forget "$pid"
+    ! running_any "$pid" ${sessions[@]+"${sessions[@]}"}
 }
 
-alive_any() {
+# Sends TERM to the processes, and KILL to those that run on for long.
+terminate() {
+    [ $# -gt 0 ] || return 0
+    kill -TERM "$@" 2>/dev/null || true
+    local until=$((SECONDS + 3))
+    while ((SECONDS < until)) && running_any "$@"; do
+        sleep 0.05
+    done
     local pid
-    for pid; do alive "$pid" && return 0; done
+    for pid; do
+        running "$pid" && kill -KILL "$pid" 2>/dev/null
+    done
+    return 0
+}
+
+# Takes a reaped binkd off the list, so that its pid, free again, is never
+# signalled.
+forget() {
+    local pid kept=()
+    for pid in ${started[@]+"${started[@]}"}; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    started=(${kept[@]+"${kept[@]}"})
+}
+
+running_any() {
+    local pid
+    for pid; do running "$pid" && return 0; done
     return 1
 }
 
@@ -123,8 +163,13 @@ finish() {
     local status=$? pid
     set +e
     for pid in ${started[@]+"${started[@]}"}; do
-        stop_binkd "$pid"
+        stop_binkd "$pid" || echo "binkd $pid would not stop" >&2
     done
+    if [ -n "$repoll_pid" ] && running "$repoll_pid"; then
+        kill -KILL "$repoll_pid"
+        wait "$repoll_pid"
+        remove_fake_clock_leftovers "$repoll_pid"
+    fi
     if [ "$status" -ne 0 ] && [ -n "$work" ]; then
         show_files
     fi
@@ -150,8 +195,8 @@ render() {
 # Sets PORT to a port on 127.0.0.1 on which nothing listens, other than the
 # ports given. A port taken in the meantime shows when binkd cannot bind it.
 pick_port() {
-    local candidate taken
-    for _ in {1..100}; do
+    local attempt candidate taken port
+    for attempt in {1..100}; do
         candidate=$((20000 + RANDOM % 40000))
         taken=0
         for port in "$@"; do [ "$port" = "$candidate" ] && taken=1; done
@@ -200,13 +245,14 @@ start_node() {
             return 0
         fi
         wait "$node_pid" || true
+        forget "$node_pid"
         echo "attempt $attempt: the node could not listen on port $node_port" >&2
     done
     fail "the node could not listen"
 }
 
 listening_or_gone() {
-    has_line "$node/binkd.log" "servmgr listen on 127.0.0.1:$node_port" || not_alive "$node_pid"
+    has_line "$node/binkd.log" "servmgr listen on 127.0.0.1:$node_port" || ended "$node_pid"
 }
 
 # Runs the station's binkd client-only until it quits; its log is NAME.log.
@@ -218,20 +264,26 @@ call_from_station() {
     env -i PATH=/usr/bin:/bin "$binkd" -p "$station/$name.cfg" >"$station/$name.out" 2>&1 &
     pid=$!
     started+=("$pid")
-    wait_until 15 "the station's binkd ($name) to quit" not_alive "$pid"
+    wait_until 15 "the station's binkd ($name) to quit" ended "$pid"
     wait "$pid" || rc=$?
+    forget "$pid"
     [ "$rc" -eq 0 ] || fail "the station's binkd ($name) ended with $rc"
 }
 
+# The fake clock leaves these behind for a process that exec'd or was killed.
+remove_fake_clock_leftovers() {
+    rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"
+}
+
 run_repoll() {
-    local pid rc=0
+    local rc=0
     env -i "KVT=$station/mailer" "LD_PRELOAD=$faketime_library" "FAKETIME=$clock.005" \
         "$repoll" "$station/mailer/session.log" >"$work/repoll.out" 2>&1 &
-    pid=$!
-    wait_until 10 "repoll to end" not_alive "$pid"
-    wait "$pid" || rc=$?
-    # The fake clock leaves these behind for a process that exec'd.
-    rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
+    repoll_pid=$!
+    wait_until 10 "repoll to end" ended "$repoll_pid"
+    wait "$repoll_pid" || rc=$?
+    remove_fake_clock_leftovers "$repoll_pid"
+    repoll_pid=""
     [ "$rc" -eq 0 ] || fail "repoll ended with $rc"
 }
 
@@ -255,9 +307,9 @@ expect_bytes "$station/mailer/KVTSCAN.ALL" ' \r\n'
 # Control: repoll's files without the flow file. binkd keeps the request
 # for the node's next session and does not call for it.
 mv "$ob/00F1000C.ILO" "$station/flow.ilo"
-call_from_station held
+call_from_station request-only
 mv "$station/flow.ilo" "$ob/00F1000C.ILO"
-expect_no_line "$station/held.log" "call to"
+expect_no_line "$station/request-only.log" "call to"
 expect_no_line "$node/binkd.log" "incoming from"
 expect_bytes "$ob/00F1000C.REQ" 'NODELIST.ZIP\r\n'
 
@@ -266,23 +318,21 @@ expect_bytes "$ob/00F1000C.REQ" 'NODELIST.ZIP\r\n'
 call_from_station poll
 expect_line "$station/poll.log" "call to 2:241/12@fidonet"
 expect_line "$station/poll.log" "removing flo: $ob/00F1000C.ILO"
+expect_line "$station/poll.log" "unlinked \`$ob/00F1000C.ILO'"
 expect_line "$station/poll.log" "sent: $ob/00F1000C.REQ (14,"
 expect_line "$station/poll.log" "done (to 2:241/12@fidonet, OK, S/R: 1/0 (14/0 bytes))"
 expect_missing "$ob/00F1000C.ILO"
 expect_missing "$ob/00F1000C.REQ"
 expect_bytes "$ob/00F1000C.-00" '\r\n'
-leftovers=$(cd "$ob" && ls -A | grep -vx '00F1000C.-00' || true)
-[ -z "$leftovers" ] || fail "the station's outbound still holds: $leftovers"
+[ "$(names_in "$ob")" = "00F1000C.-00" ] || fail "the station's outbound holds: $(names_in "$ob")"
 
 # The node received the request under a name of binkd's own choosing.
 wait_until 10 "the node to end its session" has_line "$node/binkd.log" \
     "done (from 2:241/1@fidonet, OK, S/R: 0/1 (0/14 bytes))"
-mapfile -t received < <(cd "$node/inbound" && ls -A)
-[ "${#received[@]}" -eq 1 ] || fail "the node's inbound holds ${#received[@]} files: ${received[*]}"
-[[ ${received[0]} =~ ^[0-9a-f]{8}\.req$ ]] || fail "the node received ${received[0]}, not a request"
-expect_bytes "$node/inbound/${received[0]}" 'NODELIST.ZIP\r\n'
-expect_line "$node/binkd.log" "rcvd: ${received[0]} (14,"
+received=$(names_in "$node/inbound")
+[[ $received =~ ^[0-9a-f]{8}\.req$ ]] || fail "the node's inbound holds: $received"
+expect_bytes "$node/inbound/$received" 'NODELIST.ZIP\r\n'
+expect_line "$node/binkd.log" "rcvd: $received (14,"
 
-stop_binkd "$node_pid"
-not_alive "$node_pid" || fail "the node's binkd is still running"
+stop_binkd "$node_pid" || fail "the node's binkd is still running"
 echo "PASS: binkd called 2:241/12 for repoll's poll and sent its request"
