@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build with g++, then the
 # whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# with clang.
+# with clang, then every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,3 +12,15 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREPOLL_WERROR=ON
     -DCMAKE_CXX_COMPILER=g++
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# Any sanitizer report fails the run: in the test binaries through these
+# settings, in the repoll they start through the settings built into it
+# (cmake/sanitizer_options.cpp), which end it with a code other than 0.
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREPOLL_WERROR=ON \
+    -DREPOLL_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:print_stacktrace=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+scripts/fuzz.sh 20
