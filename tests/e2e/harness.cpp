@@ -7,6 +7,7 @@
 #include <semaphore.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -536,12 +537,15 @@ struct ChildPlan {
 struct ChildGuard {
     pid_t pid;
     bool reaped = false;
+    long peakResidentKilobytes = 0;
 
     int reap() {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        rusage usage{};
+        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
         reaped = true;
+        peakResidentKilobytes = usage.ru_maxrss;
         return status;
     }
     ~ChildGuard() {
@@ -709,6 +713,7 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
         removeFakeClockLeftovers(pid);
     }
 
+    result.peakResidentKilobytes = child.peakResidentKilobytes;
     result.timedOut = !ended;
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
@@ -725,7 +730,17 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
 }
 
 RunResult runRepoll(const RunOptions& options) {
-    return runExecutable(REPOLL_BINARY, options);
+    RunResult result = runExecutable(REPOLL_BINARY, options);
+    // A sanitized repoll ends with another code than 0 when it reports; this
+    // fails the test even where it looks at nothing but the files.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                               "runtime error:", "UndefinedBehaviorSanitizer"}) {
+        if (result.standardError.find(report) != std::string::npos) {
+            ADD_FAILURE() << "repoll met a sanitizer report: " << result.standardError;
+            break;
+        }
+    }
+    return result;
 }
 
 std::string describeEnd(const RunResult& result) {

@@ -89,6 +89,8 @@ struct RunResult {
     std::string standardOutput;
     std::string standardError;
     std::optional<Screen> screen;  // only for OutputKind::Terminal
+    // The most memory the process held at once (its peak resident set).
+    long peakResidentKilobytes = 0;
 };
 
 // Runs any executable (an absolute path, not looked up in PATH) and returns
@@ -103,7 +105,8 @@ struct RunResult {
 // throws std::invalid_argument.
 RunResult runExecutable(const std::string& executable, const RunOptions& options);
 
-// Runs the built repoll.
+// Runs the built repoll; a sanitizer report on its standard error fails the
+// test.
 RunResult runRepoll(const RunOptions& options);
 
 // Success only for a normal exit with code 0; otherwise says how the process

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ struct StationRun {
     std::vector<std::string> arguments;
     OutputKind output = OutputKind::Pipe;
     std::string clock = std::string(StationClock);
+    std::optional<RunAs> runAs;
 };
 
 inline RunResult runOnStation(const Station& station, const StationRun& run) {
@@ -31,6 +33,7 @@ inline RunResult runOnStation(const Station& station, const StationRun& run) {
     options.arguments = run.arguments;
     options.workingDirectory = station.root();
     options.output = run.output;
+    options.runAs = run.runAs;
     if (!run.clock.empty()) {
         options.fixedClock = run.clock;
     }

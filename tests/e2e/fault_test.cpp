@@ -1,0 +1,694 @@
+// Runs on a station where the disk or the files work against the program: a
+// directory or file it may not write, a directory where a file should be, a
+// full disk, a scanned log that went away, a log of one endless item, and
+// control bytes on their way to the terminal. Each run must return 0, show
+// what it shows on the screen and nothing else, and leave every file that
+// was there before untouched or changed exactly as far as the run got.
+//
+// As root every permission bit is passed, so the runs that meet permissions
+// are made as the unprivileged user nobody, with the station given to it:
+// what a station operator sees.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/station.h"
+#include "e2e/station_runs.h"
+
+namespace repoll::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SessionFound(run::SessionFoundLine.text);
+const std::string LogfileMissing(run::LogfileMissingMessage.text);
+const std::string NoSessionError(run::NoSessionErrorNotice.text);
+const std::string StandardConfig = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
+const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
+const std::string PollLogLine = "P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n";
+const std::string OlderSession = "+ 05 Mar 13:50:00 [6] an older session\r\n";
+const std::string BrokenSession =
+    "? 05 Mar 14:07:01 [7] call to 2:241/12\r\n"
+    "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\r\n"
+    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\r\n"
+    "+ 05 Mar 14:07:22 [7] session ended\r\n";
+
+constexpr uid_t NobodyUid = 65534;
+constexpr gid_t NobodyGid = 65534;
+
+// Everything below the station's root: a file by its bytes, a directory as
+// "<directory>", a symbolic link as "-> target". A link is never followed, so
+// one to /dev/full is safe to look at. A file too large to hold can be left
+// out.
+using Files = std::map<std::string, std::string>;
+
+Files snapshot(const Station& station, const std::string& leftOut = "") {
+    Files files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station.root())) {
+        const std::string name = entry.path().lexically_relative(station.root()).generic_string();
+        if (name == leftOut) {
+            continue;
+        }
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            files[name] = "<directory>";
+        } else {
+            files[name] = station.readFile(name);
+        }
+    }
+    return files;
+}
+
+// A copy of the files with some changed or added.
+Files with(Files files, const Files& changes) {
+    for (const auto& [name, bytes] : changes) {
+        files[name] = bytes;
+    }
+    return files;
+}
+
+Files without(Files files, const std::string& name) {
+    files.erase(name);
+    return files;
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// The run is made as whoever operates the station: as root, nobody, with
+// everything of the station handed over to it; otherwise the test's own user.
+void runAsOperator(const Station& station, StationRun& run) {
+    if (!runningAsRoot()) {
+        return;
+    }
+    auto giveAway = [](const fs::path& path) {
+        if (::lchown(path.c_str(), NobodyUid, NobodyGid) != 0) {
+            throw std::runtime_error("lchown " + path.string() + ": " + std::strerror(errno));
+        }
+    };
+    giveAway(station.root());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station.root())) {
+        giveAway(entry.path());
+    }
+    run.runAs = RunAs{NobodyUid, NobodyGid};
+}
+
+int length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
+
+// What the banner and the configuration notices take on the screen.
+std::vector<Span> configReadSpans() {
+    return {{2, 4, length(run::TitleLine.text)}, {3, 4, length(run::ContactLine.text)}, {4, 4, 24}};
+}
+
+class FaultRun : public ::testing::Test {
+  protected:
+    Station station;
+
+    void SetUp() override {
+        station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
+        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
+        station.makeDirectory("OUTBOUND");
+        station.writeFile("BT/BINK.LOG", OlderSession + BrokenSession);
+    }
+
+    StationRun scanRun(OutputKind output = OutputKind::Pipe) const {
+        StationRun run;
+        run.arguments = {"C:\\BT\\BINK.LOG"};
+        run.output = output;
+        return run;
+    }
+
+    RunResult scan(OutputKind output = OutputKind::Pipe) const {
+        return runOnStation(station, scanRun(output));
+    }
+
+    RunResult scanAsOperator(OutputKind output = OutputKind::Pipe) const {
+        StationRun run = scanRun(output);
+        runAsOperator(station, run);
+        return runOnStation(station, run);
+    }
+};
+
+// The two poll lines at rows 5 and 6 in light red, and after them nothing:
+// the quiet end.
+void expectPollLinesThenNothing(const RunResult& result) {
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
+    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0));
+    std::vector<Span> shown = configReadSpans();
+    shown.push_back({5, 1, length(SessionFound)});
+    shown.push_back({6, 1, 28});
+    EXPECT_TRUE(blankExcept(screen, shown));
+    EXPECT_EQ(screen.cursorRow, 7);
+    EXPECT_EQ(screen.cursorColumn, 1);
+}
+
+const std::string PollLinesOnly =
+    configReadBytes() + lines({SessionFound, "Generiere Poll fuer 2:241/12"});
+
+// ---------------------------------------------------------------------------
+// Files the operator may not write, and a directory where a file should be
+
+TEST_F(FaultRun, AReadOnlyOutboundDirectoryEndsQuietlyAfterThePollLine) {
+    const Files before = snapshot(station);
+    StationRun run = scanRun();
+    runAsOperator(station, run);
+    station.setPermissions("OUTBOUND", fs::perms(0555));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}));
+}
+
+TEST_F(FaultRun, AReadOnlyOutboundDirectoryOnTheTerminal) {
+    StationRun run = scanRun(OutputKind::Terminal);
+    runAsOperator(station, run);
+    station.setPermissions("OUTBOUND", fs::perms(0555));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    expectPollLinesThenNothing(result);
+}
+
+TEST_F(FaultRun, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
+    const Files before = snapshot(station);
+    StationRun run = scanRun();
+    runAsOperator(station, run);
+    station.setPermissions("MAILER/MAILER.LOG", fs::perms(0444));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), before);
+}
+
+TEST_F(FaultRun, AReadOnlyMailerLogOnTheTerminal) {
+    StationRun run = scanRun(OutputKind::Terminal);
+    runAsOperator(station, run);
+    station.setPermissions("MAILER/MAILER.LOG", fs::perms(0444));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    expectPollLinesThenNothing(result);
+}
+
+TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    const Files before = snapshot(station);
+    StationRun run = scanRun();
+    runAsOperator(station, run);
+    station.setPermissions("MAILER", fs::perms(0555));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), before);
+}
+
+// The mailer log was appended to and the poll files written before the rescan
+// flag was refused: they stay.
+TEST_F(FaultRun, ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore) {
+    const Files before = snapshot(station);
+    StationRun run = scanRun();
+    runAsOperator(station, run);
+    station.setPermissions("MAILER", fs::perms(0555));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                               {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                               {"OUTBOUND/00F1000C.-00", "\r\n"}}));
+}
+
+TEST_F(FaultRun, AnUnreadableScannedLogEndsQuietlyAfterTheConfiguration) {
+    const Files before = snapshot(station);
+    StationRun run = scanRun();
+    runAsOperator(station, run);
+    station.setPermissions("BT/BINK.LOG", fs::perms(0000));
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_EQ(snapshot(station), before);
+}
+
+TEST_F(FaultRun, AMailerLogThatIsADirectoryEndsQuietlyWithNothingWritten) {
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    station.makeDirectory("MAILER/MAILER.LOG");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), before);
+}
+
+TEST_F(FaultRun, AMailerLogThatIsADirectoryOnTheTerminal) {
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    station.makeDirectory("MAILER/MAILER.LOG");
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    expectPollLinesThenNothing(result);
+}
+
+TEST_F(FaultRun, AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration) {
+    std::filesystem::remove(station.path("BT/BINK.LOG"));
+    station.makeDirectory("BT/BINK.LOG");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_EQ(snapshot(station), before);
+}
+
+// ---------------------------------------------------------------------------
+// A full disk
+
+// One of the files the run writes is the full device, /dev/full: every write
+// to it fails for want of room and puts nothing there. The run ends quietly
+// where that write-out comes, and what was written before stays.
+struct FullDeviceCase {
+    const char* name;
+    const char* file;  // the link to /dev/full, below the station's root
+    Files written;     // changed or added beside the link
+};
+
+class FullDevice : public FaultRun, public ::testing::WithParamInterface<FullDeviceCase> {};
+
+TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
+    if (!fs::is_character_file("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this machine";
+    }
+    const FullDeviceCase& c = GetParam();
+    std::filesystem::remove(station.path(c.file));
+    fs::create_symlink("/dev/full", station.path(c.file));
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, c.written));
+}
+
+TEST_P(FullDevice, OnTheTerminal) {
+    if (!fs::is_character_file("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this machine";
+    }
+    const FullDeviceCase& c = GetParam();
+    std::filesystem::remove(station.path(c.file));
+    fs::create_symlink("/dev/full", station.path(c.file));
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    expectPollLinesThenNothing(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDevice,
+    ::testing::Values(FullDeviceCase{"MailerLog", "MAILER/MAILER.LOG", {}},
+                      FullDeviceCase{"FlowFile",
+                                     "OUTBOUND/00F1000C.ILO",
+                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}},
+                      FullDeviceCase{"MarkerFile",
+                                     "OUTBOUND/00F1000C.-00",
+                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                      {"OUTBOUND/00F1000C.ILO", "\r\n"}}},
+                      FullDeviceCase{"RescanFlag",
+                                     "MAILER/KVTSCAN.ALL",
+                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                      {"OUTBOUND/00F1000C.-00", "\r\n"}}},
+                      FullDeviceCase{"RequestFile",
+                                     "OUTBOUND/00F1000C.REQ",
+                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                      {"OUTBOUND/00F1000C.-00", "\r\n"},
+                                      {"MAILER/KVTSCAN.ALL", " \r\n"}}}),
+    [](const ::testing::TestParamInfo<FullDeviceCase>& info) { return info.param.name; });
+
+// A small tmpfs mounted over one directory of the station and filled to the
+// last block, in a mount namespace of the test process's own, so that nothing
+// outside the test sees it and it goes when the process ends. Needs root.
+class FullFileSystem {
+  public:
+    // Empty when it can be had; otherwise why not.
+    std::string whyNot;
+
+    explicit FullFileSystem(const fs::path& directory) : directory_(directory) {
+        if (!runningAsRoot()) {
+            whyNot = "mounting a small tmpfs needs root";
+            return;
+        }
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            whyNot = std::string("no mount namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            whyNot = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FullFileSystem() {
+        if (mounted_) {
+            ::umount2(directory_.c_str(), MNT_DETACH);
+        }
+    }
+    FullFileSystem(const FullFileSystem&) = delete;
+    FullFileSystem& operator=(const FullFileSystem&) = delete;
+
+    // Takes every block that is left, with a file of this name.
+    void fill(const std::string& name) const {
+        const fs::path filler = directory_ / name;
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string block(4096, 'F');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        const int error = errno;
+        ::close(fd);
+        ASSERT_EQ(error, ENOSPC) << std::strerror(error);
+    }
+
+  private:
+    fs::path directory_;
+    bool mounted_ = false;
+};
+
+// A mailer log of exactly one page, so that the poll line needs a block of
+// its own that the full disk does not have: the write fails whole and the
+// log keeps exactly its old bytes.
+TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
+    std::string pageOfLog;
+    while (pageOfLog.size() + OldMailerLog.size() <= 4096) {
+        pageOfLog += OldMailerLog;
+    }
+    pageOfLog.resize(4094, '-');
+    pageOfLog += "\r\n";
+    const fs::path mailer = station.path("MAILER");
+    FullFileSystem disk(mailer);
+    if (!disk.whyNot.empty()) {
+        GTEST_SKIP() << disk.whyNot;
+    }
+    station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
+    station.writeFile("MAILER/MAILER.LOG", pageOfLog);
+    disk.fill("FILLER");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), before);
+}
+
+// The flow file is created (that takes no block) and its empty line then
+// finds no room: the run ends quietly and leaves the flow file empty, which
+// asks the mailer for the call all the same.
+TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
+    FullFileSystem disk(station.path("OUTBOUND"));
+    if (!disk.whyNot.empty()) {
+        GTEST_SKIP() << disk.whyNot;
+    }
+    disk.fill("FILLER");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                               {"OUTBOUND/00F1000C.ILO", ""}}));
+}
+
+// ---------------------------------------------------------------------------
+// The scanned log between two runs
+
+class SecondRun : public FaultRun {
+  protected:
+    Files afterFirst;
+    void SetUp() override {
+        FaultRun::SetUp();
+        const RunResult first = scan();
+        ASSERT_TRUE(exitedNormallyWithZero(first));
+        afterFirst = snapshot(station);
+        ASSERT_EQ(afterFirst.count("OUTBOUND/00F1000C.REQ"), 1u);
+    }
+};
+
+TEST_F(SecondRun, AScannedLogRemovedSinceIsReportedAndNothingIsWritten) {
+    std::filesystem::remove(station.path("BT/BINK.LOG"));
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({LogfileMissing}));
+    EXPECT_EQ(snapshot(station), without(afterFirst, "BT/BINK.LOG"));
+}
+
+TEST_F(SecondRun, AScannedLogRemovedSinceOnTheTerminal) {
+    std::filesystem::remove(station.path("BT/BINK.LOG"));
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    EXPECT_TRUE(textShownAt(screen, 4, 4, "lese konfiguration... OK", 15, 0));
+    EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0));
+    std::vector<Span> shown = configReadSpans();
+    shown.push_back({7, 4, length(LogfileMissing)});
+    EXPECT_TRUE(blankExcept(screen, shown));
+}
+
+TEST_F(SecondRun, AScannedLogTruncatedSinceFindsNoSession) {
+    station.writeFile("BT/BINK.LOG", "");
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_EQ(snapshot(station), with(afterFirst, {{"BT/BINK.LOG", ""}}));
+}
+
+TEST_F(SecondRun, AScannedLogTruncatedSinceOnTheTerminal) {
+    station.writeFile("BT/BINK.LOG", "");
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    EXPECT_TRUE(textShownAt(screen, 6, 4, NoSessionError, 15, 0));
+    std::vector<Span> shown = configReadSpans();
+    shown.push_back({6, 4, length(NoSessionError)});
+    EXPECT_TRUE(blankExcept(screen, shown));
+}
+
+// Cut in the middle of the lost carrier's line: that line is now the log's
+// last item, and the last item is never taken for a lost carrier.
+TEST_F(SecondRun, AScannedLogCutInsideALineFindsNoSession) {
+    const std::string cut = OlderSession + "? 05 Mar 14:07:01 [7] call to 2:241/12\r\n" +
+                            "? 05 Mar 14:07:20 [7] Carrier lost (2:24";
+    station.writeFile("BT/BINK.LOG", cut);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_EQ(snapshot(station), with(afterFirst, {{"BT/BINK.LOG", cut}}));
+}
+
+// ---------------------------------------------------------------------------
+// Long items
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REPOLL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define REPOLL_UNDER_ASAN 1
+#endif
+
+// A sanitized program holds a good deal more for its own bookkeeping.
+#ifdef REPOLL_UNDER_ASAN
+constexpr long MostResidentKilobytes = 64 * 1024;
+#else
+constexpr long MostResidentKilobytes = 16 * 1024;
+#endif
+
+// With LF-only line ends the lines join into one item, which ends the run as
+// soon as it outgrows 32767 bytes: after 32 KB of the 200 MB, in a moment and
+// in a few megabytes, with nothing written.
+TEST_F(FaultRun, TwoHundredMegabytesOfLfOnlyLinesEndQuietlyAtTheLongestItem) {
+    const std::string line = "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\n";
+    std::string megabyte;
+    while (megabyte.size() < 1024 * 1024) {
+        megabyte += line;
+    }
+    {
+        std::ofstream log(station.path("BT/BINK.LOG"), std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 200; ++i) {
+            log.write(megabyte.data(), static_cast<std::streamsize>(megabyte.size()));
+        }
+        ASSERT_TRUE(log.good());
+    }
+    const std::uintmax_t logBytes = fs::file_size(station.path("BT/BINK.LOG"));
+    ASSERT_GE(logBytes, 200u * 1024 * 1024);
+    const Files before = snapshot(station, "BT/BINK.LOG");
+
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = scan();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_GT(result.peakResidentKilobytes, 0);
+    EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
+    EXPECT_EQ(fs::file_size(station.path("BT/BINK.LOG")), logBytes);
+    EXPECT_EQ(snapshot(station, "BT/BINK.LOG"), before);
+}
+
+struct LongItemCase {
+    const char* name;
+    std::size_t itemBytes;
+    bool beforeTheStart;  // the long item comes while the scan searches for its start
+    bool scanGoesOn;
+};
+
+class LongItem : public FaultRun, public ::testing::WithParamInterface<LongItemCase> {};
+
+TEST_P(LongItem, EndsTheRunOnlyBeyondTheLongestText) {
+    const LongItemCase& c = GetParam();
+    const std::string item = std::string(c.itemBytes, 'x') + "\r\n";
+    station.writeFile("BT/BINK.LOG", OlderSession + (c.beforeTheStart ? item : "") +
+                                         "? 05 Mar 14:07:01 [7] call to 2:241/12\r\n" +
+                                         (c.beforeTheStart ? "" : item) +
+                                         "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\r\n" +
+                                         "+ 05 Mar 14:07:22 [7] session ended\r\n");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    if (c.scanGoesOn) {
+        EXPECT_EQ(result.standardOutput, PollLinesOnly);
+        EXPECT_EQ(snapshot(station),
+                  with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                {"OUTBOUND/00F1000C.-00", "\r\n"},
+                                {"MAILER/KVTSCAN.ALL", " \r\n"}}));
+    } else {
+        EXPECT_EQ(result.standardOutput, configReadBytes());
+        EXPECT_EQ(snapshot(station), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongItem,
+    ::testing::Values(LongItemCase{"LongestWhileScanning", 32767, false, true},
+                      LongItemCase{"OneMoreWhileScanning", 32768, false, false},
+                      LongItemCase{"LongestWhileSearching", 32767, true, true},
+                      LongItemCase{"OneMoreWhileSearching", 32768, true, false}),
+    [](const ::testing::TestParamInfo<LongItemCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Control bytes on their way to the terminal
+
+// Bytes a terminal would act on: a bell, a delete, the start of an operating
+// system command (a window title). The drawing of the screen has no use for
+// any of them, so none may reach the terminal whatever the texts hold.
+::testing::AssertionResult noRawControls(const RunResult& result) {
+    for (const std::string_view raw : {"\x07", "\x7f", "\x1b]"}) {
+        if (result.standardOutput.find(raw) != std::string::npos) {
+            return ::testing::AssertionFailure()
+                   << "the terminal was sent the raw bytes \\x" << std::hex
+                   << static_cast<int>(static_cast<unsigned char>(raw[0]));
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The node address comes from the log, which remote systems write.
+TEST_F(FaultRun, EscapeSequencesInANodeAddressShowAsTheirGlyphs) {
+    const std::string address = "2:241/1\x1b[2J\x1b]0;x\x07";
+    station.writeFile("BT/BINK.LOG", OlderSession + "? 05 Mar 14:07:01 [7] call\r\n" +
+                                         "? 05 Mar 14:07:20 [7] Carrier lost (" + address +
+                                         ".0)\r\n+ 05 Mar 14:07:22 [7] session ended\r\n");
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(noRawControls(result));
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    const std::string pollLine = "Generiere Poll fuer " + address;
+    EXPECT_TRUE(textShownAt(screen, 4, 4, "lese konfiguration... OK", 15, 0));
+    EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
+    EXPECT_TRUE(textShownAt(screen, 6, 1, pollLine, 12, 0));
+    EXPECT_EQ(screen.at(6, 28).codePoint, U'\u2190');  // the ESC glyph
+    EXPECT_EQ(screen.at(6, 37).codePoint, U'\u2022');  // the BEL glyph
+    std::vector<Span> shown = configReadSpans();
+    shown.push_back({5, 1, length(SessionFound)});
+    shown.push_back({6, 1, length(pollLine)});
+    EXPECT_TRUE(blankExcept(screen, shown));
+    // The files take the address as it stands.
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"),
+              OldMailerLog + "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n");
+    EXPECT_EQ(station.readFile("OUTBOUND/00F10001.ILO"), "\r\n");
+}
+
+// A task identifier of a delete and a byte that Latin-1 terminals take for a
+// control sequence introducer: the name is a valid one, no such file exists,
+// and the message names it with the two glyphs.
+TEST_F(FaultRun, ControlBytesInTheTaskShowAsTheirGlyphs) {
+    StationRun run = scanRun(OutputKind::Terminal);
+    run.environment = {"TASK=\x7f\x9b", "KVT=C:\\MAILER"};
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(noRawControls(result));
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    const std::string message = "DURAZA\x7f\x9b.CFG konnte nicht gefunden werden !";
+    EXPECT_TRUE(textShownAt(screen, 7, 4, message, 12, 0));
+    EXPECT_EQ(screen.at(7, 10).codePoint, U'\u2302');
+    EXPECT_EQ(screen.at(7, 11).codePoint, U'\u00a2');
+    EXPECT_TRUE(blankExcept(screen, {{2, 4, length(run::TitleLine.text)},
+                                     {3, 4, length(run::ContactLine.text)},
+                                     {4, 4, length(run::ReadingConfigNotice.text)},
+                                     {7, 4, length(message)}}));
+}
+
+// An escape sequence in the environment makes no valid file name: the run
+// ends quietly, and the terminal shows what it showed before.
+TEST_F(FaultRun, EscapeSequencesInTheEnvironmentEndTheRunQuietly) {
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"TASK=\x1b[2J", "KVT=C:\\MAILER"},
+          std::vector<std::string>{"KVT=C:\\MAILER\x1b]0;x\x07"}}) {
+        SCOPED_TRACE(environment.front());
+        StationRun run = scanRun(OutputKind::Terminal);
+        run.environment = environment;
+        const RunResult result = runOnStation(station, run);
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_TRUE(noRawControls(result));
+        ASSERT_TRUE(result.screen.has_value());
+        const Screen& screen = *result.screen;
+        EXPECT_TRUE(textShownAt(screen, 2, 4, run::TitleLine.text, 10, 0));
+        EXPECT_TRUE(textShownAt(screen, 4, 4, run::ReadingConfigNotice.text, 15, 0));
+        EXPECT_TRUE(blankExcept(screen, {{2, 4, length(run::TitleLine.text)},
+                                         {3, 4, length(run::ContactLine.text)},
+                                         {4, 4, length(run::ReadingConfigNotice.text)}}));
+    }
+}
+
+// A line of the configuration that is no key is passed over, whatever it
+// holds; one in the outbound directory makes its paths invalid.
+TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
+    station.writeFile("MAILER/DURAZA.cfg",
+                      "\x1b[2J\x1b]0;x\x07\r\noutbound C:\\OUTBOUND\x1b[2J\r\n"
+                      "logfile C:\\MAILER\\MAILER.LOG\r\n");
+    const RunResult result = scan(OutputKind::Terminal);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(noRawControls(result));
+    expectPollLinesThenNothing(result);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + PollLogLine);
+    EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace repoll::e2e
