@@ -2,6 +2,7 @@
 // opening of the scanned log.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct SetupCase {
     const char* configName;  // nullptr: none written
     std::string configBytes;
     std::string output;
+    friend std::ostream& operator<<(std::ostream& out, const SetupCase& c) { return out << c.why; }
 };
 
 class SetupRun : public ::testing::TestWithParam<SetupCase> {};
