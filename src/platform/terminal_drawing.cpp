@@ -22,9 +22,7 @@ constexpr std::string_view AutowrapOn = "\x1b[?7h";
 constexpr std::string_view ClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view WindowRegion = "\x1b[1;24r";
 constexpr std::string_view WholeScreenRegion = "\x1b[r";
-constexpr std::string_view IndexDown =
-    "\x1b"
-    "D";
+constexpr std::string_view IndexDown = "\033D";
 constexpr std::string_view ResetRendition = "\x1b[0m";
 
 // A scroll is worth it only when it saves more cells than its own bytes.

@@ -266,10 +266,7 @@ TEST(TerminalDrawing, AScrolledWindowIsScrolledByTheTerminal) {
     ScreenImage wanted = withCursor(scrolledBy(shown, 1, 0x0C), 24, 1);
     put(wanted, 23, 1, "new   ", 0x0C);
     const std::string bytes = terminalUpdate(&shown, wanted);
-    EXPECT_NE(bytes.find("\x1b[1;24r\x1b[24;1H\x1b"
-                         "D\x1b[r"),
-              std::string::npos)
-        << bytes;
+    EXPECT_NE(bytes.find("\x1b[1;24r\x1b[24;1H\033D\x1b[r"), std::string::npos);
     const Split parts = split(bytes);
     // Row 24 came in blank in the terminal's colours, so it is drawn; row 23
     // only where it differs from the X row; row 25 not at all.
@@ -284,11 +281,7 @@ TEST(TerminalDrawing, AScrollOfSeveralRowsIndexesAsOften) {
     const ScreenImage shown = letteredRows();
     const ScreenImage wanted = scrolledBy(shown, 3, 0x07);
     const std::string bytes = terminalUpdate(&shown, wanted);
-    EXPECT_NE(bytes.find("\x1b[24;1H\x1b"
-                         "D\x1b"
-                         "D\x1b"
-                         "D\x1b[r"),
-              std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[24;1H\033D\033D\033D\x1b[r"), std::string::npos);
     EXPECT_EQ(glyphCount(split(bytes).text), 3 * ScreenColumns);
 }
 
