@@ -178,7 +178,9 @@ TEST(SetupRun, ConfigurationReadOnTheTerminal) {
     const Screen& screen = *result.screen;
     // "lese konfiguration..." from column 4 to 24, a blank, "OK" at 26 and 27.
     EXPECT_EQ(spanText(screen, {4, 1, 28}), "   lese konfiguration... OK ") << dumpScreen(screen);
-    EXPECT_TRUE(spanHasColour(screen, {4, 4, 24}, 15, 0));
+    // The blank in column 25 is never written and keeps the cleared screen's colour.
+    EXPECT_TRUE(spanHasColour(screen, {4, 4, 21}, 15, 0));
+    EXPECT_TRUE(spanHasColour(screen, {4, 26, 2}, 15, 0));
     EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0)) << dumpScreen(screen);
 }
 
