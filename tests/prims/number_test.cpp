@@ -8,20 +8,12 @@
 #include <string>
 
 #include "prims/run_error.h"
+#include "support/raised_code.h"
 
 namespace repoll::prims {
 namespace {
 
-// The code a call raised, or nothing when it returned.
-template <typename Call>
-std::optional<ErrorCode> raisedBy(Call call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    return std::nullopt;
-}
+using testing::raisedBy;
 
 constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
