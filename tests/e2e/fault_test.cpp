@@ -147,11 +147,17 @@ class FaultRun : public ::testing::Test {
     }
 };
 
+void expectConfigurationRead(const Screen& screen) {
+    EXPECT_TRUE(textShownAt(screen, 4, 4, run::ReadingConfigNotice.text, 15, 0));
+    EXPECT_TRUE(textShownAt(screen, 4, 26, run::ConfigReadNotice.text, 15, 0));
+}
+
 // The two poll lines at rows 5 and 6 in light red, and after them nothing:
 // the quiet end.
 void expectPollLinesThenNothing(const RunResult& result) {
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
+    expectConfigurationRead(screen);
     EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
     EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0));
     std::vector<Span> shown = configReadSpans();
@@ -458,7 +464,7 @@ TEST_F(SecondRun, AScannedLogRemovedSinceOnTheTerminal) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 4, 4, "lese konfiguration... OK", 15, 0));
+    expectConfigurationRead(screen);
     EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0));
     std::vector<Span> shown = configReadSpans();
     shown.push_back({7, 4, length(LogfileMissing)});
@@ -618,7 +624,7 @@ TEST_F(FaultRun, EscapeSequencesInANodeAddressShowAsTheirGlyphs) {
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
     const std::string pollLine = "Generiere Poll fuer " + address;
-    EXPECT_TRUE(textShownAt(screen, 4, 4, "lese konfiguration... OK", 15, 0));
+    expectConfigurationRead(screen);
     EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
     EXPECT_TRUE(textShownAt(screen, 6, 1, pollLine, 12, 0));
     EXPECT_EQ(screen.at(6, 28).codePoint, U'\u2190');  // the ESC glyph
