@@ -280,6 +280,36 @@ TEST_F(FaultRun, AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration) {
     EXPECT_EQ(snapshot(station), before);
 }
 
+// The scanned log and the configuration stay open while polls are made, and
+// a file open for reading is never written, however the configuration spells
+// its name: "/" and "\\" separate alike, and a doubled separator stays in the
+// same directory.
+struct OpenFileSpelling {
+    const char* name;
+    const char* logfile;
+};
+
+class SpeltOtherwise : public FaultRun, public ::testing::WithParamInterface<OpenFileSpelling> {};
+
+TEST_P(SpeltOtherwise, AnOpenFileIsNotTakenForTheMailerLog) {
+    station.writeFile("MAILER/DURAZA.cfg", std::string("outbound C:\\OUTBOUND\r\nlogfile ") +
+                                               GetParam().logfile + "\r\n");
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeltOtherwise,
+    ::testing::Values(OpenFileSpelling{"ScannedLogWithSlashes", "C:/BT/BINK.LOG"},
+                      OpenFileSpelling{"ScannedLogWithOneSlash", "c:\\bt/bink.log"},
+                      OpenFileSpelling{"ScannedLogWithADoubledSeparator", "C:\\BT\\\\BINK.LOG"},
+                      OpenFileSpelling{"ScannedLogFromTheRootWithASlash", "/BT\\BINK.LOG"},
+                      OpenFileSpelling{"ConfigurationWithASlash", "C:\\MAILER/DURAZA.CFG"}),
+    [](const ::testing::TestParamInfo<OpenFileSpelling>& info) { return info.param.name; });
+
 // ---------------------------------------------------------------------------
 // A full disk
 
