@@ -140,9 +140,13 @@ class FaultRun : public ::testing::Test {
         return runOnStation(station, scanRun(output));
     }
 
-    RunResult scanAsOperator(OutputKind output = OutputKind::Pipe) const {
+    // The station goes to its operator, and one path of it gets these
+    // permissions, before the run.
+    RunResult scanAsOperatorWith(std::string_view path, fs::perms permissions,
+                                 OutputKind output = OutputKind::Pipe) const {
         StationRun run = scanRun(output);
         runAsOperator(station, run);
+        station.setPermissions(path, permissions);
         return runOnStation(station, run);
     }
 };
@@ -176,40 +180,29 @@ const std::string PollLinesOnly =
 
 TEST_F(FaultRun, AReadOnlyOutboundDirectoryEndsQuietlyAfterThePollLine) {
     const Files before = snapshot(station);
-    StationRun run = scanRun();
-    runAsOperator(station, run);
-    station.setPermissions("OUTBOUND", fs::perms(0555));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, PollLinesOnly);
     EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}));
 }
 
 TEST_F(FaultRun, AReadOnlyOutboundDirectoryOnTheTerminal) {
-    StationRun run = scanRun(OutputKind::Terminal);
-    runAsOperator(station, run);
-    station.setPermissions("OUTBOUND", fs::perms(0555));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), OutputKind::Terminal);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     expectPollLinesThenNothing(result);
 }
 
 TEST_F(FaultRun, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
     const Files before = snapshot(station);
-    StationRun run = scanRun();
-    runAsOperator(station, run);
-    station.setPermissions("MAILER/MAILER.LOG", fs::perms(0444));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, PollLinesOnly);
     EXPECT_EQ(snapshot(station), before);
 }
 
 TEST_F(FaultRun, AReadOnlyMailerLogOnTheTerminal) {
-    StationRun run = scanRun(OutputKind::Terminal);
-    runAsOperator(station, run);
-    station.setPermissions("MAILER/MAILER.LOG", fs::perms(0444));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result =
+        scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444), OutputKind::Terminal);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     expectPollLinesThenNothing(result);
 }
@@ -217,10 +210,7 @@ TEST_F(FaultRun, AReadOnlyMailerLogOnTheTerminal) {
 TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
     std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
     const Files before = snapshot(station);
-    StationRun run = scanRun();
-    runAsOperator(station, run);
-    station.setPermissions("MAILER", fs::perms(0555));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, PollLinesOnly);
     EXPECT_EQ(snapshot(station), before);
@@ -230,10 +220,7 @@ TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
 // flag was refused: they stay.
 TEST_F(FaultRun, ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore) {
     const Files before = snapshot(station);
-    StationRun run = scanRun();
-    runAsOperator(station, run);
-    station.setPermissions("MAILER", fs::perms(0555));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, PollLinesOnly);
     EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
@@ -243,12 +230,11 @@ TEST_F(FaultRun, ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore) {
 
 TEST_F(FaultRun, AnUnreadableScannedLogEndsQuietlyAfterTheConfiguration) {
     const Files before = snapshot(station);
-    StationRun run = scanRun();
-    runAsOperator(station, run);
-    station.setPermissions("BT/BINK.LOG", fs::perms(0000));
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = scanAsOperatorWith("BT/BINK.LOG", fs::perms(0000));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, configReadBytes());
+    // Readable again, for a test that is not run as root to look at.
+    station.setPermissions("BT/BINK.LOG", fs::perms(0644));
     EXPECT_EQ(snapshot(station), before);
 }
 
@@ -440,7 +426,7 @@ TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
     }
     station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
     station.writeFile("MAILER/MAILER.LOG", pageOfLog);
-    disk.fill("FILLER");
+    ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
@@ -456,7 +442,7 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     if (!disk.whyNot.empty()) {
         GTEST_SKIP() << disk.whyNot;
     }
-    disk.fill("FILLER");
+    ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
