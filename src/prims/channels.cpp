@@ -57,6 +57,8 @@ struct InputBlock {
     std::unique_ptr<char[], AlignedBlockDelete> bytes;
     std::size_t fill = 0;
     std::size_t pos = 0;
+    // Where in the file the block begins.
+    std::uint64_t blockStartBytes = 0;
     // The data ends at `fill`, where the block holds a Ctrl-Z.
     bool dataEndsInBlock = false;
     bool endSeen = false;
@@ -149,6 +151,7 @@ bool refill(TextChannel& channel) {
     }
     // The block changes only once the read has succeeded.
     const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.blockStartBytes += input.fill;
     input.pos = 0;
     input.fill = got;
     if (const void* ctrlZ = std::memchr(input.bytes.get(), CtrlZ, input.fill)) {
@@ -479,6 +482,11 @@ bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> ne
         }
     }
     return skipped;
+}
+
+std::uint64_t inputBytesConsumed(ChannelNumber number) {
+    const InputBlock& input = inputChannel(number).input;
+    return input.blockStartBytes + input.pos;
 }
 
 void writeChannelLine(ChannelNumber number, std::string_view text) {

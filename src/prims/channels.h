@@ -4,6 +4,7 @@
 // never ends one. Every failure raises RunError with its code.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -39,6 +40,10 @@ Text readItem(ChannelNumber number);
 // when it consumed at least one item. A reader that only asks whether an item
 // holds a needle may call this before each readItem.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles);
+
+// Input: how many bytes of the file the items read or skipped so far took up.
+// Tests use it to tell where a reader stands.
+std::uint64_t inputBytesConsumed(ChannelNumber number);
 
 // The text unchanged, then CR LF.
 void writeChannelLine(ChannelNumber number, std::string_view text);
