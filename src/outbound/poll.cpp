@@ -1,5 +1,6 @@
 #include "outbound/poll.h"
 
+#include "outbound/line_file.h"
 #include "outbound/node_address.h"
 #include "prims/channels.h"
 #include "run/console.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
-
-void writeOneLine(std::string_view path, prims::ChannelNumber channel, OpenMode mode,
-                  std::string_view line) {
-    prims::openChannel(path, channel, mode);
-    prims::writeChannelLine(channel, line);
-    prims::closeChannel(channel);
-}
 
 void showPoll(std::string_view displayText) {
     run::setColour(run::AlertColour.foreground, run::AlertColour.background);
@@ -57,12 +51,12 @@ void createPoll(std::string_view item, run::RunContext& context) {
     context.sessionFound = true;
     showPoll(address.displayText);
 
-    writeOneLine(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
-                 pollLogLine(context.stamp, address.displayText));
+    writeLineFile(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
+                  pollLogLine(context.stamp, address.displayText));
     writeFlowFile(flowPath);
-    writeOneLine(markerPath, prims::OutboundFileChannel, OpenMode::Output, "");
-    writeOneLine(prims::textConcat(context.mailerDir, RescanFlagName), prims::RescanFlagChannel,
-                 OpenMode::Output, " ");
+    writeLineFile(markerPath, prims::OutboundFileChannel, OpenMode::Output, "");
+    writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), prims::RescanFlagChannel,
+                  OpenMode::Output, " ");
 }
 
 }  // namespace repoll::outbound

@@ -1,6 +1,6 @@
 #include "outbound/request.h"
 
-#include "prims/channels.h"
+#include "outbound/line_file.h"
 
 namespace repoll::outbound {
 
@@ -33,9 +33,7 @@ void requestFailedFile(std::string_view item, run::RunContext& context) {
         prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
     const Text line = requestLine(item);
     // Appended, so that every file asked for before is still asked for.
-    prims::openChannel(context.requestPath, prims::OutboundFileChannel, prims::OpenMode::Append);
-    prims::writeChannelLine(prims::OutboundFileChannel, line);
-    prims::closeChannel(prims::OutboundFileChannel);
+    writeLineFile(context.requestPath, prims::OutboundFileChannel, prims::OpenMode::Append, line);
 }
 
 }  // namespace repoll::outbound

@@ -1,42 +1,95 @@
-// Placeholder until the text operations land.
 #include "prims/text.h"
+
+#include <cstddef>
 
 #include "prims/run_error.h"
 
 namespace repoll::prims {
 
-Text makeText(std::string_view bytes) { return Text(bytes); }
-Text textConcat(std::string_view a, std::string_view b) { return Text(a) + Text(b); }
+namespace {
+
+// A negative count is refused even where the text is empty.
+void requireCount(int count) {
+    if (count < 0)
+        raise(ErrorCode::IllegalFunctionCall);
+}
+
+}  // namespace
+
+Text makeText(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(MaxTextBytes))
+        raise(ErrorCode::IllegalFunctionCall);
+    return Text(bytes);
+}
+
+Text textConcat(std::string_view a, std::string_view b) {
+    if (a.size() + b.size() > static_cast<std::size_t>(MaxTextBytes)) {
+        raise(ErrorCode::IllegalFunctionCall);
+    }
+    Text joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a);
+    joined.append(b);
+    return joined;
+}
+
 Text textJoin(std::initializer_list<std::string_view> parts) {
-    Text r;
-    for (auto p : parts) r = textConcat(r, p);
-    return r;
+    Text joined;
+    for (std::string_view part : parts)
+        joined = textConcat(joined, part);
+    return joined;
 }
-bool textEquals(std::string_view a, std::string_view b) { return a == b; }
-int textLength(std::string_view t) { return static_cast<int>(t.size()); }
-Text textLeft(std::string_view t, int count) { return Text(t.substr(0, count)); }
+
+bool textEquals(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
+int textLength(std::string_view t) {
+    return static_cast<int>(t.size());
+}
+
+Text textLeft(std::string_view t, int count) {
+    requireCount(count);
+    return Text(t.substr(0, static_cast<std::size_t>(count)));
+}
+
 Text textRight(std::string_view t, int count) {
-    return Text(t.substr(t.size() > static_cast<size_t>(count) ? t.size() - count : 0));
+    requireCount(count);
+    const auto kept = static_cast<std::size_t>(count);
+    return kept >= t.size() ? Text(t) : Text(t.substr(t.size() - kept));
 }
+
 Text textMid(std::string_view t, int start, int count) {
-    if (count < 0 || start < 1) raise(ErrorCode::IllegalFunctionCall);
-    if (static_cast<size_t>(start) > t.size()) return Text();
-    return Text(t.substr(start - 1, count));
+    requireCount(count);
+    if (start < 1)
+        raise(ErrorCode::IllegalFunctionCall);
+    const auto offset = static_cast<std::size_t>(start) - 1;
+    if (offset >= t.size())
+        return Text();
+    return Text(t.substr(offset, static_cast<std::size_t>(count)));
 }
+
 int textFind(std::string_view subject, std::string_view pattern) {
-    if (subject.empty()) return 0;
-    auto p = subject.find(pattern);
-    return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+    // Nothing is found in an empty text, not even the empty pattern.
+    if (subject.empty())
+        return 0;
+    const std::size_t offset = subject.find(pattern);
+    return offset == std::string_view::npos ? 0 : static_cast<int>(offset) + 1;
 }
+
 Text textUpper(std::string_view t) {
-    Text r(t);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
+    Text upper(t);
+    for (char& c : upper) {
+        // Only a to z: the accented letters of the code page keep their case.
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    }
+    return upper;
 }
+
 Text textTrimLeft(std::string_view t) {
-    auto p = t.find_first_not_of(' ');
-    return p == std::string_view::npos ? Text() : Text(t.substr(p));
+    const std::size_t first = t.find_first_not_of(' ');
+    return first == std::string_view::npos ? Text() : Text(t.substr(first));
 }
 
 }  // namespace repoll::prims

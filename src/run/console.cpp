@@ -1,37 +1,149 @@
-// Placeholder until the screen model lands.
 #include "run/console.h"
+
+#include <algorithm>
+#include <string>
 
 #include "prims/run_error.h"
 
 namespace repoll::run {
 
+using platform::ScreenCell;
+using platform::ScreenColumns;
+using platform::ScreenRows;
+
 namespace {
-ConsoleTarget target = ConsoleTarget::ModelOnly;
-platform::ScreenImage image;
-unsigned char attribute = 7;
+
+// Line ends and scrolling stay within rows 1 to 24; row 25 lies outside.
+constexpr int WindowRows = 24;
+constexpr unsigned char StartAttribute = 0x07;  // light grey on black
+constexpr unsigned char BlinkBit = 0x80;
+
+struct Console {
+    ConsoleTarget target = ConsoleTarget::ModelOnly;
+    platform::ScreenImage image;
+    unsigned char attribute = StartAttribute;
+};
+
+Console console;
+
+ScreenCell& cellAt(int row, int column) {
+    return console.image.cells[static_cast<size_t>((row - 1) * ScreenColumns + (column - 1))];
+}
+
+void show() {
+    if (console.target == ConsoleTarget::Terminal) {
+        platform::drawOnTerminal(console.image);
+    }
+}
+
+// Rows 1 to 24 move up by one: row 1 is lost and row 24 comes in blank, in
+// the colour in force.
+void scrollWindow() {
+    auto& cells = console.image.cells;
+    const auto windowEnd = cells.begin() + WindowRows * ScreenColumns;
+    std::copy(cells.begin() + ScreenColumns, windowEnd, cells.begin());
+    std::fill(windowEnd - ScreenColumns, windowEnd, ScreenCell{' ', console.attribute});
+}
+
+void moveToNextRow() {
+    auto& image = console.image;
+    image.cursorColumn = 1;
+    if (image.cursorRow < WindowRows) {
+        ++image.cursorRow;
+    } else {
+        scrollWindow();
+        image.cursorRow = WindowRows;
+    }
+}
+
+void placeOnScreen(std::string_view text) {
+    auto& image = console.image;
+    // A line is never written on row 25, which only clearScreen touches: from
+    // there it goes to the foot of the text window.
+    image.cursorRow = std::min(image.cursorRow, WindowRows);
+    const int columnsLeft = ScreenColumns - image.cursorColumn + 1;
+    if (text.size() > static_cast<size_t>(std::max(columnsLeft, 0)) && image.cursorColumn != 1) {
+        moveToNextRow();
+    }
+    for (const char character : text) {
+        if (image.cursorColumn > ScreenColumns) {
+            moveToNextRow();
+        }
+        cellAt(image.cursorRow, image.cursorColumn) = {static_cast<unsigned char>(character),
+                                                       console.attribute};
+        ++image.cursorColumn;
+    }
+    // A text that ended in column 80 left the cursor at column 81; this line
+    // end is then its only move, so no empty row results.
+    moveToNextRow();
+}
+
+void writeRedirected(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    platform::writeStandardOutput(line);
+}
+
 }  // namespace
 
-void startConsole(ConsoleTarget t) { target = t; }
+void startConsole(ConsoleTarget target) {
+    console = Console{};
+    console.target = target;
+}
+
 ConsoleTarget targetOfThisProcess() {
     return platform::standardOutputIsTerminal() ? ConsoleTarget::Terminal
                                                 : ConsoleTarget::Redirected;
 }
-void clearScreen() {}
+
+void clearScreen() {
+    auto& image = console.image;
+    std::fill(image.cells.begin(), image.cells.end(), ScreenCell{' ', console.attribute});
+    image.cursorRow = 1;
+    image.cursorColumn = 1;
+    show();
+}
+
 void setColour(int foreground, int background) {
-    attribute = static_cast<unsigned char>(((background & 7) << 4) | (foreground & 15));
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+        prims::raise(prims::ErrorCode::IllegalFunctionCall);
+    }
+    // Foregrounds 16 to 31 are 0 to 15 blinking; of the background only the
+    // low three bits reach the attribute.
+    const int blink = foreground >= 16 ? BlinkBit : 0;
+    console.attribute =
+        static_cast<unsigned char>(blink | ((background & 7) << 4) | (foreground & 15));
 }
+
 void setCursor(int row, int column) {
-    image.cursorRow = row;
-    image.cursorColumn = column;
+    if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) {
+        prims::raise(prims::ErrorCode::IllegalFunctionCall);
+    }
+    console.image.cursorRow = row;
+    console.image.cursorColumn = column;
+    show();
 }
+
 void writeLine(std::string_view text) {
-    if (target == ConsoleTarget::Redirected) {
-        platform::writeStandardOutput(text);
-        platform::writeStandardOutput("\r\n");
+    placeOnScreen(text);
+    if (console.target == ConsoleTarget::Redirected) {
+        writeRedirected(text);
+    }
+    show();
+}
+
+void finishConsole() {
+    if (console.target == ConsoleTarget::Terminal) {
+        platform::releaseTerminal(console.image);
     }
 }
-void finishConsole() {}
-const platform::ScreenImage& screenImage() { return image; }
-unsigned char colourInForce() { return attribute; }
+
+const platform::ScreenImage& screenImage() {
+    return console.image;
+}
+
+unsigned char colourInForce() {
+    return console.attribute;
+}
 
 }  // namespace repoll::run

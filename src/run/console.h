@@ -17,7 +17,8 @@ enum class ConsoleTarget {
     ModelOnly,   // nothing leaves the model (unit tests)
 };
 
-// Decides where the console goes; the run calls it once, first of all.
+// Decides where the console goes; the run calls it once, first of all. The
+// model starts over: blank cells in 7 on 0, the cursor at row 1, column 1.
 void startConsole(ConsoleTarget target);
 ConsoleTarget targetOfThisProcess();
 
@@ -32,7 +33,8 @@ void writeLine(std::string_view text);
 // The end of the run: the terminal cursor is left where the model's stands.
 void finishConsole();
 
-// What the model shows; the attribute in force.
+// What the model shows; the attribute in force (bits 0-3 foreground, 4-6
+// background, 7 blink).
 const platform::ScreenImage& screenImage();
 unsigned char colourInForce();
 

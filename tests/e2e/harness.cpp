@@ -28,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The standard glyph of every code page 437 byte. 0x00 shows as a blank.
+// Kept apart from the program's own table on purpose: the harness reads the
+// screen back independently of the code it checks.
 constexpr std::array<char32_t, 256> Cp437Glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08

@@ -2,6 +2,7 @@
 // or the quiet end of a log with blanks after its last line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct QuietLogCase {
     const char* name;
     std::string log;
     bool closingNotice;  // false: the run ends quietly before it
+    friend std::ostream& operator<<(std::ostream& out, const QuietLogCase& c) {
+        return out << c.name;
+    }
 };
 
 class QuietLog : public ::testing::TestWithParam<QuietLogCase> {

@@ -2,6 +2,7 @@
 // opening of the scanned log.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct SetupCase {
     const char* configName;  // nullptr: none written
     std::string configBytes;
     std::string output;
+    friend std::ostream& operator<<(std::ostream& out, const SetupCase& c) { return out << c.why; }
 };
 
 class SetupRun : public ::testing::TestWithParam<SetupCase> {};
@@ -176,7 +178,9 @@ TEST(SetupRun, ConfigurationReadOnTheTerminal) {
     const Screen& screen = *result.screen;
     // "lese konfiguration..." from column 4 to 24, a blank, "OK" at 26 and 27.
     EXPECT_EQ(spanText(screen, {4, 1, 28}), "   lese konfiguration... OK ") << dumpScreen(screen);
-    EXPECT_TRUE(spanHasColour(screen, {4, 4, 24}, 15, 0));
+    // The blank in column 25 is never written and keeps the cleared screen's colour.
+    EXPECT_TRUE(spanHasColour(screen, {4, 4, 21}, 15, 0));
+    EXPECT_TRUE(spanHasColour(screen, {4, 26, 2}, 15, 0));
     EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0)) << dumpScreen(screen);
 }
 

@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "prims/run_error.h"
+#include "support/raised_code.h"
 
 namespace repoll::outbound {
 namespace {
 
 using prims::ErrorCode;
-using prims::RunError;
+using testing::raisedBy;
 
 struct AddressCase {
     const char* item;
@@ -29,12 +30,7 @@ class ParseNodeAddress : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(ParseNodeAddress, GivesDisplayTextAndBaseOrFails) {
     const AddressCase& c = GetParam();
     if (c.displayText == nullptr) {
-        try {
-            parseNodeAddress(c.item);
-            ADD_FAILURE() << "accepted: " << c.item;
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, c.code) << c.item;
-        }
+        EXPECT_EQ(raisedBy([&] { parseNodeAddress(c.item); }), c.code) << c.item;
         return;
     }
     const NodeAddress address = parseNodeAddress(c.item);
@@ -76,12 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseNodeAddress, TheNodePartIsCutBeforeTheNetIsRead) {
     // The net would overflow, but the missing "." fails first.
-    try {
-        parseNodeAddress("Carrier lost (2:99999999999/12)");
-        ADD_FAILURE();
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(raisedBy([] { parseNodeAddress("Carrier lost (2:99999999999/12)"); }),
+              ErrorCode::IllegalFunctionCall);
 }
 
 TEST(MakeOutboundBase, FillsEachPartToFourDigitsAndDropsNone) {

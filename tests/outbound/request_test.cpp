@@ -5,12 +5,13 @@
 #include <ostream>
 
 #include "prims/run_error.h"
+#include "support/raised_code.h"
 
 namespace repoll::outbound {
 namespace {
 
 using prims::ErrorCode;
-using prims::RunError;
+using testing::raisedBy;
 
 struct WindowCase {
     const char* item;
@@ -25,12 +26,7 @@ class RequestLine : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(RequestLine, CutsTheNameOutByPosition) {
     const WindowCase& c = GetParam();
     if (c.line == nullptr) {
-        try {
-            requestLine(c.item);
-            ADD_FAILURE() << "accepted: " << c.item;
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall) << c.item;
-        }
+        EXPECT_EQ(raisedBy([&] { requestLine(c.item); }), ErrorCode::IllegalFunctionCall) << c.item;
         return;
     }
     EXPECT_EQ(requestLine(c.item), c.line) << c.item;
@@ -58,24 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RequestFailedFile, WithoutAPollTheRunEndsAndTheRequestPathStaysEmpty) {
     run::RunContext context;
-    try {
-        requestFailedFile("Error receiving C:\\IN\\NODELIST.ZIP", context);
-        ADD_FAILURE();
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving C:\\IN\\NODELIST.ZIP", context); }),
+              ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(context.requestPath, "");
 }
 
 TEST(RequestFailedFile, TheRequestPathTakesItsFormBeforeTheWindowIsCut) {
     run::RunContext context;
     context.requestPath = "C:\\OUT\\00F1000C.ILO";
-    try {
-        requestFailedFile("Error receiving NOFILE", context);
-        ADD_FAILURE();
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-    }
+    EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving NOFILE", context); }),
+              ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(context.requestPath, "C:\\OUT\\00F1000C.REQ");
 }
 

@@ -7,12 +7,13 @@
 
 #include "prims/run_error.h"
 #include "support/process_image.h"
+#include "support/raised_code.h"
 
 namespace repoll::setup {
 namespace {
 
 using prims::ErrorCode;
-using prims::RunError;
+using testing::raisedBy;
 
 using testing::ProcessImage;
 
@@ -58,12 +59,8 @@ TEST(EnvironmentEntry, IndexesOutsideOneTo255AreRefused) {
     EXPECT_EQ(environmentEntry(3), "");
     EXPECT_EQ(environmentEntry(255), "");
     for (int index : {0, -1, 256}) {
-        try {
-            environmentEntry(index);
-            ADD_FAILURE() << "index " << index << " was accepted";
-        } catch (const RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall) << index;
-        }
+        EXPECT_EQ(raisedBy([&] { environmentEntry(index); }), ErrorCode::IllegalFunctionCall)
+            << index;
     }
 }
 
@@ -73,12 +70,8 @@ TEST(EnvironmentEntry, AnEnvironmentOf255EntriesEndsTheScanWithIllegalFunctionCa
         environment.push_back("X" + std::to_string(i) + "=1");
     ProcessImage image({}, environment);
     run::RunContext context;
-    try {
-        scanEnvironment(context);
-        ADD_FAILURE() << "the scan asked for entry 256 without a failure";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-    }
+    // The scan asks for entry 256.
+    EXPECT_EQ(raisedBy([&] { scanEnvironment(context); }), ErrorCode::IllegalFunctionCall);
 }
 
 TEST(EnvironmentEntry, AnEnvironmentOf254EntriesIsScannedWhole) {

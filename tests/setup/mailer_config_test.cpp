@@ -8,23 +8,19 @@
 
 #include "prims/channels.h"
 #include "prims/run_error.h"
+#include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
 namespace repoll::setup {
 namespace {
 
 using prims::ErrorCode;
-using prims::RunError;
 using run::ConfigMode;
 using run::RunContext;
+using testing::raisedBy;
 
 std::optional<ErrorCode> readConfig(RunContext& context) {
-    try {
-        readMailerConfig(context);
-    } catch (const RunError& error) {
-        return error.code;
-    }
-    return std::nullopt;
+    return raisedBy([&] { readMailerConfig(context); });
 }
 
 class MailerConfig : public ::testing::Test {

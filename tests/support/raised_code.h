@@ -1,18 +1,27 @@
-// The code of the RunError an action raises, or 0 when it raises none.
+// What an action raised: the RunError's code, or nothing when it returned.
 #pragma once
+
+#include <optional>
 
 #include "prims/run_error.h"
 
 namespace repoll::testing {
 
 template <typename Action>
-int raisedCode(Action&& action) {
+std::optional<prims::ErrorCode> raisedBy(Action&& action) {
     try {
         action();
     } catch (const prims::RunError& error) {
-        return static_cast<int>(error.code);
+        return error.code;
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The code as a number, 0 when the action raised none.
+template <typename Action>
+int raisedCode(Action&& action) {
+    const std::optional<prims::ErrorCode> code = raisedBy(action);
+    return code ? static_cast<int>(*code) : 0;
 }
 
 }  // namespace repoll::testing

@@ -1,0 +1,14 @@
+// Every file the outbound actions write is opened, written with one line and
+// closed at once, so that at most one of them is ever open.
+#pragma once
+
+#include <string_view>
+
+#include "prims/channels.h"
+
+namespace repoll::outbound {
+
+void writeLineFile(std::string_view path, prims::ChannelNumber channel, prims::OpenMode mode,
+                   std::string_view line);
+
+}  // namespace repoll::outbound
