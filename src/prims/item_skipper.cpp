@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "prims/text.h"
 
@@ -498,11 +499,17 @@ constexpr std::array<SkipFunction, 3> Avx2SkipsWith = {avx2Skip<FilterWidths[Fir
 constexpr std::array<std::array<SkipFunction, 3>, 3> Avx2Skips = {
     Avx2SkipsWith<0>, Avx2SkipsWith<1>, Avx2SkipsWith<2>};
 
-const bool MachineHasAvx2 = __builtin_cpu_supports("avx2");
+bool machineHasAvx2() {
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
+}
 #endif
 
-std::size_t vectorSkippableBytes(std::string_view bytes,
-                                 std::span<const std::string_view> needles) {
+std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::string_view> needles,
+                                 ByteScan scan) {
     if (needles.empty() || needles.size() > VectorNeedles) {
         return scalarSkippableBytes(bytes, needles);
     }
@@ -510,16 +517,18 @@ std::size_t vectorSkippableBytes(std::string_view bytes,
     const std::size_t firsts = filterWidthSlot(filter.firstCount);
     const std::size_t marks = filterWidthSlot(filter.markCount);
 #if defined(REPOLL_HAVE_AVX2_SCAN)
-    if (MachineHasAvx2) {
+    if (scan == ByteScan::Avx2 && machineHasAvx2()) {
         return Avx2Skips[firsts][marks](bytes, needles, filter);
     }
+#else
+    (void)scan;
 #endif
     return Sse2Skips[firsts][marks](bytes, needles, filter);
 }
 
 #endif
 
-ByteScan chosenChannelByteScan = ByteScan::Vector;
+std::optional<ByteScan> chosenChannelByteScan;
 
 }  // namespace
 
@@ -534,11 +543,24 @@ bool isSkippableNeedle(std::string_view needle) {
     });
 }
 
+ByteScan widestByteScan() {
+#if defined(REPOLL_HAVE_AVX2_SCAN)
+    if (machineHasAvx2()) {
+        return ByteScan::Avx2;
+    }
+#endif
+#if defined(__SSE2__)
+    return ByteScan::Sse2;
+#else
+    return ByteScan::Scalar;
+#endif
+}
+
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
                                ByteScan scan) {
 #if defined(__SSE2__)
-    if (scan == ByteScan::Vector) {
-        return vectorSkippableBytes(bytes, needles);
+    if (scan != ByteScan::Scalar) {
+        return vectorSkippableBytes(bytes, needles, scan);
     }
 #else
     (void)scan;
@@ -547,7 +569,7 @@ std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::stri
 }
 
 ByteScan channelByteScan() {
-    return chosenChannelByteScan;
+    return chosenChannelByteScan.value_or(widestByteScan());
 }
 
 void chooseChannelByteScan(ByteScan scan) {

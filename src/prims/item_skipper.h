@@ -24,18 +24,22 @@ namespace repoll::prims {
 // last byte a space or a tab.
 bool isSkippableNeedle(std::string_view needle);
 
-// How the bytes are looked at: one by one, or by whole vector registers where
-// the machine has them (Vector is Scalar elsewhere). Both give the same
-// results; tests compare them.
-enum class ByteScan { Scalar, Vector };
+// How the bytes are looked at: one by one, or 16 or 32 at a time in vector
+// registers. A scan that the machine lacks is done by the next narrower one.
+// All give the same results; tests compare them.
+enum class ByteScan { Scalar, Sse2, Avx2 };
+inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Sse2, ByteScan::Avx2};
+
+// The widest scan this machine has.
+ByteScan widestByteScan();
 
 // The length of the longest start of `bytes` made of whole qualifying items
 // that contain none of the needles; 0 when the first item does not qualify.
 // Every needle must pass isSkippableNeedle.
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
-                               ByteScan scan = ByteScan::Vector);
+                               ByteScan scan = widestByteScan());
 
-// The scan that the Input channels use: Vector unless a test picks Scalar.
+// The scan that the Input channels use: the widest unless a test picks another.
 ByteScan channelByteScan();
 void chooseChannelByteScan(ByteScan scan);
 

@@ -142,13 +142,13 @@ void compareReadings(const Reading& plain, const Reading& fast, const Needles& n
 // to see the skipping happen.
 std::size_t expectSameReading(const std::string& bytes, const Needles& needles) {
     std::size_t skippedItems = 0;
-    for (const ByteScan scan : {ByteScan::Scalar, ByteScan::Vector}) {
+    for (const ByteScan scan : EveryByteScan) {
         const ScanChoice choice(scan);
         FakeHostScope scope("C=/c");
         for (const std::size_t readSize : ReadSizes) {
             SCOPED_TRACE(::testing::Message()
-                         << (scan == ByteScan::Scalar ? "scalar" : "vector") << ", reads of "
-                         << readSize << ", " << bytes.size() << " bytes, needle ["
+                         << "scan " << static_cast<int>(scan) << ", reads of " << readSize << ", "
+                         << bytes.size() << " bytes, needle ["
                          << (needles.empty() ? "" : needles.front()) << "]");
             const Reading plain = readFile(scope, bytes, readSize, nullptr);
             const Reading fast = readFile(scope, bytes, readSize, &needles);
@@ -269,7 +269,7 @@ TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
         log += "+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893, 87506.00 CPS, 2:205/192)\r\n";
     }
     log += "? 05 Mar 14:06:12 [7] start\r\n";
-    for (const ByteScan scan : {ByteScan::Scalar, ByteScan::Vector}) {
+    for (const ByteScan scan : EveryByteScan) {
         const ScanChoice choice(scan);
         FakeHostScope scope("C=/c");
         scope.host.addFile("/c/in.log", log);

@@ -19,10 +19,8 @@ const Needles Patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
 const Needles Triggers = {"Carrier lost", "Error receiving"};
 const Needles Letter = {"x"};
 
-constexpr ByteScan BothScans[] = {ByteScan::Scalar, ByteScan::Vector};
-
 const char* nameOf(ByteScan scan) {
-    return scan == ByteScan::Scalar ? "scalar" : "vector";
+    return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Sse2 ? "SSE2" : "AVX2";
 }
 
 struct SkipCase {
@@ -51,7 +49,7 @@ std::string cleanItems(std::size_t bytes) {
 // of the vector scan.
 void expectSkip(const SkipCase& c) {
     const std::string tail = "\"" + std::string(100, 'q');
-    for (const ByteScan scan : BothScans) {
+    for (const ByteScan scan : EveryByteScan) {
         for (std::size_t padBytes = 0; padBytes <= 70; ++padBytes) {
             const std::string pad = cleanItems(padBytes);
             SCOPED_TRACE(::testing::Message() << nameOf(scan) << ", [" << c.bytes.substr(0, 40)
@@ -205,21 +203,23 @@ std::string cleanishLog(std::mt19937& random, std::size_t lines) {
     return log;
 }
 
-TEST(ItemSkipper, VectorAndScalarScansAgree) {
+TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
     std::mt19937 random(20260305);
     const Needles needleSets[] = {Patterns, Triggers, Letter, {"ab", "b", "q", "x"}, {}};
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes =
             round % 2 == 0 ? byteSoup(random, random() % 300) : cleanishLog(random, random() % 40);
         for (const Needles& needles : needleSets) {
-            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Vector),
-                      skippableItemBytes(bytes, needles, ByteScan::Scalar))
+            const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+                << "round " << round << ", " << needles.size() << " needles";
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
                 << "round " << round << ", " << needles.size() << " needles";
         }
     }
 }
 
-TEST(ItemSkipper, VectorAndScalarScansAgreeAroundTheLongestItem) {
+TEST(ItemSkipper, EveryScanAgreesAroundTheLongestItem) {
     std::mt19937 random(7);
     for (const std::size_t itemBytes : {32700u, 32766u, 32767u, 32768u, 32769u, 40000u}) {
         for (int round = 0; round < 8; ++round) {
@@ -227,8 +227,10 @@ TEST(ItemSkipper, VectorAndScalarScansAgreeAroundTheLongestItem) {
                                       std::string(itemBytes - round % 3, 'q') + ",x" +
                                       byteSoup(random, random() % 8) + std::string(100, 'q');
             for (const Needles& needles : {Patterns, Letter}) {
-                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Vector),
-                          skippableItemBytes(bytes, needles, ByteScan::Scalar))
+                const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+                    << itemBytes << ", round " << round;
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
                     << itemBytes << ", round " << round;
             }
         }
