@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "prims/text.h"
@@ -77,8 +76,8 @@ void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
             walk.stopped = true;
             return;
         }
-        // Every clean LF is the second byte of a CR LF: an LF first in the
-        // stretch follows nothing this walk knows of.
+        // Every clean LF is the second byte of a CR LF. One that begins the
+        // stretch is a lone one: the reader takes the LF of a CR LF with its CR.
         if (byte == Lf) {
             if (pos == 0 || bytes[pos - 1] != Cr) {
                 walk.stopped = true;
@@ -114,8 +113,8 @@ constexpr std::size_t VectorNeedles = 4;
 constexpr std::size_t ChunkBytes = 64;
 
 // One chunk of 64 bytes, one bit per byte: the bytes that stop the walk, the
-// places where a needle may begin (its first and last bytes are there; the
-// rest is still to be compared), and the separators.
+// places where a needle may begin (a first byte and a mark are there; the
+// needles are still to be compared), and the separators.
 struct ChunkMasks {
     std::uint64_t special = 0;
     std::uint64_t candidates = 0;
@@ -210,8 +209,8 @@ class ChunkWalk {
     std::uint64_t lastSeparators_ = 0;
 };
 
-// How far the chunks may go: each needs the byte before it, the needles' last
-// bytes and the byte after a CR inside the stretch.
+// How far the chunks may go: each needs the byte before it, the bytes where
+// the needles' marks would stand and the byte after a CR inside the stretch.
 std::size_t longestNeedleBytes(std::span<const std::string_view> needles) {
     std::size_t longest = 1;
     for (const std::string_view needle : needles) {
