@@ -139,9 +139,9 @@ void session(Writer& w, Random& random, const Node& remote, bool broken) {
     w.line('-', std::string("SYS ") + Systems[random.below(5)]);
     w.line('-', std::string("ZYZ ") + Sysops[random.below(4)]);
     w.line('-', std::string("LOC ") + Places[random.below(4)]);
-    w.line('-', "NDL 115200,TCP,BINKP");
+    w.line('-', "NDL 115200,TCP,INA");
     w.line('-', std::string("TIME Thu, ") + w.stamp + " +0100");
-    w.line('-', "VER mailer/1.1a-115/Linux binkp/1.1");
+    w.line('-', "VER mailer/1.1/Linux");
     w.line('+', "addr: " + address + "@fidonet");
     w.line('?', "pwd protected session (MD5)");
     const unsigned files = random.below(4);

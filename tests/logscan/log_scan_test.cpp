@@ -196,7 +196,7 @@ std::string history(std::size_t bytes, std::vector<std::string>* actionsWhenExam
         const std::string head = "? 04 Mar 09:" + std::to_string(10 + session % 50) + ":01 [" +
                                  std::to_string(session) + "] ";
         log += "+" + head.substr(1) + "call to " + node + "\r\n";
-        log += "-" + head.substr(1) + "NDL 115200,TCP,BINKP\r\n";
+        log += "-" + head.substr(1) + "NDL 115200,TCP,INA\r\n";
         log += head + "receiving NODELIST.ZIP (312456 byte(s), off 0)\r\n";
         if (broken && session % 97 == 5) {
             const std::string lost = head + "Carrier lost (" + node + ".0)";
@@ -266,7 +266,7 @@ TEST(ScanLogOfAGrownLog, StartAcrossABlockBoundary) {
 TEST(ScanLogOfAGrownLog, RandomLogsScanAsWithoutSkipping) {
     static const std::string_view Lines[] = {
         "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
-        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,BINKP",
+        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
         "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
         "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
         "? 04 Mar 14:07:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",

@@ -199,7 +199,7 @@ std::string byteSoup(std::mt19937& random, std::size_t pieces) {
 std::string logLines(std::mt19937& random, std::size_t lines) {
     static const std::string_view Lines[] = {
         "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
-        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,BINKP",
+        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
         "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
         "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
         "? 05 Mar 14:06:12 [7] start",
@@ -240,7 +240,7 @@ TEST(ChannelsFastSkip, LogLinesReadAlike) {
 
 // A pattern, a line end and a Ctrl-Z at every place of a block.
 TEST(ChannelsFastSkip, EveryPlaceOfABlockBoundary) {
-    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,BINKP\r\n";
+    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,INA\r\n";
     for (std::size_t lead = 0; lead < 130; ++lead) {
         const std::string before = std::string(lead, 'q') + "\r\n" + line + line;
         expectSameReading(before + "? 05 Mar 14:07:10 start\r\n" + line, Patterns);
@@ -252,7 +252,7 @@ TEST(ChannelsFastSkip, EveryPlaceOfABlockBoundary) {
 }
 
 TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
-    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,BINKP\r\n";
+    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,INA\r\n";
     for (const std::size_t itemBytes : {32766u, 32767u, 32768u, 32769u}) {
         const std::string item(itemBytes, 'y');
         expectSameReading(line + item + "\r\n" + line, Patterns);

@@ -181,7 +181,7 @@ std::string byteSoup(std::mt19937& random, std::size_t pieces) {
 std::string cleanishLog(std::mt19937& random, std::size_t lines) {
     static const std::string_view Lines[] = {
         "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
-        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,BINKP",
+        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
         "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
         "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
         "? 05 Mar 14:06:12 [7] start",
