@@ -53,10 +53,13 @@ make_station() {
     printf 'outbound C:\\OUTBOUND\\\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n' \
         >"$station/MAILER/DURAZA.cfg"
     local log=$station/LOG/CALLS.LOG
-    if [ ! -f "$log" ] || [ "$(cat "$station/bytes" 2>/dev/null)" != "$bytes" ]; then
+    # A log is written again when its size or the generator has changed.
+    local made_by
+    made_by="$bytes $(cksum <bench/make_log.cpp)"
+    if [ ! -f "$log" ] || [ "$(cat "$station/made_by" 2>/dev/null)" != "$made_by" ]; then
         echo "writing the $kind log ($bytes bytes)..."
         "$work/make_log" "$log" "$bytes" "$kind" >/dev/null
-        echo "$bytes" >"$station/bytes"
+        echo "$made_by" >"$station/made_by"
     fi
 }
 

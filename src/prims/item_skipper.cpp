@@ -27,20 +27,36 @@ constexpr char Comma = ',';
 
 constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(MaxTextBytes);
 
-// Bytes that make an item the exact reader's business wherever they stand.
-constexpr std::array<bool, 256> AlwaysSpecialBytes = [] {
-    std::array<bool, 256> special{};
-    for (const char byte : {Nul, CtrlZ, Quote}) {
-        special[static_cast<unsigned char>(byte)] = true;
-    }
-    return special;
-}();
-
 bool needleAt(std::string_view bytes, std::size_t pos, std::span<const std::string_view> needles) {
     const std::string_view rest = bytes.substr(pos);
     return std::any_of(needles.begin(), needles.end(),
                        [&](std::string_view needle) { return rest.starts_with(needle); });
 }
+
+// What a byte means to the walk. The first bytes of the needles are none of
+// the others, since no needle begins with a byte the walk looks at.
+enum class ByteRole : std::uint8_t { Plain, Stop, Lf, Separator, NeedleStart };
+
+struct ByteRoles {
+    std::array<ByteRole, 256> of{};
+
+    explicit ByteRoles(std::span<const std::string_view> needles) {
+        // The bytes that make an item the exact reader's business wherever
+        // they stand.
+        for (const char byte : {Nul, CtrlZ, Quote}) {
+            set(byte, ByteRole::Stop);
+        }
+        set(Lf, ByteRole::Lf);
+        set(Comma, ByteRole::Separator);
+        set(Cr, ByteRole::Separator);
+        for (const std::string_view needle : needles) {
+            set(needle.front(), ByteRole::NeedleStart);
+        }
+    }
+
+    void set(char byte, ByteRole role) { of[static_cast<unsigned char>(byte)] = role; }
+    ByteRole operator[](char byte) const { return of[static_cast<unsigned char>(byte)]; }
+};
 
 // Where a walk over the items stands: the first byte of the item it is in,
 // and whether that item has met a byte that ends the skipping.
@@ -69,40 +85,41 @@ bool endItemAt(std::string_view bytes, std::size_t pos, Walk& walk) {
 
 // Byte by byte from `from` to `to`, `walk` standing at `from`.
 void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
-               std::span<const std::string_view> needles, Walk& walk) {
+               std::span<const std::string_view> needles, const ByteRoles& roles, Walk& walk) {
     for (std::size_t pos = from; pos < to; ++pos) {
-        const char byte = bytes[pos];
-        if (AlwaysSpecialBytes[static_cast<unsigned char>(byte)]) {
-            walk.stopped = true;
-            return;
+        switch (roles[bytes[pos]]) {
+            case ByteRole::Plain:
+                continue;
+            case ByteRole::Stop:
+                break;
+            case ByteRole::Lf:
+                // Every clean LF is the second byte of a CR LF. One that
+                // begins the stretch is a lone one: the reader takes the LF
+                // of a CR LF with its CR.
+                if (pos > 0 && bytes[pos - 1] == Cr) {
+                    continue;
+                }
+                break;
+            case ByteRole::Separator:
+                if (endItemAt(bytes, pos, walk)) {
+                    continue;
+                }
+                break;
+            case ByteRole::NeedleStart:
+                if (!needleAt(bytes, pos, needles)) {
+                    continue;
+                }
+                break;
         }
-        // Every clean LF is the second byte of a CR LF. One that begins the
-        // stretch is a lone one: the reader takes the LF of a CR LF with its CR.
-        if (byte == Lf) {
-            if (pos == 0 || bytes[pos - 1] != Cr) {
-                walk.stopped = true;
-                return;
-            }
-            continue;
-        }
-        if (byte == Comma || byte == Cr) {
-            if (!endItemAt(bytes, pos, walk)) {
-                walk.stopped = true;
-                return;
-            }
-            continue;
-        }
-        if (needleAt(bytes, pos, needles)) {
-            walk.stopped = true;
-            return;
-        }
+        walk.stopped = true;
+        return;
     }
 }
 
 std::size_t scalarSkippableBytes(std::string_view bytes,
                                  std::span<const std::string_view> needles) {
     Walk walk;
-    walkBytes(bytes, 0, bytes.size(), needles, walk);
+    walkBytes(bytes, 0, bytes.size(), needles, ByteRoles(needles), walk);
     return walk.itemStart;
 }
 
@@ -232,8 +249,9 @@ std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> 
 template <typename ChunkScanner>
 std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_view> needles,
                          const ChunkScanner& scanChunk) {
+    const ByteRoles roles(needles);
     Walk walk;
-    walkBytes(bytes, 0, std::min<std::size_t>(1, bytes.size()), needles, walk);
+    walkBytes(bytes, 0, std::min<std::size_t>(1, bytes.size()), needles, roles, walk);
     if (walk.stopped) {
         return walk.itemStart;
     }
@@ -246,7 +264,7 @@ std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_vie
         }
     }
     walk.itemStart = chunks.itemStart();
-    walkBytes(bytes, pos, bytes.size(), needles, walk);
+    walkBytes(bytes, pos, bytes.size(), needles, roles, walk);
     return walk.itemStart;
 }
 
