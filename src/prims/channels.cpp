@@ -45,14 +45,14 @@ constexpr int Comma = ',';
 constexpr std::array<std::string_view, 9> DeviceChannelNames = {
     "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
 
-// The Input side reads its file in one forward pass through a fixed block.
-// Between two items the reader keeps nothing but its place in the block, so a
-// scanner may work on the bytes [pos, fill) in place and hand back to
-// readItem at any item boundary.
 struct AlignedBlockDelete {
     void operator()(char* bytes) const { ::operator delete[](bytes, InputBlockAlignment); }
 };
 
+// The Input side reads its file in one forward pass through a fixed block.
+// Between two items the reader keeps nothing but its place in the block, so a
+// scanner may work on the bytes [pos, fill) in place and hand back to
+// readItem at any item boundary.
 struct InputBlock {
     std::unique_ptr<char[], AlignedBlockDelete> bytes;
     std::size_t fill = 0;
