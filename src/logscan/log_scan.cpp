@@ -1,5 +1,6 @@
 #include "logscan/log_scan.h"
 
+#include <array>
 #include <optional>
 
 #include "outbound/poll.h"
@@ -18,9 +19,17 @@ bool holds(std::string_view item, std::string_view text) {
     return prims::textFind(item, text) != 0;
 }
 
-// Searching: every item is read and looked at for the two patterns only.
+// Searching: every item is read and looked at for the two patterns only. An
+// item that the channel skips is one that would have been read here and found
+// without either pattern, so the skipping changes nothing but the speed.
 std::optional<Text> findStartItem(const SearchPatterns& patterns) {
+    const std::array<std::string_view, 2> wanted = {patterns.currentMinutePattern,
+                                                    patterns.previousMinutePattern};
     while (!prims::atEnd(ScannedLogChannel)) {
+        prims::skipItemsWithout(ScannedLogChannel, wanted);
+        if (prims::atEnd(ScannedLogChannel)) {
+            break;
+        }
         Text item = prims::readItem(ScannedLogChannel);
         if (holds(item, patterns.currentMinutePattern) ||
             holds(item, patterns.previousMinutePattern)) {
@@ -29,6 +38,8 @@ std::optional<Text> findStartItem(const SearchPatterns& patterns) {
     }
     return std::nullopt;
 }
+
+constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, ErrorReceivingText};
 
 }  // namespace
 
@@ -45,6 +56,15 @@ void scanLog(run::RunContext& context, const ScanActions& actions) {
     while (!prims::atEnd(ScannedLogChannel)) {
         if (holds(item, CarrierLostText)) {
             actions.createPoll(item, context);
+        }
+        // Each skipped item would have been read here, found without a failed
+        // transfer, and, unless the file ended after it, found without a lost
+        // carrier at the next turn. The last one skipped becomes the current
+        // item; all that is left to ask of it, whether the file has ended, the
+        // loop asks next. The empty text stands for it: it holds neither text.
+        if (prims::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
+            item.clear();
+            continue;
         }
         item = prims::readItem(ScannedLogChannel);
         if (holds(item, ErrorReceivingText)) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "prims/canonical_name.h"
+#include "prims/item_skipper.h"
 #include "prims/run_error.h"
 
 namespace repoll::prims {
@@ -17,8 +19,14 @@ namespace {
 
 constexpr ChannelNumber HighestChannel = 255;
 
-// A block far larger than DOS's 512 bytes gives the same items with fewer reads.
-constexpr std::size_t InputBlockBytes = 64 * 1024;
+// A block far larger than DOS's 512 bytes gives the same items with fewer
+// reads; one that fits the processor's second-level cache lets the skip scan
+// bytes that the read has just brought there.
+constexpr std::size_t InputBlockBytes = 128 * 1024;
+// The block starts on a page boundary: copying from the file cache into a
+// block that starts a few bytes past one runs at a third of the speed on some
+// machines.
+constexpr std::align_val_t InputBlockAlignment{4096};
 constexpr std::size_t OutputBufferBytes = 512;
 // Append writes over a Ctrl-Z only when it stands this close to the end.
 constexpr std::uint64_t AppendLookBackBytes = 128;
@@ -37,14 +45,20 @@ constexpr int Comma = ',';
 constexpr std::array<std::string_view, 9> DeviceChannelNames = {
     "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
 
+struct AlignedBlockDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, InputBlockAlignment); }
+};
+
 // The Input side reads its file in one forward pass through a fixed block.
 // Between two items the reader keeps nothing but its place in the block, so a
 // scanner may work on the bytes [pos, fill) in place and hand back to
 // readItem at any item boundary.
 struct InputBlock {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], AlignedBlockDelete> bytes;
     std::size_t fill = 0;
     std::size_t pos = 0;
+    // Where in the file the block begins.
+    std::uint64_t blockStartBytes = 0;
     // The data ends at `fill`, where the block holds a Ctrl-Z.
     bool dataEndsInBlock = false;
     bool endSeen = false;
@@ -137,6 +151,7 @@ bool refill(TextChannel& channel) {
     }
     // The block changes only once the read has succeeded.
     const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.blockStartBytes += input.fill;
     input.pos = 0;
     input.fill = got;
     if (const void* ctrlZ = std::memchr(input.bytes.get(), CtrlZ, input.fill)) {
@@ -413,7 +428,8 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     channel->fileWasEmpty = channel->file.sizeAtOpenBytes == 0;
     switch (mode) {
         case OpenMode::Input:
-            channel->input.bytes = std::make_unique<char[]>(InputBlockBytes);
+            channel->input.bytes.reset(
+                static_cast<char*>(::operator new[](InputBlockBytes, InputBlockAlignment)));
             break;
         case OpenMode::Output:
             // The old contents go at the first write-out, not at opening.
@@ -444,6 +460,33 @@ Text readItem(ChannelNumber number) {
         return readQuotedItem(channel);
     }
     return readUnquotedItem(channel);
+}
+
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles) {
+    TextChannel& channel = inputChannel(number);
+    if (!std::all_of(needles.begin(), needles.end(), isSkippableNeedle)) {
+        return false;
+    }
+    InputBlock& input = channel.input;
+    bool skipped = false;
+    // A block is left at its first item that does not qualify or is cut by
+    // the block's end; that one is readItem's. Only a block that ends where an
+    // item ends leads on to the next, which readItem would read next as well.
+    while (input.pos < input.fill || refill(channel)) {
+        const std::string_view buffered(input.bytes.get() + input.pos, input.fill - input.pos);
+        const std::size_t skippedBytes = skippableItemBytes(buffered, needles, channelByteScan());
+        input.pos += skippedBytes;
+        skipped = skipped || skippedBytes > 0;
+        if (input.pos < input.fill) {
+            break;
+        }
+    }
+    return skipped;
+}
+
+std::uint64_t inputBytesConsumed(ChannelNumber number) {
+    const InputBlock& input = inputChannel(number).input;
+    return input.blockStartBytes + input.pos;
 }
 
 void writeChannelLine(ChannelNumber number, std::string_view text) {

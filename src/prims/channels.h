@@ -4,6 +4,8 @@
 // never ends one. Every failure raises RunError with its code.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "prims/text.h"
@@ -27,6 +29,21 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
 bool atEnd(ChannelNumber number);
 
 Text readItem(ChannelNumber number);
+
+// Consumes, from where the next readItem would begin, whole items that hold
+// none of the needles and that readItem would read without raising and
+// without dropping, joining or unquoting any byte; reads the file on as
+// needed, never beyond what readItem would. Stops before the first item that
+// is not such an item, or that is not yet wholly buffered, and leaves the
+// channel exactly as readItem would have after the items it consumed. Skips
+// nothing when a needle fails isSkippableNeedle (prims/item_skipper.h). True
+// when it consumed at least one item. A reader that only asks whether an item
+// holds a needle may call this before each readItem.
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles);
+
+// Input: how many bytes of the file the items read or skipped so far took up.
+// Tests use it to tell where a reader stands.
+std::uint64_t inputBytesConsumed(ChannelNumber number);
 
 // The text unchanged, then CR LF.
 void writeChannelLine(ChannelNumber number, std::string_view text);

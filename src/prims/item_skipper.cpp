@@ -1,0 +1,596 @@
+#include "prims/item_skipper.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "prims/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <immintrin.h>
+#endif
+
+namespace repoll::prims {
+
+namespace {
+
+constexpr char Nul = 0x00;
+constexpr char Tab = 0x09;
+constexpr char Lf = 0x0A;
+constexpr char Cr = 0x0D;
+constexpr char CtrlZ = 0x1A;
+constexpr char Space = 0x20;
+constexpr char Quote = '"';
+constexpr char Comma = ',';
+
+constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(MaxTextBytes);
+
+bool needleAt(std::string_view bytes, std::size_t pos, std::span<const std::string_view> needles) {
+    const std::string_view rest = bytes.substr(pos);
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](std::string_view needle) { return rest.starts_with(needle); });
+}
+
+// What a byte means to the walk. The first bytes of the needles are none of
+// the others, since no needle begins with a byte the walk looks at.
+enum class ByteRole : std::uint8_t { Plain, Stop, Lf, Separator, NeedleStart };
+
+struct ByteRoles {
+    std::array<ByteRole, 256> of{};
+
+    explicit ByteRoles(std::span<const std::string_view> needles) {
+        // The bytes that make an item the exact reader's business wherever
+        // they stand.
+        for (const char byte : {Nul, CtrlZ, Quote}) {
+            set(byte, ByteRole::Stop);
+        }
+        set(Lf, ByteRole::Lf);
+        set(Comma, ByteRole::Separator);
+        set(Cr, ByteRole::Separator);
+        for (const std::string_view needle : needles) {
+            set(needle.front(), ByteRole::NeedleStart);
+        }
+    }
+
+    void set(char byte, ByteRole role) { of[static_cast<unsigned char>(byte)] = role; }
+    ByteRole operator[](char byte) const { return of[static_cast<unsigned char>(byte)]; }
+};
+
+// Where a walk over the items stands: the first byte of the item it is in,
+// and whether that item has met a byte that ends the skipping.
+struct Walk {
+    std::size_t itemStart = 0;
+    bool stopped = false;
+};
+
+// The item ended by the separator at `pos` is done; false when it is too long
+// to be skipped or its CR may yet be followed by an LF that is not buffered.
+bool endItemAt(std::string_view bytes, std::size_t pos, Walk& walk) {
+    if (pos - walk.itemStart > LongestItemBytes) {
+        return false;
+    }
+    if (bytes[pos] == Cr) {
+        if (pos + 1 == bytes.size()) {
+            return false;
+        }
+        // The LF of a CR LF belongs to the line end, not to the next item.
+        walk.itemStart = pos + 1 + (bytes[pos + 1] == Lf ? 1 : 0);
+    } else {
+        walk.itemStart = pos + 1;
+    }
+    return true;
+}
+
+// Byte by byte from `from` to `to`, `walk` standing at `from`.
+void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
+               std::span<const std::string_view> needles, const ByteRoles& roles, Walk& walk) {
+    for (std::size_t pos = from; pos < to; ++pos) {
+        switch (roles[bytes[pos]]) {
+            case ByteRole::Plain:
+                continue;
+            case ByteRole::Stop:
+                break;
+            case ByteRole::Lf:
+                // Every clean LF is the second byte of a CR LF. One that
+                // begins the stretch is a lone one: the reader takes the LF
+                // of a CR LF with its CR.
+                if (pos > 0 && bytes[pos - 1] == Cr) {
+                    continue;
+                }
+                break;
+            case ByteRole::Separator:
+                if (endItemAt(bytes, pos, walk)) {
+                    continue;
+                }
+                break;
+            case ByteRole::NeedleStart:
+                if (!needleAt(bytes, pos, needles)) {
+                    continue;
+                }
+                break;
+        }
+        walk.stopped = true;
+        return;
+    }
+}
+
+std::size_t scalarSkippableBytes(std::string_view bytes,
+                                 std::span<const std::string_view> needles) {
+    Walk walk;
+    walkBytes(bytes, 0, bytes.size(), needles, ByteRoles(needles), walk);
+    return walk.itemStart;
+}
+
+#if defined(__SSE2__)
+
+// A vector search takes up to this many needles at once; more go byte by byte.
+constexpr std::size_t VectorNeedles = 4;
+constexpr std::size_t ChunkBytes = 64;
+
+// One chunk of 64 bytes, one bit per byte: the bytes that stop the walk, the
+// places where a needle may begin (a first byte and a mark are there; the
+// needles are still to be compared), and the separators.
+struct ChunkMasks {
+    std::uint64_t special = 0;
+    std::uint64_t candidates = 0;
+    std::uint64_t separators = 0;
+};
+
+int lowestBit(std::uint64_t mask) {
+    return __builtin_ctzll(mask);
+}
+int highestBit(std::uint64_t mask) {
+    return 63 - __builtin_clzll(mask);
+}
+std::uint64_t lowestBitAlone(std::uint64_t mask) {
+    return mask & (~mask + 1);
+}
+
+// The walk through the chunks, whatever the width of the vectors that made
+// their masks. Where the current item begins is settled only when it matters:
+// chunks mostly hold separators, and the last one of the last chunk that had
+// any decides.
+class ChunkWalk {
+  public:
+    ChunkWalk(std::string_view bytes, std::span<const std::string_view> needles, Walk walk)
+        : bytes_(bytes),
+          needles_(needles),
+          itemStart_(walk.itemStart),
+          itemStartAtLeast_(walk.itemStart) {}
+
+    // False when the walk stops in this chunk; then itemStart() is the answer.
+    bool take(std::size_t chunkStart, const ChunkMasks& masks) {
+        const std::uint64_t stop = firstStop(chunkStart, masks);
+        if (stop == 0) {
+            return endItems(chunkStart, masks.separators);
+        }
+        // Only the separators before the first stop end items.
+        endItems(chunkStart, masks.separators & (stop - 1));
+        return false;
+    }
+
+    std::size_t itemStart() {
+        if (lastSeparators_ != 0) {
+            const std::size_t last =
+                lastSeparatorChunk_ + static_cast<std::size_t>(highestBit(lastSeparators_));
+            // A chunk always has a byte after it in the stretch.
+            itemStart_ = last + 1 + (bytes_[last] == Cr && bytes_[last + 1] == Lf ? 1 : 0);
+            lastSeparators_ = 0;
+        }
+        return itemStart_;
+    }
+
+  private:
+    // The bit of the first byte that stops the walk, or 0.
+    std::uint64_t firstStop(std::size_t chunkStart, const ChunkMasks& masks) const {
+        const std::uint64_t special = lowestBitAlone(masks.special);
+        for (std::uint64_t candidates = masks.candidates; candidates != 0;
+             candidates &= candidates - 1) {
+            const std::uint64_t candidate = lowestBitAlone(candidates);
+            if (special != 0 && candidate > special) {
+                break;
+            }
+            if (needleAt(bytes_, chunkStart + static_cast<std::size_t>(lowestBit(candidate)),
+                         needles_)) {
+                return candidate;
+            }
+        }
+        return special;
+    }
+
+    // Only an item that has run through whole chunks without a separator can
+    // be too long, and only the first separator of a chunk can end it.
+    bool endItems(std::size_t chunkStart, std::uint64_t separators) {
+        if (separators == 0) {
+            return true;
+        }
+        if (chunkStart + ChunkBytes - 1 - itemStartAtLeast_ > LongestItemBytes) {
+            const std::size_t first = chunkStart + static_cast<std::size_t>(lowestBit(separators));
+            if (first - itemStart() > LongestItemBytes) {
+                return false;
+            }
+        }
+        lastSeparatorChunk_ = chunkStart;
+        lastSeparators_ = separators;
+        itemStartAtLeast_ = chunkStart;
+        return true;
+    }
+
+    std::string_view bytes_;
+    std::span<const std::string_view> needles_;
+    std::size_t itemStart_;
+    std::size_t itemStartAtLeast_;
+    std::size_t lastSeparatorChunk_ = 0;
+    std::uint64_t lastSeparators_ = 0;
+};
+
+// How far the chunks may go: each needs the byte before it, the bytes where
+// the needles' marks would stand and the byte after a CR inside the stretch.
+std::size_t longestNeedleBytes(std::span<const std::string_view> needles) {
+    std::size_t longest = 1;
+    for (const std::string_view needle : needles) {
+        longest = std::max(longest, needle.size());
+    }
+    return longest;
+}
+
+std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> needles) {
+    const std::size_t beyondBytes = std::max<std::size_t>(longestNeedleBytes(needles) - 1, 1);
+    if (bytes.size() < 1 + ChunkBytes + beyondBytes) {
+        return 1;
+    }
+    return bytes.size() - beyondBytes - ChunkBytes + 1;
+}
+
+// The first byte goes one by one, so that every chunk has a byte before it;
+// the bytes after the last whole chunk go one by one too.
+template <typename ChunkScanner>
+std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_view> needles,
+                         const ChunkScanner& scanChunk) {
+    const ByteRoles roles(needles);
+    Walk walk;
+    walkBytes(bytes, 0, std::min<std::size_t>(1, bytes.size()), needles, roles, walk);
+    if (walk.stopped) {
+        return walk.itemStart;
+    }
+    ChunkWalk chunks(bytes, needles, walk);
+    const std::size_t end = chunksEnd(bytes, needles);
+    std::size_t pos = 1;
+    for (; pos < end; pos += ChunkBytes) {
+        if (!chunks.take(pos, scanChunk(bytes.data() + pos))) {
+            return chunks.itemStart();
+        }
+    }
+    walk.itemStart = chunks.itemStart();
+    walkBytes(bytes, pos, bytes.size(), needles, roles, walk);
+    return walk.itemStart;
+}
+
+// What makes a place a candidate for a needle: one of the needles' first
+// bytes there, and one of their marks `markOffset` bytes after it, a mark
+// being a needle's byte at the last place of the shortest needle. Pairing the
+// first byte of one needle with the mark of another only makes more
+// candidates; their bytes are compared anyway.
+struct NeedleFilter {
+    std::array<char, VectorNeedles> firsts{};
+    std::size_t firstCount = 0;
+    std::array<char, VectorNeedles> marks{};
+    std::size_t markCount = 0;
+    std::size_t markOffset = 0;
+};
+
+void addOnce(std::array<char, VectorNeedles>& bytes, std::size_t& count, char byte) {
+    const auto used = bytes.begin() + static_cast<std::ptrdiff_t>(count);
+    if (std::find(bytes.begin(), used, byte) == used) {
+        bytes[count++] = byte;
+    }
+}
+
+NeedleFilter needleFilter(std::span<const std::string_view> needles) {
+    NeedleFilter filter;
+    filter.markOffset = needles.front().size() - 1;
+    for (const std::string_view needle : needles) {
+        filter.markOffset = std::min(filter.markOffset, needle.size() - 1);
+    }
+    for (const std::string_view needle : needles) {
+        addOnce(filter.firsts, filter.firstCount, needle.front());
+        addOnce(filter.marks, filter.markCount, needle[filter.markOffset]);
+    }
+    return filter;
+}
+
+// The vector code is made for one, two or four first bytes and marks; fewer
+// are filled up by repeating the last, since comparing twice changes nothing.
+constexpr std::array<std::size_t, 3> FilterWidths = {1, 2, 4};
+
+std::size_t filterWidthSlot(std::size_t count) {
+    return count <= 1 ? 0 : count <= 2 ? 1 : 2;
+}
+
+char filterByte(const std::array<char, VectorNeedles>& bytes, std::size_t count, std::size_t i) {
+    return bytes[std::min(i, count - 1)];
+}
+
+using SkipFunction = std::size_t (*)(std::string_view bytes,
+                                     std::span<const std::string_view> needles,
+                                     const NeedleFilter& filter);
+
+// ---- 16 bytes at a time ----
+
+__m128i sse2Load(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+std::uint64_t sse2Bits(__m128i lanes, int vector) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes)))
+           << (16 * vector);
+}
+
+template <std::size_t Count>
+__m128i sse2AnyOf(__m128i bytes, const __m128i (&of)[Count]) {
+    __m128i equal = _mm_cmpeq_epi8(bytes, of[0]);
+    for (std::size_t i = 1; i < Count; ++i) {
+        equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, of[i]));
+    }
+    return equal;
+}
+
+template <std::size_t Firsts, std::size_t Marks>
+struct Sse2Scanner {
+    __m128i firsts[Firsts];
+    __m128i marks[Marks];
+    std::size_t markOffset;
+
+    explicit Sse2Scanner(const NeedleFilter& filter) : markOffset(filter.markOffset) {
+        for (std::size_t i = 0; i < Firsts; ++i) {
+            firsts[i] = _mm_set1_epi8(filterByte(filter.firsts, filter.firstCount, i));
+        }
+        for (std::size_t i = 0; i < Marks; ++i) {
+            marks[i] = _mm_set1_epi8(filterByte(filter.marks, filter.markCount, i));
+        }
+    }
+
+    ChunkMasks operator()(const char* chunk) const {
+        const __m128i nul = _mm_setzero_si128();
+        const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
+        const __m128i quote = _mm_set1_epi8(Quote);
+        const __m128i lf = _mm_set1_epi8(Lf);
+        const __m128i cr = _mm_set1_epi8(Cr);
+        const __m128i comma = _mm_set1_epi8(Comma);
+        __m128i special[4];
+        __m128i candidates[4];
+        ChunkMasks masks;
+        for (int vector = 0; vector < 4; ++vector) {
+            const char* at = chunk + 16 * vector;
+            const __m128i bytes = sse2Load(at);
+            // An LF whose byte before is no CR.
+            const __m128i loneLf =
+                _mm_andnot_si128(_mm_cmpeq_epi8(sse2Load(at - 1), cr), _mm_cmpeq_epi8(bytes, lf));
+            special[vector] =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), loneLf));
+            candidates[vector] = _mm_and_si128(sse2AnyOf(bytes, firsts),
+                                               sse2AnyOf(sse2Load(at + markOffset), marks));
+            masks.separators |= sse2Bits(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, comma)), vector);
+        }
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(special[0], candidates[0]),
+                                                      _mm_or_si128(special[1], candidates[1])),
+                                         _mm_or_si128(_mm_or_si128(special[2], candidates[2]),
+                                                      _mm_or_si128(special[3], candidates[3])));
+        if (_mm_movemask_epi8(any) != 0) {
+            for (int vector = 0; vector < 4; ++vector) {
+                masks.special |= sse2Bits(special[vector], vector);
+                masks.candidates |= sse2Bits(candidates[vector], vector);
+            }
+        }
+        return masks;
+    }
+};
+
+template <std::size_t Firsts, std::size_t Marks>
+std::size_t sse2Skip(std::string_view bytes, std::span<const std::string_view> needles,
+                     const NeedleFilter& filter) {
+    return skipByChunks(bytes, needles, Sse2Scanner<Firsts, Marks>(filter));
+}
+
+template <std::size_t FirstsSlot>
+constexpr std::array<SkipFunction, 3> Sse2SkipsWith = {sse2Skip<FilterWidths[FirstsSlot], 1>,
+                                                       sse2Skip<FilterWidths[FirstsSlot], 2>,
+                                                       sse2Skip<FilterWidths[FirstsSlot], 4>};
+
+constexpr std::array<std::array<SkipFunction, 3>, 3> Sse2Skips = {
+    Sse2SkipsWith<0>, Sse2SkipsWith<1>, Sse2SkipsWith<2>};
+
+// ---- 32 bytes at a time, where the machine has AVX2 ----
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define REPOLL_HAVE_AVX2_SCAN 1
+#define REPOLL_AVX2 __attribute__((target("avx2")))
+
+REPOLL_AVX2 __m256i avx2Load(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, int vector) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes)))
+           << (32 * vector);
+}
+
+// A byte is one of a set whose members differ in their low four bits when
+// the table entry at its low four bits is that very byte. The other entries
+// hold a byte with other low bits; a byte of 0x80 or above looks up 0.
+constexpr std::array<char, 16> lowNibbleTable(std::initializer_list<char> members) {
+    std::array<char, 16> table{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        table[i] = static_cast<char>(i == 0x0F ? 0x00 : 0xFF);
+    }
+    for (const char member : members) {
+        table[static_cast<unsigned char>(member) & 0x0F] = member;
+    }
+    return table;
+}
+
+constexpr std::array<char, 16> SpecialByteTable = lowNibbleTable({Nul, CtrlZ, Quote});
+constexpr std::array<char, 16> SeparatorTable = lowNibbleTable({Cr, Comma});
+
+REPOLL_AVX2 __m256i avx2Table(const std::array<char, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+REPOLL_AVX2 __m256i avx2MemberOf(__m256i bytes, __m256i table) {
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+template <std::size_t Count>
+REPOLL_AVX2 __m256i avx2AnyOf(__m256i bytes, const __m256i (&of)[Count]) {
+    __m256i equal = _mm256_cmpeq_epi8(bytes, of[0]);
+    for (std::size_t i = 1; i < Count; ++i) {
+        equal = _mm256_or_si256(equal, _mm256_cmpeq_epi8(bytes, of[i]));
+    }
+    return equal;
+}
+
+template <std::size_t Firsts, std::size_t Marks>
+struct Avx2Scanner {
+    __m256i firsts[Firsts];
+    __m256i marks[Marks];
+    std::size_t markOffset;
+
+    REPOLL_AVX2 explicit Avx2Scanner(const NeedleFilter& filter) : markOffset(filter.markOffset) {
+        for (std::size_t i = 0; i < Firsts; ++i) {
+            firsts[i] = _mm256_set1_epi8(filterByte(filter.firsts, filter.firstCount, i));
+        }
+        for (std::size_t i = 0; i < Marks; ++i) {
+            marks[i] = _mm256_set1_epi8(filterByte(filter.marks, filter.markCount, i));
+        }
+    }
+
+    REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
+        const __m256i specialTable = avx2Table(SpecialByteTable);
+        const __m256i separatorTable = avx2Table(SeparatorTable);
+        const __m256i lf = _mm256_set1_epi8(Lf);
+        const __m256i cr = _mm256_set1_epi8(Cr);
+        __m256i stops[2];
+        __m256i candidates[2];
+        ChunkMasks masks;
+        for (int vector = 0; vector < 2; ++vector) {
+            const char* at = chunk + 32 * vector;
+            const __m256i bytes = avx2Load(at);
+            // An LF whose byte before is no CR.
+            const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(avx2Load(at - 1), cr),
+                                                       _mm256_cmpeq_epi8(bytes, lf));
+            stops[vector] = _mm256_or_si256(avx2MemberOf(bytes, specialTable), loneLf);
+            candidates[vector] = _mm256_and_si256(avx2AnyOf(bytes, firsts),
+                                                  avx2AnyOf(avx2Load(at + markOffset), marks));
+            masks.separators |= avx2Bits(avx2MemberOf(bytes, separatorTable), vector);
+        }
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(stops[0], candidates[0]),
+                                            _mm256_or_si256(stops[1], candidates[1]));
+        if (!_mm256_testz_si256(any, any)) {
+            for (int vector = 0; vector < 2; ++vector) {
+                masks.special |= avx2Bits(stops[vector], vector);
+                masks.candidates |= avx2Bits(candidates[vector], vector);
+            }
+        }
+        return masks;
+    }
+};
+
+// Everything the walk calls is compiled into this one function for AVX2.
+template <std::size_t Firsts, std::size_t Marks>
+REPOLL_AVX2 __attribute__((flatten)) std::size_t avx2Skip(std::string_view bytes,
+                                                          std::span<const std::string_view> needles,
+                                                          const NeedleFilter& filter) {
+    return skipByChunks(bytes, needles, Avx2Scanner<Firsts, Marks>(filter));
+}
+
+template <std::size_t FirstsSlot>
+constexpr std::array<SkipFunction, 3> Avx2SkipsWith = {avx2Skip<FilterWidths[FirstsSlot], 1>,
+                                                       avx2Skip<FilterWidths[FirstsSlot], 2>,
+                                                       avx2Skip<FilterWidths[FirstsSlot], 4>};
+
+constexpr std::array<std::array<SkipFunction, 3>, 3> Avx2Skips = {
+    Avx2SkipsWith<0>, Avx2SkipsWith<1>, Avx2SkipsWith<2>};
+
+bool machineHasAvx2() {
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
+}
+#endif
+
+std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::string_view> needles,
+                                 ByteScan scan) {
+    if (needles.empty() || needles.size() > VectorNeedles) {
+        return scalarSkippableBytes(bytes, needles);
+    }
+    const NeedleFilter filter = needleFilter(needles);
+    const std::size_t firsts = filterWidthSlot(filter.firstCount);
+    const std::size_t marks = filterWidthSlot(filter.markCount);
+#if defined(REPOLL_HAVE_AVX2_SCAN)
+    if (scan == ByteScan::Avx2 && machineHasAvx2()) {
+        return Avx2Skips[firsts][marks](bytes, needles, filter);
+    }
+#else
+    (void)scan;
+#endif
+    return Sse2Skips[firsts][marks](bytes, needles, filter);
+}
+
+#endif
+
+std::optional<ByteScan> chosenChannelByteScan;
+
+}  // namespace
+
+bool isSkippableNeedle(std::string_view needle) {
+    if (needle.empty() || needle.front() == Space || needle.front() == Tab ||
+        needle.back() == Space || needle.back() == Tab) {
+        return false;
+    }
+    return std::none_of(needle.begin(), needle.end(), [](char byte) {
+        return byte == Comma || byte == Cr || byte == Lf || byte == Nul || byte == Quote ||
+               byte == CtrlZ;
+    });
+}
+
+ByteScan widestByteScan() {
+#if defined(REPOLL_HAVE_AVX2_SCAN)
+    if (machineHasAvx2()) {
+        return ByteScan::Avx2;
+    }
+#endif
+#if defined(__SSE2__)
+    return ByteScan::Sse2;
+#else
+    return ByteScan::Scalar;
+#endif
+}
+
+std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
+                               ByteScan scan) {
+#if defined(__SSE2__)
+    if (scan != ByteScan::Scalar) {
+        return vectorSkippableBytes(bytes, needles, scan);
+    }
+#else
+    (void)scan;
+#endif
+    return scalarSkippableBytes(bytes, needles);
+}
+
+ByteScan channelByteScan() {
+    return chosenChannelByteScan.value_or(widestByteScan());
+}
+
+void chooseChannelByteScan(ByteScan scan) {
+    chosenChannelByteScan = scan;
+}
+
+}  // namespace repoll::prims

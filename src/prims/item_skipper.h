@@ -1,0 +1,46 @@
+// The byte scan behind the Input channels' fast skip: in a stretch of buffered
+// bytes that begins where the next item begins, how many bytes make whole
+// items that the item reader would read without any effect but skipping them,
+// and that hold none of a few needles.
+//
+// An item qualifies when its bytes hold no double quote, NUL, Ctrl-Z and no
+// LF that does not directly follow a CR (so none of the quote, drop and join
+// rules applies), when it ends inside the stretch at a comma, at a CR followed
+// by an LF, or at a CR followed by another byte (a CR as the last byte is not
+// finished: its LF may come with the next block), and when it has at most
+// MaxTextBytes bytes before its separator. Such an item's text is its bytes
+// trimmed of leading spaces and tabs and of trailing spaces, so for a needle
+// that passes isSkippableNeedle, being in the item's bytes and being in its
+// text are the same.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace repoll::prims {
+
+// Not empty; no comma, CR, LF, NUL, double quote or Ctrl-Z; neither first nor
+// last byte a space or a tab.
+bool isSkippableNeedle(std::string_view needle);
+
+// How the bytes are looked at: one by one, or 16 or 32 at a time in vector
+// registers. A scan that the machine lacks is done by the next narrower one.
+// All give the same results; tests compare them.
+enum class ByteScan { Scalar, Sse2, Avx2 };
+inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Sse2, ByteScan::Avx2};
+
+// The widest scan this machine has.
+ByteScan widestByteScan();
+
+// The length of the longest start of `bytes` made of whole qualifying items
+// that contain none of the needles; 0 when the first item does not qualify.
+// Every needle must pass isSkippableNeedle.
+std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
+                               ByteScan scan = widestByteScan());
+
+// The scan that the Input channels use: the widest unless a test picks another.
+ByteScan channelByteScan();
+void chooseChannelByteScan(ByteScan scan);
+
+}  // namespace repoll::prims

@@ -1,0 +1,332 @@
+// The fast skip of the Input channels against the plain reader: the same file
+// read item by item with atEnd and readItem only, and read the way the log
+// scan reads it, skipping before each readItem. Every item that reaches
+// readItem must be the plain reader's item at the same place, every item
+// skipped must hold no needle, the reads of the file must be the same, and
+// both must end alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "prims/channels.h"
+#include "prims/item_skipper.h"
+#include "prims/run_error.h"
+#include "support/fake_host.h"
+#include "support/raised_code.h"
+
+namespace repoll::prims {
+namespace {
+
+using namespace std::literals;
+using repoll::testing::FakeHostScope;
+using repoll::testing::raisedCode;
+
+using Needles = std::vector<std::string_view>;
+
+const Needles Patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
+const Needles Triggers = {"Carrier lost", "Error receiving"};
+
+constexpr std::size_t Unlimited = std::numeric_limits<std::size_t>::max();
+// Reads that cut the file into blocks of every size: the block holds no more
+// than one read gives.
+constexpr std::size_t ReadSizes[] = {1, 2, 3, 7, 16, 64, 65, 100, 255, 1000, 4096, Unlimited};
+
+struct ReadItem {
+    std::string text;
+    std::uint64_t endBytes;   // where the reader stands after it
+    std::uint64_t readBytes;  // how much of the file has been read by then
+    friend bool operator==(const ReadItem&, const ReadItem&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ReadItem& item) {
+        return out << "[" << item.text << "] to " << item.endBytes << ", read " << item.readBytes;
+    }
+};
+
+struct Reading {
+    std::vector<ReadItem> items;
+    // Where each skip that skipped something left the reader.
+    std::vector<std::uint64_t> skipEnds;
+    std::optional<int> failure;
+    std::uint64_t endBytes = 0;
+    std::uint64_t readBytes = 0;
+};
+
+// The way the log scan reads, or with no needles at all the plain reader.
+Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t readSize,
+                 const Needles* needles) {
+    scope.host.entries.erase("/c/in.log");
+    scope.host.addFile("/c/in.log", bytes);
+    scope.host.maxReadBytes = readSize;
+    scope.host.bytesRead = 0;
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    Reading reading;
+    try {
+        while (!atEnd(1)) {
+            if (needles != nullptr) {
+                const std::uint64_t before = inputBytesConsumed(1);
+                const bool skipped = skipItemsWithout(1, *needles);
+                const std::uint64_t after = inputBytesConsumed(1);
+                EXPECT_EQ(skipped, after > before) << "what a skip says it did";
+                if (skipped) {
+                    reading.skipEnds.push_back(after);
+                }
+                if (atEnd(1)) {
+                    break;
+                }
+            }
+            std::string text = readItem(1);
+            reading.items.push_back({std::move(text), inputBytesConsumed(1), scope.host.bytesRead});
+        }
+    } catch (const RunError& error) {
+        reading.failure = static_cast<int>(error.code);
+    }
+    reading.endBytes = inputBytesConsumed(1);
+    reading.readBytes = scope.host.bytesRead;
+    closeChannel(1);
+    return reading;
+}
+
+bool holdsAny(const std::string& item, const Needles& needles) {
+    for (const std::string_view needle : needles) {
+        if (item.find(needle) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct ScanChoice {
+    ByteScan previous = channelByteScan();
+    explicit ScanChoice(ByteScan scan) { chooseChannelByteScan(scan); }
+    ~ScanChoice() { chooseChannelByteScan(previous); }
+};
+
+// Walks the plain items along the fast ones; counts the items skipped.
+void compareReadings(const Reading& plain, const Reading& fast, const Needles& needles,
+                     std::size_t& skippedItems) {
+    EXPECT_EQ(fast.failure, plain.failure);
+    EXPECT_EQ(fast.endBytes, plain.endBytes);
+    EXPECT_EQ(fast.readBytes, plain.readBytes) << "the file is read as far, no farther";
+    std::size_t next = 0;
+    for (const ReadItem& item : fast.items) {
+        for (; next < plain.items.size() && plain.items[next].endBytes < item.endBytes; ++next) {
+            EXPECT_FALSE(holdsAny(plain.items[next].text, needles))
+                << "skipped [" << plain.items[next].text << "]";
+            ++skippedItems;
+        }
+        ASSERT_LT(next, plain.items.size()) << "[" << item.text << "] was never read";
+        ASSERT_EQ(item, plain.items[next]);
+        ++next;
+    }
+    for (; next < plain.items.size(); ++next) {
+        EXPECT_FALSE(holdsAny(plain.items[next].text, needles))
+            << "skipped [" << plain.items[next].text << "] at the end";
+        ++skippedItems;
+    }
+    for (const std::uint64_t skipEnd : fast.skipEnds) {
+        const bool atAnItemEnd =
+            std::any_of(plain.items.begin(), plain.items.end(),
+                        [&](const ReadItem& item) { return item.endBytes == skipEnd; });
+        EXPECT_TRUE(atAnItemEnd) << "a skip ended at " << skipEnd;
+    }
+}
+
+// Returns how many items the fast readings skipped, for the tests that want
+// to see the skipping happen.
+std::size_t expectSameReading(const std::string& bytes, const Needles& needles) {
+    std::size_t skippedItems = 0;
+    for (const ByteScan scan : EveryByteScan) {
+        const ScanChoice choice(scan);
+        FakeHostScope scope("C=/c");
+        for (const std::size_t readSize : ReadSizes) {
+            SCOPED_TRACE(::testing::Message()
+                         << "scan " << static_cast<int>(scan) << ", reads of " << readSize << ", "
+                         << bytes.size() << " bytes, needle ["
+                         << (needles.empty() ? "" : needles.front()) << "]");
+            const Reading plain = readFile(scope, bytes, readSize, nullptr);
+            const Reading fast = readFile(scope, bytes, readSize, &needles);
+            compareReadings(plain, fast, needles, skippedItems);
+        }
+    }
+    return skippedItems;
+}
+
+std::string byteSoup(std::mt19937& random, std::size_t pieces) {
+    static const std::string_view Pieces[] = {",",
+                                              "\r",
+                                              "\n",
+                                              "\r\n",
+                                              "\r\n",
+                                              "\r\n",
+                                              "\0"sv,
+                                              " ",
+                                              "\t",
+                                              "\"",
+                                              "a",
+                                              "xyz",
+                                              "? 0",
+                                              "5 Mar",
+                                              " 14:0",
+                                              "7",
+                                              "6",
+                                              "Car",
+                                              "rier lost",
+                                              "Error ",
+                                              "receiving",
+                                              "\xe4",
+                                              "? 05 Mar 14:07",
+                                              "Carrier lost",
+                                              "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+    std::string bytes;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        bytes += Pieces[pick(random)];
+    }
+    // Now and then the data ends at a Ctrl-Z before the file does.
+    if (random() % 8 == 0) {
+        bytes.insert(random() % (bytes.size() + 1), "\x1a");
+    }
+    return bytes;
+}
+
+std::string logLines(std::mt19937& random, std::size_t lines) {
+    static const std::string_view Lines[] = {
+        "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
+        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
+        "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+        "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
+        "? 05 Mar 14:06:12 [7] start",
+        "  04 Mar 09:12:09 [123] session closed, quitting...",
+        "? 04 Mar 09:12:04 [123] Error receiving C:\\IN\\NODELIST.ZIP"};
+    static const std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r", "   "};
+    std::uniform_int_distribution<std::size_t> pickLine(0, std::size(Lines) - 1);
+    std::uniform_int_distribution<std::size_t> pickOddity(0, std::size(Oddities) - 1);
+    std::string log;
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string line(Lines[pickLine(random)]);
+        if (random() % 16 == 0) {
+            line.insert(random() % (line.size() + 1), Oddities[pickOddity(random)]);
+        }
+        log += line + "\r\n";
+    }
+    return log;
+}
+
+TEST(ChannelsFastSkip, RandomBytesReadAlike) {
+    std::mt19937 random(1403);
+    for (int round = 0; round < 60; ++round) {
+        const std::string bytes = byteSoup(random, 1 + random() % 400);
+        expectSameReading(bytes, round % 2 == 0 ? Patterns : Triggers);
+    }
+}
+
+TEST(ChannelsFastSkip, LogLinesReadAlike) {
+    std::mt19937 random(503);
+    std::size_t skippedItems = 0;
+    for (int round = 0; round < 30; ++round) {
+        const std::string log = logLines(random, 1 + random() % 120);
+        skippedItems += expectSameReading(log, Patterns);
+        skippedItems += expectSameReading(log, Triggers);
+    }
+    EXPECT_GT(skippedItems, 10000u) << "the fast path was taken";
+}
+
+// A pattern, a line end and a Ctrl-Z at every place of a block.
+TEST(ChannelsFastSkip, EveryPlaceOfABlockBoundary) {
+    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,INA\r\n";
+    for (std::size_t lead = 0; lead < 130; ++lead) {
+        const std::string before = std::string(lead, 'q') + "\r\n" + line + line;
+        expectSameReading(before + "? 05 Mar 14:07:10 start\r\n" + line, Patterns);
+        expectSameReading(before + "Carrier lost (2:241/12.0)\r\nError receiving X\r\n", Triggers);
+        expectSameReading(before + "a\r\x1a" + line, Patterns);
+        expectSameReading(before + "a\r", Patterns);
+        expectSameReading(before + "a\r\n\n" + line, Patterns);
+    }
+}
+
+TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
+    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,INA\r\n";
+    for (const std::size_t itemBytes : {32766u, 32767u, 32768u, 32769u}) {
+        const std::string item(itemBytes, 'y');
+        expectSameReading(line + item + "\r\n" + line, Patterns);
+        expectSameReading(line + item + ",? 05 Mar 14:07\r\n", Patterns);
+        // Trailing spaces are not part of the text: the reader takes the item.
+        expectSameReading(line + item.substr(0, 32767) + "    \r\n" + line, Patterns);
+    }
+}
+
+// Only the items that a block's end cuts reach readItem.
+TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
+    std::string log;
+    while (log.size() < (1u << 20)) {
+        log += "+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893, 87506.00 CPS, 2:205/192)\r\n";
+    }
+    log += "? 05 Mar 14:06:12 [7] start\r\n";
+    for (const ByteScan scan : EveryByteScan) {
+        const ScanChoice choice(scan);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", log);
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        std::vector<std::string> read;
+        while (!atEnd(1)) {
+            skipItemsWithout(1, Patterns);
+            if (!atEnd(1)) {
+                read.push_back(readItem(1));
+            }
+        }
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read.back(), "? 05 Mar 14:06:12 [7] start");
+        EXPECT_LT(read.size(), 30u);
+        EXPECT_GT(read.size(), 8u) << "a block is far smaller than the log";
+    }
+}
+
+TEST(ChannelsFastSkip, NeedlesTheRawBytesCannotDecideSkipNothing) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a,b\r\nc\r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    for (const Needles& needles : {Needles{"a,b"}, Needles{" c"}, Needles{"x", ""}}) {
+        EXPECT_FALSE(skipItemsWithout(1, needles));
+        EXPECT_EQ(inputBytesConsumed(1), 0u);
+    }
+    EXPECT_TRUE(skipItemsWithout(1, Needles{"x"}));
+    EXPECT_TRUE(atEnd(1));
+}
+
+TEST(ChannelsFastSkip, NumbersAndModes) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a\r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    openChannel("C:\\OUT.LOG", 2, OpenMode::Output);
+    EXPECT_EQ(raisedCode([] { skipItemsWithout(3, Patterns); }), 52);
+    EXPECT_EQ(raisedCode([] { skipItemsWithout(0, Patterns); }), 52);
+    EXPECT_EQ(raisedCode([] { skipItemsWithout(2, Patterns); }), 54);
+    EXPECT_EQ(raisedCode([] { inputBytesConsumed(2); }), 54);
+    EXPECT_TRUE(skipItemsWithout(1, Patterns));
+    EXPECT_EQ(inputBytesConsumed(1), 3u);
+}
+
+TEST(ChannelsFastSkip, AFailedReadIsRaisedAndLeavesTheBlock) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a,b,c\r\nd\r\n");
+    scope.host.maxReadBytes = 4;
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "a");
+    EXPECT_EQ(readItem(1), "b");
+    // The block is used up at an item's end: the skip reads the next one.
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(raisedCode([] { skipItemsWithout(1, Patterns); }), 75);
+    EXPECT_EQ(inputBytesConsumed(1), 4u);
+    scope.host.readErrno = 0;
+    EXPECT_EQ(readItem(1), "c");
+}
+
+}  // namespace
+}  // namespace repoll::prims

@@ -1,0 +1,241 @@
+#include "prims/item_skipper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace repoll::prims {
+namespace {
+
+using namespace std::literals;
+
+using Needles = std::vector<std::string_view>;
+
+const Needles Patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
+const Needles Triggers = {"Carrier lost", "Error receiving"};
+const Needles Letter = {"x"};
+
+const char* nameOf(ByteScan scan) {
+    return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Sse2 ? "SSE2" : "AVX2";
+}
+
+struct SkipCase {
+    std::string bytes;
+    Needles needles;
+    std::size_t skipped;
+    // When other bytes follow: differs where the last byte is a CR, which
+    // ends its item only once the next byte is known.
+    std::optional<std::size_t> skippedBeforeMore = std::nullopt;
+};
+
+// Clean items of q that end after `bytes` bytes.
+std::string cleanItems(std::size_t bytes) {
+    std::string items;
+    while (items.size() + 70 < bytes) {
+        items += std::string(60, 'q') + "\r\n";
+    }
+    if (items.size() < bytes) {
+        items += std::string(bytes - items.size() - 1, 'q') + ",";
+    }
+    return items;
+}
+
+// The case on its own, after clean items that put it at every place of a
+// vector chunk, and with a quoted tail after it that brings it within reach
+// of the vector scan.
+void expectSkip(const SkipCase& c) {
+    const std::string tail = "\"" + std::string(100, 'q');
+    for (const ByteScan scan : EveryByteScan) {
+        for (std::size_t padBytes = 0; padBytes <= 70; ++padBytes) {
+            const std::string pad = cleanItems(padBytes);
+            SCOPED_TRACE(::testing::Message() << nameOf(scan) << ", [" << c.bytes.substr(0, 40)
+                                              << "] after " << padBytes << " bytes");
+            EXPECT_EQ(skippableItemBytes(pad + c.bytes, c.needles, scan), padBytes + c.skipped);
+            EXPECT_EQ(skippableItemBytes(pad + c.bytes + tail, c.needles, scan),
+                      padBytes + c.skippedBeforeMore.value_or(c.skipped));
+        }
+    }
+}
+
+TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
+    const std::string longest(32767, 'y');
+    const std::string tooLong(32768, 'z');
+    const SkipCase cases[] = {
+        {"", Patterns, 0},
+        {"a,b\r\n", Patterns, 5},
+        {"a\rb\r\n", Patterns, 5},
+        {"a\r\r\n", Patterns, 4},
+        {"   \r\n,\r\n", Patterns, 8},
+        {"\ta b\t,", Patterns, 6},
+        // The last item must be finished within the bytes; a CR last may yet
+        // be followed by its LF.
+        {"abc", Patterns, 0},
+        {"a\r\nb", Patterns, 3},
+        {"a,b\r", Patterns, 2, 4},
+        {"\r", Patterns, 0, 1},
+        // Bytes that the reader drops, joins on or unquotes end the skipping
+        // at the start of their item, wherever they stand in it.
+        {"a,\"b\",c\r\n", Patterns, 2},
+        {"a,b\"c\r\n", Patterns, 2},
+        {"a,b\nc\r\n", Patterns, 2},
+        {"a,\n", Patterns, 2},
+        {"a\r\n\n", Patterns, 3},
+        {"\n\r\n", Patterns, 0},
+        {"a,b\0c\r\n"s, Patterns, 2},
+        {"a,b\x1a\r\n", Patterns, 2},
+        {"a\r\n\x1a", Patterns, 3},
+        // A needle ends the skipping at the start of its item.
+        {"x ? 05 Mar 14:07 y\r\n", Patterns, 0},
+        {"a\r\n? 05 Mar 14:06:50 start\r\n", Patterns, 3},
+        {"a,b,? 05 Mar 14:06", Patterns, 4},
+        {"? 05 Mar, 14:07\r\n", Patterns, 17},
+        {"? 05 Mar 14:08\r\n? 05 Mar 14:0", Patterns, 16},
+        {"carrier lost\r\nCarrier lost\r\n", Triggers, 14},
+        {"Error receivin\r\ng\r\nError receiving", Triggers, 19},
+        {"a,Error receiving X.ZIP\r\n", Triggers, 2},
+        {"w,x\r\n", Letter, 2},
+        {"w,wx", Letter, 2},
+        // The longest item the reader can hold is skipped, a longer one is
+        // the reader's to refuse.
+        {longest + "\r\n", Patterns, 32769},
+        {"a," + longest + ",b", Patterns, 32770},
+        {tooLong + "\r\n", Patterns, 0},
+        {"a,b\r\n" + tooLong + ",", Patterns, 5},
+        {"a," + longest + " ,", Patterns, 2},
+    };
+    for (const SkipCase& c : cases) {
+        expectSkip(c);
+    }
+}
+
+TEST(ItemSkipper, NeedlesThatTheRawBytesCanDecide) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"", false},
+        {"a", true},
+        {"a b", true},
+        {"a\tb", true},
+        {" a", false},
+        {"a ", false},
+        {"\ta", false},
+        {"a\t", false},
+        {"a,b", false},
+        {"a\rb", false},
+        {"a\nb", false},
+        {"a\0b"sv, false},
+        {"a\"b", false},
+        {"a\x1a", false},
+        {"? 05 Mar 14:07", true},
+        {"Carrier lost", true},
+        {"\xe4\xf6", true},
+        {"Error receiving", true},
+    };
+    for (const auto& [needle, skippable] : cases) {
+        EXPECT_EQ(isSkippableNeedle(needle), skippable) << "[" << needle << "]";
+    }
+}
+
+// Bytes drawn from pieces rich in what the skipping looks at: separators,
+// dropped and joining bytes, quotes, blanks and parts of the needles.
+std::string byteSoup(std::mt19937& random, std::size_t pieces) {
+    static const std::string_view Pieces[] = {",",
+                                              "\r",
+                                              "\n",
+                                              "\r\n",
+                                              "\r\n",
+                                              "\r\n",
+                                              "\0"sv,
+                                              "\x1a",
+                                              " ",
+                                              "\t",
+                                              "\"",
+                                              "a",
+                                              "q",
+                                              "x",
+                                              "abc",
+                                              "? 0",
+                                              "5 Mar",
+                                              " 14:0",
+                                              "7",
+                                              "6",
+                                              "Car",
+                                              "rier lost",
+                                              "Error ",
+                                              "receiving",
+                                              "? 05 Mar 14:07",
+                                              "Carrier lost",
+                                              "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+                                              "\xff\x80"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+    std::string bytes;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        bytes += Pieces[pick(random)];
+    }
+    return bytes;
+}
+
+// Mostly log lines, now and then a byte that the reader treats apart.
+std::string cleanishLog(std::mt19937& random, std::size_t lines) {
+    static const std::string_view Lines[] = {
+        "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
+        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
+        "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+        "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
+        "? 05 Mar 14:06:12 [7] start",
+        "  04 Mar 09:12:09 [123] session closed, quitting...",
+        "? 04 Mar 09:12:04 [123] Error receiving C:\\IN\\NODELIST.ZIP"};
+    static const std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r"};
+    std::uniform_int_distribution<std::size_t> pickLine(0, std::size(Lines) - 1);
+    std::uniform_int_distribution<std::size_t> pickOddity(0, std::size(Oddities) - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string log;
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string line(Lines[pickLine(random)]);
+        if (percent(random) < 5) {
+            std::uniform_int_distribution<std::size_t> at(0, line.size());
+            line.insert(at(random), Oddities[pickOddity(random)]);
+        }
+        log += line + "\r\n";
+    }
+    return log;
+}
+
+TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
+    std::mt19937 random(20260305);
+    const Needles needleSets[] = {Patterns, Triggers, Letter, {"ab", "b", "q", "x"}, {}};
+    for (int round = 0; round < 3000; ++round) {
+        const std::string bytes =
+            round % 2 == 0 ? byteSoup(random, random() % 300) : cleanishLog(random, random() % 40);
+        for (const Needles& needles : needleSets) {
+            const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+                << "round " << round << ", " << needles.size() << " needles";
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
+                << "round " << round << ", " << needles.size() << " needles";
+        }
+    }
+}
+
+TEST(ItemSkipper, EveryScanAgreesAroundTheLongestItem) {
+    std::mt19937 random(7);
+    for (const std::size_t itemBytes : {32700u, 32766u, 32767u, 32768u, 32769u, 40000u}) {
+        for (int round = 0; round < 8; ++round) {
+            const std::string bytes = byteSoup(random, random() % 8) + "\r\n" +
+                                      std::string(itemBytes - round % 3, 'q') + ",x" +
+                                      byteSoup(random, random() % 8) + std::string(100, 'q');
+            for (const Needles& needles : {Patterns, Letter}) {
+                const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+                    << itemBytes << ", round " << round;
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
+                    << itemBytes << ", round " << round;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace repoll::prims
