@@ -2,20 +2,30 @@
 // of the item rules: the same items, in the same order, and the same failure
 // where there is one, wherever the host cuts its reads.
 //
-// Input: one byte of settings, then the file. The settings' low five bits
-// give the size of each host read (1 to 31 bytes, or 0 for reads as large as
-// asked); the top three bits all set repeat the file up to 33000 bytes, past the longest item,
-// and reads it in pieces 211 times as large.
+// The fast skip besides: with needles of the input's choosing, a reader that
+// skips before every read gets the same items but for some that hold none of
+// the needles, and the same failure, with every byte scan alike; and the scan
+// behind it takes exactly the whole items that its rules let it take.
+//
+// Input: one byte of settings, two needles (each a length byte, 0 to 15, and
+// its bytes), then the file. The settings' low five bits give the size of
+// each host read (1 to 31 bytes, or 0 for reads as large as asked); the top
+// three bits all set repeat the file up to 33000 bytes, past the longest
+// item, and read it in pieces 211 times as large.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "memory_host.h"
 #include "platform/drives.h"
 #include "prims/channels.h"
+#include "prims/item_skipper.h"
 #include "prims/run_error.h"
 
 namespace repoll::fuzz {
@@ -168,6 +178,71 @@ Reading readThroughChannel(const std::string& file) {
     return reading;
 }
 
+// The needles a skip may pass over items without: not empty, none of the
+// bytes that end, drop, join or quote, no blank or tab at either end.
+NOT_COVERED bool plainSkippableNeedle(std::string_view needle) {
+    if (needle.empty() || needle.front() == ' ' || needle.front() == '\t' || needle.back() == ' ' ||
+        needle.back() == '\t') {
+        return false;
+    }
+    return needle.find_first_of(std::string_view(",\r\n\0\"\x1A", 6)) == std::string_view::npos;
+}
+
+// Whole items from the start of the bytes, each ended inside them (at a
+// comma, or a CR that is not the last byte, with the LF after it), of at most
+// 32767 bytes, without a quote, NUL, Ctrl-Z or LF, and holding no needle.
+NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes,
+                                            const std::vector<std::string>& needles) {
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t end = pos;
+        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r') {
+            const char c = bytes[end];
+            if (c == '"' || c == '\0' || c == '\x1A' || c == '\n') {
+                return pos;
+            }
+            ++end;
+        }
+        if (end == bytes.size() || (bytes[end] == '\r' && end + 1 == bytes.size()) ||
+            end - pos > LongestItemBytes) {
+            return pos;
+        }
+        const std::string_view item = bytes.substr(pos, end - pos);
+        for (const std::string& needle : needles) {
+            if (item.find(needle) != std::string_view::npos) {
+                return pos;
+            }
+        }
+        pos = end + 1;
+        if (bytes[end] == '\r' && bytes[pos] == '\n') {
+            ++pos;
+        }
+    }
+}
+
+// A reader that asks the channel to skip before every read.
+Reading readSkipping(const std::string& file, const std::vector<std::string>& needles,
+                     prims::ByteScan scan) {
+    memoryHost.files = {{"ITEMS.TXT", file}};
+    prims::chooseChannelByteScan(scan);
+    const std::vector<std::string_view> views(needles.begin(), needles.end());
+    Reading reading;
+    try {
+        prims::openChannel("C:\\ITEMS.TXT", prims::ScannedLogChannel, prims::OpenMode::Input);
+        while (!prims::atEnd(prims::ScannedLogChannel)) {
+            prims::skipItemsWithout(prims::ScannedLogChannel, views);
+            if (prims::atEnd(prims::ScannedLogChannel)) {
+                break;
+            }
+            reading.items.push_back(prims::readItem(prims::ScannedLogChannel));
+        }
+    } catch (const prims::RunError& error) {
+        reading.failure = error.code;
+    }
+    prims::closeAllChannels();
+    return reading;
+}
+
 std::string describe(const Reading& reading) {
     std::string text;
     for (const std::string& item : reading.items) {
@@ -176,6 +251,64 @@ std::string describe(const Reading& reading) {
     text += reading.failure ? "  failure " + std::to_string(static_cast<int>(*reading.failure))
                             : std::string("  end");
     return text;
+}
+
+std::string describeNeedles(const std::vector<std::string>& needles) {
+    std::string text = "needles";
+    for (const std::string& needle : needles) {
+        text += " [" + shown(needle) + "]";
+    }
+    return text;
+}
+
+void checkSkipping(const std::string& file, const std::vector<std::string>& needles,
+                   const Reading& plain) {
+    bool skippable = true;
+    for (const std::string& needle : needles) {
+        const bool got = prims::isSkippableNeedle(needle);
+        check(got == plainSkippableNeedle(needle),
+              "isSkippableNeedle([" + shown(needle) + "]) gave " + (got ? "true" : "false"));
+        skippable = skippable && got;
+    }
+    const std::vector<std::string_view> views(needles.begin(), needles.end());
+    std::optional<Reading> first;
+    for (const prims::ByteScan scan : prims::EveryByteScan) {
+        const std::string scanName = std::to_string(static_cast<int>(scan));
+        if (skippable) {
+            const std::size_t got = prims::skippableItemBytes(file, views, scan);
+            const std::size_t expected = plainSkippableBytes(file, needles);
+            check(got == expected, "scan " + scanName + " would skip " + std::to_string(got) +
+                                       " bytes, not " + std::to_string(expected) + ", with " +
+                                       describeNeedles(needles));
+        }
+        const Reading skipping = readSkipping(file, needles, scan);
+        if (first) {
+            check(skipping == *first, "scan " + scanName + " read\n" + describe(skipping) +
+                                          "\nwhere the first scan read\n" + describe(*first));
+        } else {
+            first = skipping;
+        }
+    }
+    prims::chooseChannelByteScan(prims::widestByteScan());
+    // What the skipping reader got is the plain reading without some items,
+    // each of which holds no needle; nothing else differs.
+    const Reading& skipping = *first;
+    const std::string context = "with " + describeNeedles(needles) +
+                                ", the skipping reader read\n" + describe(skipping) +
+                                "\nwhere the rules read\n" + describe(plain);
+    check(skipping.failure == plain.failure, context);
+    std::size_t next = 0;
+    for (const std::string& item : plain.items) {
+        if (next < skipping.items.size() && skipping.items[next] == item) {
+            ++next;
+            continue;
+        }
+        check(skippable, context);
+        for (const std::string& needle : needles) {
+            check(item.find(needle) == std::string::npos, context);
+        }
+    }
+    check(next == skipping.items.size(), context);
 }
 
 }  // namespace
@@ -195,7 +328,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = data[0];
     // Seldom, as a long file costs as much as a hundred short ones.
     const bool repeated = (settings & 0xE0) == 0xE0;
-    std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::size_t pos = 1;
+    std::vector<std::string> needles;
+    for (int i = 0; i < 2 && pos < size; ++i) {
+        const std::size_t wanted = data[pos] % 16;
+        ++pos;
+        const std::size_t length = std::min(wanted, size - pos);
+        if (length > 0) {
+            needles.emplace_back(reinterpret_cast<const char*>(data + pos), length);
+        }
+        pos += length;
+    }
+    std::string file(reinterpret_cast<const char*>(data + pos), size - pos);
     if (repeated && !file.empty()) {
         const std::string once = file;
         while (file.size() < RepeatedFileBytes) {
@@ -203,8 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Long files are read in longer pieces, still cut at odd places.
-    const std::size_t chunkBytes =
-        (settings & 0x40) != 0 ? (settings & 0x1F) * 211u : settings & 0x1F;
+    const std::size_t chunkBytes = repeated ? (settings & 0x1F) * 211u : settings & 0x1F;
     memoryHost.readChunkBytes = chunkBytes == 0 ? std::size_t{1} << 20 : chunkBytes;
 
     const Reading expected = readPlainly(file);
@@ -213,5 +356,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the channel read\n" + describe(got) + "\nwhere the rules read\n" +
              describe(expected));
     }
+    checkSkipping(file, needles, expected);
     return 0;
 }
