@@ -13,7 +13,7 @@
 // Input: operations, each one byte and its arguments: 0 clearScreen; 1
 // setColour(foreground, background) and 2 setCursor(row, column), each
 // argument a byte less 2 (so -2 to 253); 3 writeLine with a length byte (0
-// to 199) and the text.
+// to 199) and the text; at most 32 of them.
 #include <vterm.h>
 
 #include <algorithm>
@@ -41,6 +41,8 @@ using platform::ScreenImage;
 using platform::ScreenRows;
 
 constexpr int WindowRows = 24;
+// Enough lines to scroll the whole window over; more only slow the fuzzer.
+constexpr int MostOperations = 32;
 
 // The line rules, cell by cell.
 struct PlainScreen {
@@ -255,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<ScreenImage> drawn;
     std::string operations;
     Reader input{data, size};
-    for (int count = 0; input.more() && count < 64; ++count) {
+    for (int count = 0; input.more() && count < MostOperations; ++count) {
         switch (input.byte() % 4) {
             case 0:
                 run::clearScreen();
