@@ -17,8 +17,21 @@ int failure() {
     return errno > 0 ? -errno : -EIO;
 }
 
+// A special file never holds the run up at opening: a named pipe with no
+// program at its other end, a serial line without carrier. Once open, its
+// reads and writes wait as the device makes them.
+int withoutWaiting(int handle) {
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = failure();
+        ::close(handle);
+        return error;
+    }
+    return handle;
+}
+
 int openFile(const char* path, HostAccess access, bool create) {
-    int flags = O_CLOEXEC | O_NOCTTY;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (access) {
         case HostAccess::Read:
             flags |= O_RDONLY;
@@ -36,7 +49,7 @@ int openFile(const char* path, HostAccess access, bool create) {
     for (;;) {
         const int handle = ::open(path, flags, 0666);
         if (handle >= 0) {
-            return handle;
+            return withoutWaiting(handle);
         }
         if (errno != EINTR) {
             return failure();

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -51,8 +52,9 @@ constexpr uid_t NobodyUid = 65534;
 constexpr gid_t NobodyGid = 65534;
 
 // Everything below the station's root: a file by its bytes, a directory as
-// "<directory>", a symbolic link as "-> target". A link is never followed, so
-// one to /dev/full is safe to look at. A file too large to hold can be left
+// "<directory>", a named pipe as "<named pipe>", a symbolic link as
+// "-> target". Neither a pipe nor a link is opened, so one to /dev/full is
+// safe to look at. A file too large to hold can be left
 // out.
 using Files = std::map<std::string, std::string>;
 
@@ -65,6 +67,8 @@ Files snapshot(const Station& station, const std::string& leftOut = "") {
         }
         if (entry.is_symlink()) {
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_fifo()) {
+            files[name] = "<named pipe>";
         } else if (entry.is_directory()) {
             files[name] = "<directory>";
         } else {
@@ -297,6 +301,43 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFileSpelling{"ScannedLogFromTheRootWithASlash", "/BT\\BINK.LOG"},
                       OpenFileSpelling{"ConfigurationWithASlash", "C:\\MAILER/DURAZA.CFG"}),
     [](const ::testing::TestParamInfo<OpenFileSpelling>& info) { return info.param.name; });
+
+// A named pipe where a file should be: opening it never waits for a program
+// at its other end. With none there, reading it meets the end at once and
+// writing it alone is refused; what the mailer log's pipe takes is gone.
+TEST_F(FaultRun, AScannedLogThatIsANamedPipeIsReadAsEmpty) {
+    std::filesystem::remove(station.path("BT/BINK.LOG"));
+    ASSERT_EQ(::mkfifo(station.path("BT/BINK.LOG").c_str(), 0644), 0) << std::strerror(errno);
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_EQ(snapshot(station), before);
+}
+
+TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
+    ASSERT_EQ(::mkfifo(station.path("OUTBOUND/00F1000C.-00").c_str(), 0644), 0)
+        << std::strerror(errno);
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                               {"OUTBOUND/00F1000C.ILO", "\r\n"}}));
+}
+
+TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    ASSERT_EQ(::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0644), 0) << std::strerror(errno);
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_EQ(snapshot(station), with(before, {{"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                               {"OUTBOUND/00F1000C.-00", "\r\n"},
+                                               {"MAILER/KVTSCAN.ALL", " \r\n"},
+                                               {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+}
 
 // ---------------------------------------------------------------------------
 // A full disk
