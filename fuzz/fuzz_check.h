@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // For a target's own reference code: its branches are no news to the fuzzer,
 // and tracing its comparisons would only slow it down.
@@ -40,6 +41,16 @@ inline std::string shown(std::string_view bytes) {
 inline void check(bool holds, const std::string& what) {
     if (!holds) {
         fail(what);
+    }
+}
+
+// The account is put together only when the promise is broken: a check that
+// passes costs the fuzzer nothing but the test.
+template <typename Account>
+requires std::is_invocable_r_v<std::string, Account>
+void check(bool holds, Account account) {
+    if (!holds) {
+        fail(account());
     }
 }
 

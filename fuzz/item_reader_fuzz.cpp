@@ -266,25 +266,29 @@ void checkSkipping(const std::string& file, const std::vector<std::string>& need
     bool skippable = true;
     for (const std::string& needle : needles) {
         const bool got = prims::isSkippableNeedle(needle);
-        check(got == plainSkippableNeedle(needle),
-              "isSkippableNeedle([" + shown(needle) + "]) gave " + (got ? "true" : "false"));
+        check(got == plainSkippableNeedle(needle), [&] {
+            return "isSkippableNeedle([" + shown(needle) + "]) gave " + (got ? "true" : "false");
+        });
         skippable = skippable && got;
     }
     const std::vector<std::string_view> views(needles.begin(), needles.end());
     std::optional<Reading> first;
     for (const prims::ByteScan scan : prims::EveryByteScan) {
-        const std::string scanName = std::to_string(static_cast<int>(scan));
         if (skippable) {
             const std::size_t got = prims::skippableItemBytes(file, views, scan);
             const std::size_t expected = plainSkippableBytes(file, needles);
-            check(got == expected, "scan " + scanName + " would skip " + std::to_string(got) +
-                                       " bytes, not " + std::to_string(expected) + ", with " +
-                                       describeNeedles(needles));
+            check(got == expected, [&] {
+                return "scan " + std::to_string(static_cast<int>(scan)) + " would skip " +
+                       std::to_string(got) + " bytes, not " + std::to_string(expected) + ", with " +
+                       describeNeedles(needles);
+            });
         }
         const Reading skipping = readSkipping(file, needles, scan);
         if (first) {
-            check(skipping == *first, "scan " + scanName + " read\n" + describe(skipping) +
-                                          "\nwhere the first scan read\n" + describe(*first));
+            check(skipping == *first, [&] {
+                return "scan " + std::to_string(static_cast<int>(scan)) + " read\n" +
+                       describe(skipping) + "\nwhere the first scan read\n" + describe(*first);
+            });
         } else {
             first = skipping;
         }
@@ -293,22 +297,23 @@ void checkSkipping(const std::string& file, const std::vector<std::string>& need
     // What the skipping reader got is the plain reading without some items,
     // each of which holds no needle; nothing else differs.
     const Reading& skipping = *first;
-    const std::string context = "with " + describeNeedles(needles) +
-                                ", the skipping reader read\n" + describe(skipping) +
-                                "\nwhere the rules read\n" + describe(plain);
-    check(skipping.failure == plain.failure, context);
+    const auto account = [&] {
+        return "with " + describeNeedles(needles) + ", the skipping reader read\n" +
+               describe(skipping) + "\nwhere the rules read\n" + describe(plain);
+    };
+    check(skipping.failure == plain.failure, account);
     std::size_t next = 0;
     for (const std::string& item : plain.items) {
         if (next < skipping.items.size() && skipping.items[next] == item) {
             ++next;
             continue;
         }
-        check(skippable, context);
+        check(skippable, account);
         for (const std::string& needle : needles) {
-            check(item.find(needle) == std::string::npos, context);
+            check(item.find(needle) == std::string::npos, account);
         }
     }
-    check(next == skipping.items.size(), context);
+    check(next == skipping.items.size(), account);
 }
 
 }  // namespace

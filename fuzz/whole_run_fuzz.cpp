@@ -214,14 +214,17 @@ bool spellsNamesOtherwise(std::string_view config) {
 }
 
 void checkStation(const Input& input, const std::map<std::string, std::string>& before) {
-    for (const auto& [path, old] : before) {
+    for (const auto& entry : before) {
+        const std::string& path = entry.first;
+        const std::string& old = entry.second;
         const fs::path file = station / path;
         check(fs::is_regular_file(file), path + " is gone");
         const std::string now = readFile(file);
         const std::size_t kept = appendPosition(old);
-        check(now.size() >= old.size() && now.compare(0, kept, old, 0, kept) == 0,
-              path + " was not only appended to: it held \"" + shown(old) + "\", now \"" +
-                  shown(now) + "\"");
+        check(now.size() >= old.size() && now.compare(0, kept, old, 0, kept) == 0, [&] {
+            return path + " was not only appended to: it held \"" + shown(old) + "\", now \"" +
+                   shown(now) + "\"";
+        });
     }
     if (input.standardSetting &&
         !(OpenFilesToldApartBySpelling && spellsNamesOtherwise(input.config))) {
