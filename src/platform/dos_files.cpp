@@ -223,6 +223,10 @@ DosFile withStatus(int handle, DosOpenMode mode) {
     file.handle = handle;
     file.regular = status.kind == HostFileKind::Regular;
     file.sizeAtOpenBytes = status.sizeBytes;
+    if (file.regular) {
+        file.hostDevice = status.device;
+        file.hostInode = status.inode;
+    }
     return file;
 }
 
@@ -351,6 +355,10 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     if (result != 0) {
         raiseFor(result, Operation::Transfer);
     }
+}
+
+bool sameHostFile(const DosFile& a, const DosFile& b) {
+    return a.hostInode != 0 && a.hostInode == b.hostInode && a.hostDevice == b.hostDevice;
 }
 
 void closeDosFile(DosFile& file) {

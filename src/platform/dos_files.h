@@ -20,6 +20,9 @@ struct DosFile {
     // A regular file has a length: it can be cut and positioned in.
     bool regular = true;
     std::uint64_t sizeAtOpenBytes = 0;
+    // The host file a regular file is, whatever name reached it.
+    std::uint64_t hostDevice = 0;
+    std::uint64_t hostInode = 0;
 };
 
 // Input reads an existing file; Output writes and Append reads and writes,
@@ -41,6 +44,9 @@ void writeDosFile(const DosFile& file, std::string& pending);
 void cutDosFile(const DosFile& file);
 
 void seekDosFile(const DosFile& file, std::uint64_t offsetBytes);
+
+// Both are the same regular file of the host, however their names were spelt.
+bool sameHostFile(const DosFile& a, const DosFile& b);
 
 // Never raises; the file is closed whatever the host says.
 void closeDosFile(DosFile& file);

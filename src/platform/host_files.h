@@ -18,6 +18,9 @@ enum class HostFileKind { Regular, Directory, Other };
 struct HostFileStatus {
     HostFileKind kind = HostFileKind::Regular;
     std::uint64_t sizeBytes = 0;
+    // Which file it is on the host; 0 and 0 when the host cannot tell.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 struct HostFiles {

@@ -115,6 +115,8 @@ int fileStatus(int handle, HostFileStatus& status) {
                   : S_ISDIR(facts.st_mode) ? HostFileKind::Directory
                                            : HostFileKind::Other;
     status.sizeBytes = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
+    status.device = static_cast<std::uint64_t>(facts.st_dev);
+    status.inode = static_cast<std::uint64_t>(facts.st_ino);
     return 0;
 }
 

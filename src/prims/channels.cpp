@@ -125,6 +125,13 @@ bool isOpenAnywhere(std::string_view fileName) {
                        });
 }
 
+bool isOpenOnTheHost(const platform::DosFile& file) {
+    return std::any_of(channelTable.begin(), channelTable.end(),
+                       [&](const std::unique_ptr<TextChannel>& channel) {
+                           return channel && platform::sameHostFile(channel->file, file);
+                       });
+}
+
 platform::DosOpenMode dosModeOf(OpenMode mode) {
     switch (mode) {
         case OpenMode::Input:
@@ -425,6 +432,12 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     channel->fileName = fileName;
     channel->file = platform::openDosFile(fileName, lastComponentAsWritten(path), dosModeOf(mode));
     OpeningGuard guard{*channel};
+    // A name spelt another way ("/" for "\", a doubled "\", a second drive on
+    // the same directory) still reaches the same host file: a writer has it
+    // alone all the same.
+    if (mode != OpenMode::Input && isOpenOnTheHost(channel->file)) {
+        raise(ErrorCode::FileAlreadyOpen);
+    }
     channel->fileWasEmpty = channel->file.sizeAtOpenBytes == 0;
     switch (mode) {
         case OpenMode::Input:

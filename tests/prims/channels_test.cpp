@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/temp_dir.h"
@@ -213,9 +214,10 @@ TEST(Channels, ANumberOrAWrittenFileIsTakenOnce) {
     EXPECT_EQ(raisedCode([] { openChannel("c:\\bt\\X.LOG", 3, OpenMode::Input); }), 0);
     EXPECT_EQ(raisedCode([] { openChannel("C:\\BT\\X.LOG", 5, OpenMode::Append); }), 55);
     EXPECT_EQ(raisedCode([] { openChannel("x.log", 2, OpenMode::Output); }), 55);
-    // Names are compared as text: the same file by "/" is another name, on purpose.
-    EXPECT_EQ(raisedCode([] { openChannel("C:/BT/X.LOG", 2, OpenMode::Output); }), 0);
-    closeChannel(2);
+    // The same file by another spelling of its name is the same file.
+    EXPECT_EQ(raisedCode([] { openChannel("C:/BT/X.LOG", 2, OpenMode::Output); }), 55);
+    EXPECT_EQ(raisedCode([] { openChannel("C:\\BT\\\\X.LOG", 2, OpenMode::Append); }), 55);
+    EXPECT_EQ(raisedCode([] { atEnd(2); }), 52);
     openChannel("y.log", 2, OpenMode::Output);
     EXPECT_EQ(raisedCode([] { openChannel("Y.LOG", 4, OpenMode::Append); }), 55);
     // On purpose: only Output and Append look for the name on other channels.
@@ -276,6 +278,24 @@ struct RealFiles {
     TempDir dir;
     RealDriveScope scope{dir};
 };
+
+// Two drives on one host directory, "/" for "\\" and a doubled "\\" all reach
+// the one file that channel 1 reads: writing it stays refused.
+TEST(Channels, AFileOpenUnderAnotherNameIsNotWritten) {
+    RealFiles files;
+    files.dir.write("scan.log", "a\r\n");
+    platform::loadDrives("C=" + files.dir.path + ";D=" + files.dir.path);
+    openChannel("C:\\SCAN.LOG", 1, OpenMode::Input);
+    for (const char* alias : {"D:\\SCAN.LOG", "C:/SCAN.LOG", "C:\\\\SCAN.LOG", "d:scan.log"}) {
+        SCOPED_TRACE(alias);
+        EXPECT_EQ(raisedCode([&] { openChannel(alias, 5, OpenMode::Append); }), 55);
+        EXPECT_EQ(raisedCode([&] { openChannel(alias, 2, OpenMode::Output); }), 55);
+        EXPECT_EQ(raisedCode([&] { openChannel(alias, 3, OpenMode::Input); }), 0);
+        closeChannel(3);
+    }
+    closeAllChannels();
+    EXPECT_EQ(files.dir.read("scan.log"), "a\r\n");
+}
 
 TEST(Channels, OutputCutsTheOldContentsAtTheFirstWriteOut) {
     RealFiles files;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/drives.h"
@@ -187,6 +188,9 @@ int fakeStatus(int handle, platform::HostFileStatus& status) {
     status.kind =
         entry.directory ? platform::HostFileKind::Directory : platform::HostFileKind::Regular;
     status.sizeBytes = entry.directory ? 0 : sizeOf(entry);
+    // One path, one file: the same file however its name was spelt.
+    status.device = 1;
+    status.inode = std::hash<std::string>{}(open->path) | 1;
     return 0;
 }
 
