@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -115,6 +116,9 @@ NOT_COVERED inline int status(int handle, platform::HostFileStatus& facts) {
     }
     facts.kind = platform::HostFileKind::Regular;
     facts.sizeBytes = file->bytes->size();
+    // Each file its own identity on the one device.
+    facts.device = 1;
+    facts.inode = reinterpret_cast<std::uintptr_t>(file->bytes);
     return 0;
 }
 

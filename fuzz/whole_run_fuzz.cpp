@@ -202,17 +202,6 @@ std::size_t appendPosition(std::string_view bytes) {
     return ctrlZ == std::string_view::npos ? bytes.size() : ctrlZ;
 }
 
-// Open files are still told apart by the spelling of their canonical names:
-// a configuration that names the scanned log or itself with a "/" or a
-// doubled separator reaches it for writing. Until they are told apart by the
-// file they reach, such a configuration is held to the append-only rule alone.
-constexpr bool OpenFilesToldApartBySpelling = true;
-
-bool spellsNamesOtherwise(std::string_view config) {
-    return config.find('/') != std::string_view::npos ||
-           config.find("\\\\") != std::string_view::npos;
-}
-
 void checkStation(const Input& input, const std::map<std::string, std::string>& before) {
     for (const auto& entry : before) {
         const std::string& path = entry.first;
@@ -226,8 +215,7 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
                    shown(now) + "\"";
         });
     }
-    if (input.standardSetting &&
-        !(OpenFilesToldApartBySpelling && spellsNamesOtherwise(input.config))) {
+    if (input.standardSetting) {
         for (const char* path : {"BT/BINK.LOG", "MAILER/DURAZA.cfg"}) {
             check(readFile(station / path) == before.at(path), std::string(path) + " was changed");
         }

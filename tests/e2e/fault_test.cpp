@@ -281,9 +281,7 @@ struct OpenFileSpelling {
 
 class SpeltOtherwise : public FaultRun, public ::testing::WithParamInterface<OpenFileSpelling> {};
 
-// Disabled while open files are told apart by the spelling of their names:
-// today each of these spellings appends the poll line to the open file.
-TEST_P(SpeltOtherwise, DISABLED_AnOpenFileIsNotTakenForTheMailerLog) {
+TEST_P(SpeltOtherwise, AnOpenFileIsNotTakenForTheMailerLog) {
     station.writeFile("MAILER/DURAZA.cfg", std::string("outbound C:\\OUTBOUND\r\nlogfile ") +
                                                GetParam().logfile + "\r\n");
     const Files before = snapshot(station);
