@@ -1,7 +1,8 @@
 // Runs on a station where the disk or the files work against the program: a
-// directory or file it may not write, a directory where a file should be, a
-// full disk, a scanned log that went away, a log of one endless item, and
-// control bytes on their way to the terminal. Each run must return 0, show
+// directory or file it may not write, a directory or a named pipe where a
+// file should be, a full disk, a scanned log that went away or is spelt
+// otherwise, a log of one endless item, and control bytes on their way to the
+// terminal. Each run must return 0, show
 // what it shows on the screen and nothing else, and leave every file that
 // was there before untouched or changed exactly as far as the run got.
 //
