@@ -20,7 +20,7 @@ int failure() {
 // A special file never holds the run up at opening: a named pipe with no
 // program at its other end, a serial line without carrier. Once open, its
 // reads and writes wait as the device makes them.
-int withoutWaiting(int handle) {
+int blockingOnceOpen(int handle) {
     const int flags = ::fcntl(handle, F_GETFL);
     if (flags < 0 || ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = failure();
@@ -49,7 +49,7 @@ int openFile(const char* path, HostAccess access, bool create) {
     for (;;) {
         const int handle = ::open(path, flags, 0666);
         if (handle >= 0) {
-            return withoutWaiting(handle);
+            return blockingOnceOpen(handle);
         }
         if (errno != EINTR) {
             return failure();
