@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "prims/canonical_name.h"
+#include "prims/item_bytes.h"
 #include "prims/item_skipper.h"
 #include "prims/run_error.h"
 
@@ -32,14 +33,7 @@ constexpr std::size_t OutputBufferBytes = 512;
 constexpr std::uint64_t AppendLookBackBytes = 128;
 
 constexpr int EndOfData = -1;
-constexpr int Nul = 0x00;
-constexpr int Tab = 0x09;
-constexpr int Lf = 0x0A;
-constexpr int Cr = 0x0D;
-constexpr int CtrlZ = 0x1A;
-constexpr int Space = 0x20;
-constexpr int Quote = '"';
-constexpr int Comma = ',';
+using namespace item_bytes;
 
 // Channels that this system does not provide, named "KYBD:" and the like.
 constexpr std::array<std::string_view, 9> DeviceChannelNames = {

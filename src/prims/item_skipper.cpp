@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "prims/item_bytes.h"
 #include "prims/text.h"
 
 #if defined(__SSE2__)
@@ -16,14 +17,7 @@ namespace repoll::prims {
 
 namespace {
 
-constexpr char Nul = 0x00;
-constexpr char Tab = 0x09;
-constexpr char Lf = 0x0A;
-constexpr char Cr = 0x0D;
-constexpr char CtrlZ = 0x1A;
-constexpr char Space = 0x20;
-constexpr char Quote = '"';
-constexpr char Comma = ',';
+using namespace item_bytes;
 
 constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(MaxTextBytes);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/random_input.h"
+
 namespace repoll::prims {
 namespace {
 
@@ -169,38 +171,13 @@ std::string byteSoup(std::mt19937& random, std::size_t pieces) {
                                               "Carrier lost",
                                               "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
                                               "\xff\x80"};
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
-    std::string bytes;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        bytes += Pieces[pick(random)];
-    }
-    return bytes;
+    return testing::joinedPieces(random, Pieces, pieces);
 }
 
 // Mostly log lines, now and then a byte that the reader treats apart.
 std::string cleanishLog(std::mt19937& random, std::size_t lines) {
-    static const std::string_view Lines[] = {
-        "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
-        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
-        "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
-        "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
-        "? 05 Mar 14:06:12 [7] start",
-        "  04 Mar 09:12:09 [123] session closed, quitting...",
-        "? 04 Mar 09:12:04 [123] Error receiving C:\\IN\\NODELIST.ZIP"};
-    static const std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r"};
-    std::uniform_int_distribution<std::size_t> pickLine(0, std::size(Lines) - 1);
-    std::uniform_int_distribution<std::size_t> pickOddity(0, std::size(Oddities) - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::string log;
-    for (std::size_t i = 0; i < lines; ++i) {
-        std::string line(Lines[pickLine(random)]);
-        if (percent(random) < 5) {
-            std::uniform_int_distribution<std::size_t> at(0, line.size());
-            line.insert(at(random), Oddities[pickOddity(random)]);
-        }
-        log += line + "\r\n";
-    }
-    return log;
+    static constexpr std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r"};
+    return testing::logWithOddities(random, lines, Oddities, 5);
 }
 
 TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
