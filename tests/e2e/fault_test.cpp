@@ -39,15 +39,8 @@ namespace fs = std::filesystem;
 const std::string SessionFound(run::SessionFoundLine.text);
 const std::string LogfileMissing(run::LogfileMissingMessage.text);
 const std::string NoSessionError(run::NoSessionErrorNotice.text);
-const std::string StandardConfig = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
-const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
-const std::string PollLogLine = "P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n";
-const std::string OlderSession = "+ 05 Mar 13:50:00 [6] an older session\r\n";
-const std::string BrokenSession =
-    "? 05 Mar 14:07:01 [7] call to 2:241/12\r\n"
-    "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\r\n"
-    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\r\n"
-    "+ 05 Mar 14:07:22 [7] session ended\r\n";
+const std::string PollLogLine = pollLogLine("2:241/12");
+const std::string BrokenSession = brokenSession("2:241/12", "NODELIST.ZIP");
 
 constexpr uid_t NobodyUid = 65534;
 constexpr gid_t NobodyGid = 65534;
@@ -128,9 +121,7 @@ class FaultRun : public ::testing::Test {
     Station station;
 
     void SetUp() override {
-        station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
-        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
-        station.makeDirectory("OUTBOUND");
+        layOutStandardStation(station);
         station.writeFile("BT/BINK.LOG", OlderSession + BrokenSession);
     }
 

@@ -15,36 +15,17 @@ namespace {
 
 const std::string SessionFound(run::SessionFoundLine.text);
 const std::string LogfileMissing(run::LogfileMissingMessage.text);
-const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
-const std::string StandardConfig = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
-
-std::string pollLogLine(const std::string& address) {
-    return "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n";
-}
 
 std::string pollScreenLines(const std::string& address) {
     return lines({SessionFound, "Generiere Poll fuer " + address});
 }
 
-// A broken session for a node: its start, the lost carrier, the broken
-// transfer and one more line, so that the lost carrier is not the last item.
-std::string brokenSession(const std::string& address, const std::string& file) {
-    return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
-           "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
-           "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
-           "+ 05 Mar 14:07:22 [7] session ended\r\n";
-}
-
 class PollRun : public ::testing::Test {
   protected:
     Station station;
-    void SetUp() override {
-        station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
-        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
-        station.makeDirectory("OUTBOUND");
-    }
+    void SetUp() override { layOutStandardStation(station); }
     RunResult run(const std::string& log, OutputKind output = OutputKind::Pipe) {
-        station.writeFile("BT/BINK.LOG", "+ 05 Mar 13:50:00 [6] an older session\r\n" + log);
+        station.writeFile("BT/BINK.LOG", OlderSession + log);
         StationRun run;
         run.arguments = {"C:\\BT\\BINK.LOG"};
         run.output = output;

@@ -40,6 +40,35 @@ inline RunResult runOnStation(const Station& station, const StationRun& run) {
     return runRepoll(options);
 }
 
+// The station most run tests start from: the configuration names
+// C:\OUTBOUND and the mailer log C:\MAILER\MAILER.LOG, which holds one line.
+inline const std::string StandardConfig =
+    "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
+inline const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
+// A log line from before the minute the scan looks for.
+inline const std::string OlderSession = "+ 05 Mar 13:50:00 [6] an older session\r\n";
+
+inline void layOutStandardStation(const Station& station) {
+    station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
+    station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
+    station.makeDirectory("OUTBOUND");
+}
+
+// A broken session for a node in the station's minute: its start, the lost
+// carrier, the broken transfer and one more line, so that the lost carrier is
+// not the last item.
+inline std::string brokenSession(const std::string& address, const std::string& file) {
+    return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
+           "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
+           "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
+           "+ 05 Mar 14:07:22 [7] session ended\r\n";
+}
+
+// The line a poll at the station's clock appends to the mailer log.
+inline std::string pollLogLine(const std::string& address) {
+    return "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n";
+}
+
 // The texts, each followed by CR LF, as a redirected run writes them.
 inline std::string lines(std::initializer_list<std::string_view> texts) {
     std::string bytes;
