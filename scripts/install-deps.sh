@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # this machine lacks. Nothing is downloaded at build time.
+#   scripts/install-deps.sh         everything the tests need
+#   scripts/install-deps.sh build   only what building the program needs
 set -euo pipefail
 
+build_packages=(g++ cmake make)
+
 packages=(
-    g++ clang cmake make pkg-config
+    "${build_packages[@]}" clang pkg-config
     libgtest-dev            # unit and end-to-end tests
     libvterm-dev            # the end-to-end tests read the terminal through it
     libfaketime             # the end-to-end tests fix the clock with it
@@ -13,6 +17,8 @@ packages=(
     binkd                   # a real mailer acts on the files repoll writes
     util-linux              # setpriv, to run as an unprivileged user
 )
+
+[ "${1:-}" = build ] && packages=("${build_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
