@@ -116,30 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
                   configReadBytes() + lines({run::NoSessionErrorNotice.text})}),
     [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.why); });
 
-TEST(SetupRun, AnEnvironmentOf255EntriesEndsQuietlyBeforeTheConfiguration) {
+// A run whose whole environment has this many entries: REPOLL_DRIVES, KVT and
+// fillers, no fixed clock (its library would add entries of its own).
+RunResult runWithEnvironmentOf(std::size_t entries) {
     Station station;
     station.writeFile("MAILER/DURAZA.cfg", Config);
     StationRun run;
     run.clock.clear();
     run.environment = {"KVT=C:\\MAILER"};
-    while (run.environment.size() < 254) {
+    while (run.environment.size() + 1 < entries) {
         run.environment.push_back("X" + std::to_string(run.environment.size()) + "=1");
     }
-    const RunResult result = runOnStation(station, run);  // 254 + REPOLL_DRIVES
+    return runOnStation(station, run);
+}
+
+TEST(SetupRun, AnEnvironmentOf255EntriesEndsQuietlyBeforeTheConfiguration) {
+    const RunResult result = runWithEnvironmentOf(255);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, bannerBytes());
 }
 
 TEST(SetupRun, AnEnvironmentOf254EntriesIsRead) {
-    Station station;
-    station.writeFile("MAILER/DURAZA.cfg", Config);
-    StationRun run;
-    run.clock.clear();
-    run.environment = {"KVT=C:\\MAILER"};
-    while (run.environment.size() < 253) {
-        run.environment.push_back("X" + std::to_string(run.environment.size()) + "=1");
-    }
-    const RunResult result = runOnStation(station, run);
+    const RunResult result = runWithEnvironmentOf(254);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardOutput, configReadBytes() + lines({LogfileMissing}));
 }
