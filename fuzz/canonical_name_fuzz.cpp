@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "memory_host.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "prims/canonical_name.h"
-#include "prims/run_error.h"
 
 namespace repoll::fuzz {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 
 struct Outcome {
     std::string name;
@@ -34,7 +34,7 @@ struct Outcome {
 Outcome canonical(std::string_view path) {
     try {
         return Outcome{prims::canonicalFileName(path), std::nullopt};
-    } catch (const prims::RunError& error) {
+    } catch (const errors::RunError& error) {
         return Outcome{"", error.code};
     }
 }
@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path(reinterpret_cast<const char*>(data), size);
     const Outcome outcome = canonical(path);
     if (outcome.failure) {
-        check(*outcome.failure == repoll::prims::ErrorCode::BadFileName ||
-                  *outcome.failure == repoll::prims::ErrorCode::DeviceUnavailable,
+        check(*outcome.failure == repoll::errors::ErrorCode::BadFileName ||
+                  *outcome.failure == repoll::errors::ErrorCode::DeviceUnavailable,
               "path \"" + shown(path) + "\" failed with " + describe(outcome));
     } else {
         checkName(path, outcome.name);

@@ -21,17 +21,17 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "memory_host.h"
 #include "platform/drives.h"
 #include "prims/channels.h"
 #include "prims/item_skipper.h"
-#include "prims/run_error.h"
 
 namespace repoll::fuzz {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 
 constexpr int EndOfData = -1;
 constexpr std::size_t LongestItemBytes = 32767;
@@ -160,7 +160,7 @@ Reading readThroughChannel(const std::string& file) {
         while (!prims::atEnd(prims::ScannedLogChannel)) {
             reading.items.push_back(prims::readItem(prims::ScannedLogChannel));
         }
-    } catch (const prims::RunError& error) {
+    } catch (const errors::RunError& error) {
         reading.failure = error.code;
     }
     if (!reading.failure) {
@@ -168,7 +168,7 @@ Reading readThroughChannel(const std::string& file) {
         try {
             prims::readItem(prims::ScannedLogChannel);
             fail("a read after the end gave an item");
-        } catch (const prims::RunError& error) {
+        } catch (const errors::RunError& error) {
             check(error.code == ErrorCode::InputPastEnd,
                   "a read after the end failed with code " +
                       std::to_string(static_cast<int>(error.code)));
@@ -236,7 +236,7 @@ Reading readSkipping(const std::string& file, const std::vector<std::string>& ne
             }
             reading.items.push_back(prims::readItem(prims::ScannedLogChannel));
         }
-    } catch (const prims::RunError& error) {
+    } catch (const errors::RunError& error) {
         reading.failure = error.code;
     }
     prims::closeAllChannels();

@@ -17,14 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "outbound/node_address.h"
-#include "prims/run_error.h"
 
 namespace repoll::fuzz {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 
 NOT_COVERED std::string expectedBase(std::int32_t net, std::int32_t node) {
     char text[24];
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view item(reinterpret_cast<const char*>(data), size);
     try {
         checkAddress(item, repoll::outbound::parseNodeAddress(item));
-    } catch (const repoll::prims::RunError& error) {
+    } catch (const repoll::errors::RunError& error) {
         check(error.code == ErrorCode::IllegalFunctionCall || error.code == ErrorCode::Overflow ||
                   error.code == ErrorCode::TypeMismatch,
               "item \"" + shown(item) + "\" failed with " +

@@ -24,15 +24,15 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "platform/dos_names.h"
 #include "prims/number.h"
-#include "prims/run_error.h"
 
 namespace repoll::fuzz {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 
 template <typename T>
 struct Outcome {
@@ -48,7 +48,7 @@ template <typename F>
 auto attempt(F f) -> Outcome<decltype(f())> {
     try {
         return {f(), std::nullopt};
-    } catch (const prims::RunError& error) {
+    } catch (const errors::RunError& error) {
         return {{}, error.code};
     }
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "outbound/request.h"
-#include "prims/run_error.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(expected.has_value() && line == *expected,
               "item \"" + shown(item) + "\" gave the request line \"" + shown(line) + "\"" +
                   (expected ? ", not \"" + shown(*expected) + "\"" : ", not a failure"));
-    } catch (const repoll::prims::RunError& error) {
-        check(!expected.has_value() && error.code == repoll::prims::ErrorCode::IllegalFunctionCall,
+    } catch (const repoll::errors::RunError& error) {
+        check(!expected.has_value() && error.code == repoll::errors::ErrorCode::IllegalFunctionCall,
               "item \"" + shown(item) + "\" failed with " +
                   std::to_string(static_cast<int>(error.code)) +
                   (expected ? ", not gave \"" + shown(*expected) + "\"" : ""));

@@ -25,12 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "platform/terminal_drawing.h"
-#include "prims/run_error.h"
-#include "run/console.h"
+#include "shared/console.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -111,9 +111,9 @@ NOT_COVERED std::string where(int row, int column) {
 }
 
 NOT_COVERED void compareModels(const PlainScreen& plain, const std::string& operations) {
-    const ScreenImage& image = run::screenImage();
+    const ScreenImage& image = shared::screenImage();
     const std::string context = "after " + operations + ": ";
-    check(run::colourInForce() == plain.attribute, context + "colour in force");
+    check(shared::colourInForce() == plain.attribute, context + "colour in force");
     check(
         image.cursorRow == plain.image.cursorRow && image.cursorColumn == plain.image.cursorColumn,
         context + "cursor at " + where(image.cursorRow, image.cursorColumn) + ", not " +
@@ -230,8 +230,8 @@ bool refused(F operation) {
     try {
         operation();
         return false;
-    } catch (const prims::RunError& error) {
-        check(error.code == prims::ErrorCode::IllegalFunctionCall,
+    } catch (const errors::RunError& error) {
+        check(error.code == errors::ErrorCode::IllegalFunctionCall,
               "a console operation failed with " + std::to_string(static_cast<int>(error.code)));
         return true;
     }
@@ -243,7 +243,7 @@ bool refused(F operation) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace repoll::fuzz;
     using repoll::platform::ScreenImage;
-    namespace run = repoll::run;
+    namespace shared = repoll::shared;
 
     const std::unique_ptr<VTerm, decltype(&vterm_free)> terminal(
         vterm_new(ScreenRows, ScreenColumns), &vterm_free);
@@ -252,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.get(), [](const char*, size_t, void*) {}, nullptr);
     vterm_screen_reset(vterm_obtain_screen(terminal.get()), 1);
 
-    run::startConsole(run::ConsoleTarget::ModelOnly);
+    shared::startConsole(shared::ConsoleTarget::ModelOnly);
     PlainScreen plain;
     std::optional<ScreenImage> drawn;
     std::string operations;
@@ -260,14 +260,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int count = 0; input.more() && count < MostOperations; ++count) {
         switch (input.byte() % 4) {
             case 0:
-                run::clearScreen();
+                shared::clearScreen();
                 plain.clear();
                 operations += " clearScreen";
                 break;
             case 1: {
                 const int foreground = input.byte() - 2;
                 const int background = input.byte() - 2;
-                const bool wasRefused = refused([&] { run::setColour(foreground, background); });
+                const bool wasRefused = refused([&] { shared::setColour(foreground, background); });
                 check(wasRefused != plain.colour(foreground, background),
                       "setColour(" + std::to_string(foreground) + ", " +
                           std::to_string(background) + ") refused wrongly");
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2: {
                 const int row = input.byte() - 2;
                 const int column = input.byte() - 2;
-                const bool wasRefused = refused([&] { run::setCursor(row, column); });
+                const bool wasRefused = refused([&] { shared::setCursor(row, column); });
                 check(wasRefused != plain.cursor(row, column), "setCursor(" + std::to_string(row) +
                                                                    ", " + std::to_string(column) +
                                                                    ") refused wrongly");
@@ -288,14 +288,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             default: {
                 const std::string_view text = input.text(input.byte() % 200);
-                run::writeLine(text);
+                shared::writeLine(text);
                 plain.line(text);
                 operations += " writeLine(" + std::to_string(text.size()) + " bytes)";
                 break;
             }
         }
         compareModels(plain, operations);
-        const ScreenImage& image = run::screenImage();
+        const ScreenImage& image = shared::screenImage();
         const std::string bytes =
             repoll::platform::terminalUpdate(drawn ? &*drawn : nullptr, image);
         checkNoRawControls(bytes);

@@ -31,13 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "prims/channels.h"
-#include "prims/run_error.h"
-#include "run/console.h"
 #include "run/run_program.h"
+#include "shared/console.h"
 #include "support/process_image.h"
 
 namespace repoll::fuzz {
@@ -234,7 +234,7 @@ void checkChannelsClosed() {
     for (prims::ChannelNumber number = 1; number <= 5; ++number) {
         try {
             prims::openChannel("C:\\NUL", number, prims::OpenMode::Input);
-        } catch (const prims::RunError& error) {
+        } catch (const errors::RunError& error) {
             fail("channel " + std::to_string(number) + " still open after the run (code " +
                  std::to_string(static_cast<int>(error.code)) + ")");
         }
@@ -243,7 +243,7 @@ void checkChannelsClosed() {
 }
 
 void checkScreen() {
-    const platform::ScreenImage& image = run::screenImage();
+    const platform::ScreenImage& image = shared::screenImage();
     check(image.cursorRow >= 1 && image.cursorRow <= 25 && image.cursorColumn >= 1 &&
               image.cursorColumn <= 81,
           "the cursor left the screen: row " + std::to_string(image.cursorRow) + ", column " +
@@ -287,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         repoll::testing::ProcessImage image(input.arguments, input.environment);
         repoll::platform::loadDrives("C=" + station.string());
-        code = repoll::run::runProgram(repoll::run::ConsoleTarget::ModelOnly);
+        code = repoll::run::runProgram(repoll::shared::ConsoleTarget::ModelOnly);
     }
     fs::current_path(fuzzerDirectory);
     check(code == 0, "the run returned " + std::to_string(code));

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release build with g++, then the
+# Checks the layers of the source, builds everything and runs every test: the
+# release build with g++, then the
 # whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # with clang, then every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+# The includes under src/ point only down the layers of ARCHITECTURE.md.
+scripts/check-layers.sh
 
 jobs=$(nproc)
 

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         // Map the drives now, so that a warning about REPOLL_DRIVES comes
         // before the screen is drawn, not over it.
         repoll::platform::currentDrive();
-        return repoll::run::runProgram(repoll::run::targetOfThisProcess());
+        return repoll::run::runProgram(repoll::shared::targetOfThisProcess());
     } catch (...) {
         return 0;
     }

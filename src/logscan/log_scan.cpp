@@ -3,15 +3,13 @@
 #include <array>
 #include <optional>
 
-#include "outbound/poll.h"
-#include "outbound/request.h"
 #include "prims/channels.h"
 
 namespace repoll::logscan {
 
 using prims::ScannedLogChannel;
-
-const ScanActions OutboundActions = {outbound::createPoll, outbound::requestFailedFile};
+using prims::Text;
+using shared::SearchPatterns;
 
 namespace {
 
@@ -43,7 +41,7 @@ constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, Error
 
 }  // namespace
 
-void scanLog(run::RunContext& context, const ScanActions& actions) {
+void scanLog(shared::RunContext& context, const ScanActions& actions) {
     std::optional<Text> start = findStartItem(context.patterns);
     if (!start) {
         return;

@@ -5,21 +5,20 @@
 
 #include <string_view>
 
-#include "run/run_context.h"
+#include "shared/run_context.h"
 
 namespace repoll::logscan {
 
 inline constexpr std::string_view CarrierLostText = "Carrier lost";
 inline constexpr std::string_view ErrorReceivingText = "Error receiving";
 
-// The two actions the scan takes; tests substitute their own.
+// The two actions the scan takes: the run wires in the outbound ones, tests
+// their own.
 struct ScanActions {
-    void (*createPoll)(std::string_view item, run::RunContext& context);
-    void (*requestFailedFile)(std::string_view item, run::RunContext& context);
+    void (*createPoll)(std::string_view item, shared::RunContext& context);
+    void (*requestFailedFile)(std::string_view item, shared::RunContext& context);
 };
 
-extern const ScanActions OutboundActions;
-
-void scanLog(run::RunContext& context, const ScanActions& actions = OutboundActions);
+void scanLog(shared::RunContext& context, const ScanActions& actions);
 
 }  // namespace repoll::logscan

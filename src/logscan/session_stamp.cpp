@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "errors/run_error.h"
 #include "platform/clock.h"
 #include "prims/number.h"
-#include "prims/run_error.h"
 
 namespace repoll::logscan {
 
@@ -69,16 +69,8 @@ SessionStamp takeSessionStamp() {
     return stamp;
 }
 
-std::string_view monthText(const SessionStamp& stamp) {
-    const int month = prims::roundToInteger(stamp.monthNumber);
-    if (month < 1 || month > 12) {
-        prims::raise(prims::ErrorCode::IllegalFunctionCall);
-    }
-    return MonthNames[month];
-}
-
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp) {
-    const std::string_view month = monthText(stamp);
+    const std::string_view month = shared::monthText(stamp);
     SearchPatterns patterns;
     patterns.currentMinutePattern =
         prims::textJoin({"? ", stamp.dayText, month, stamp.hourMinuteText});

@@ -3,8 +3,8 @@
 #include "outbound/line_file.h"
 #include "outbound/node_address.h"
 #include "prims/channels.h"
-#include "run/console.h"
-#include "run/screen_texts.h"
+#include "shared/console.h"
+#include "shared/screen_texts.h"
 
 namespace repoll::outbound {
 
@@ -17,9 +17,9 @@ constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
 
 void showPoll(std::string_view displayText) {
-    run::setColour(run::AlertColour.foreground, run::AlertColour.background);
-    run::writeLine(run::SessionFoundLine.text);
-    run::writeLine(prims::textConcat(run::PollLinePrefix.text, displayText));
+    shared::setColour(shared::AlertColour);
+    shared::writeLine(shared::SessionFoundLine.text);
+    shared::writeLine(prims::textConcat(shared::PollLinePrefix.text, displayText));
 }
 
 // A flow file that already holds anything is left as it is: its entries are
@@ -34,12 +34,12 @@ void writeFlowFile(std::string_view path) {
 
 }  // namespace
 
-Text pollLogLine(const logscan::SessionStamp& stamp, std::string_view displayText) {
-    return prims::textJoin({"P ", stamp.dayText, logscan::monthText(stamp), stamp.hourMinuteText,
+Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText) {
+    return prims::textJoin({"P ", stamp.dayText, shared::monthText(stamp), stamp.hourMinuteText,
                             stamp.secondsText, PollLogTag, displayText});
 }
 
-void createPoll(std::string_view item, run::RunContext& context) {
+void createPoll(std::string_view item, shared::RunContext& context) {
     const NodeAddress address = parseNodeAddress(item);
     const Text base = makeOutboundBase(address.net, address.node);
     // Blanks before the configured outbound directory are not part of a path.

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "run/run_context.h"
+#include "shared/run_context.h"
 
 namespace repoll::outbound {
 
 // "P " + day + month text + time with seconds + " QEV  creating poll for " +
 // the node's display text.
-prims::Text pollLogLine(const logscan::SessionStamp& stamp, std::string_view displayText);
+prims::Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText);
 
-void createPoll(std::string_view item, run::RunContext& context);
+void createPoll(std::string_view item, shared::RunContext& context);
 
 }  // namespace repoll::outbound

@@ -25,7 +25,7 @@ Text requestLine(std::string_view item) {
     return window;
 }
 
-void requestFailedFile(std::string_view item, run::RunContext& context) {
+void requestFailedFile(std::string_view item, shared::RunContext& context) {
     // The request goes to the node of the most recent poll, named by its flow
     // file; with no poll yet the count is negative and the run ends.
     const int length = prims::textLength(context.requestPath);

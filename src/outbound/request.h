@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "prims/text.h"
-#include "run/run_context.h"
+#include "shared/run_context.h"
 
 namespace repoll::outbound {
 
@@ -14,6 +14,6 @@ namespace repoll::outbound {
 // ".", cut after the first "\" they hold.
 prims::Text requestLine(std::string_view item);
 
-void requestFailedFile(std::string_view item, run::RunContext& context);
+void requestFailedFile(std::string_view item, shared::RunContext& context);
 
 }  // namespace repoll::outbound

@@ -5,17 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
-#include "prims/run_error.h"
 
 namespace repoll::platform {
 
 namespace {
 
-using prims::ErrorCode;
-using prims::raise;
+using errors::ErrorCode;
+using errors::raise;
 
 // What a refusal of the host means in DOS terms.
 enum class HostCondition {
@@ -54,12 +54,30 @@ HostCondition conditionOf(int negativeErrno) {
     return HostCondition::Other;
 }
 
-// What was being done when the host refused: the columns of the code table.
-enum class Operation { OpenInput, OpenOutput, OpenAppend, CreateOutput, CreateAppend, Transfer };
+// The three open modes as the columns of the tables below.
+std::size_t modeColumn(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Input:
+            return 0;
+        case OpenMode::Output:
+            return 1;
+        case OpenMode::Append:
+            break;
+    }
+    return 2;
+}
+
+// Input reads, Output writes, Append reads and writes.
+constexpr HostAccess AccessOf[] = {HostAccess::Read, HostAccess::Write, HostAccess::ReadWrite};
+
+// What was being done when the host refused.
+enum class Step { Opening, Creating, Transfer };
 
 struct ConditionCodes {
     HostCondition condition;
-    ErrorCode openInput, openOutput, openAppend, createOutput, createAppend, transfer;
+    ErrorCode opening[3];   // by mode
+    ErrorCode creating[3];  // by mode; Input never creates
+    ErrorCode transfer;     // reading or writing
 };
 
 constexpr ErrorCode E53 = ErrorCode::FileNotFound;
@@ -74,67 +92,33 @@ constexpr ErrorCode E76 = ErrorCode::PathNotFound;
 // never met.
 // clang-format off
 constexpr ConditionCodes CodeTable[] = {
-    //                                 open                create      read or
-    // condition                       input output append output append write
-    {HostCondition::MissingFile,       E53,  E53,   E53,   E76,   E76,   E75},
-    {HostCondition::MissingDirectory,  E76,  E76,   E76,   E76,   E76,   E75},
-    {HostCondition::AccessRefused,     E75,  E75,   E75,   E75,   E75,   E75},
-    {HostCondition::SharingRefused,    E70,  E70,   E70,   E70,   E70,   E70},
-    {HostCondition::NoRoom,            E53,  E67,   E75,   E67,   E67,   E61},
-    {HostCondition::NoHandle,          E53,  E67,   E75,   E67,   E75,   E75},
-    {HostCondition::Other,             E53,  E67,   E75,   E67,   E75,   E75},
+    //                                  opening            creating           read or
+    // condition                        input output append      output append write
+    {HostCondition::MissingFile,       {E53,  E53,   E53},  {E76, E76,   E76},  E75},
+    {HostCondition::MissingDirectory,  {E76,  E76,   E76},  {E76, E76,   E76},  E75},
+    {HostCondition::AccessRefused,     {E75,  E75,   E75},  {E75, E75,   E75},  E75},
+    {HostCondition::SharingRefused,    {E70,  E70,   E70},  {E70, E70,   E70},  E70},
+    {HostCondition::NoRoom,            {E53,  E67,   E75},  {E67, E67,   E67},  E61},
+    {HostCondition::NoHandle,          {E53,  E67,   E75},  {E67, E67,   E75},  E75},
+    {HostCondition::Other,             {E53,  E67,   E75},  {E67, E67,   E75},  E75},
 };
 // clang-format on
 
-[[noreturn]] void raiseFor(int negativeErrno, Operation operation) {
+[[noreturn]] void raiseFor(int negativeErrno, Step step, OpenMode mode = OpenMode::Input) {
     const HostCondition condition = conditionOf(negativeErrno);
     for (const ConditionCodes& row : CodeTable) {
         if (row.condition == condition) {
-            switch (operation) {
-                case Operation::OpenInput:
-                    raise(row.openInput);
-                case Operation::OpenOutput:
-                    raise(row.openOutput);
-                case Operation::OpenAppend:
-                    raise(row.openAppend);
-                case Operation::CreateOutput:
-                    raise(row.createOutput);
-                case Operation::CreateAppend:
-                    raise(row.createAppend);
-                case Operation::Transfer:
+            switch (step) {
+                case Step::Opening:
+                    raise(row.opening[modeColumn(mode)]);
+                case Step::Creating:
+                    raise(row.creating[modeColumn(mode)]);
+                case Step::Transfer:
                     raise(row.transfer);
             }
         }
     }
     raise(ErrorCode::PathFileAccessError);
-}
-
-Operation openOperation(DosOpenMode mode) {
-    switch (mode) {
-        case DosOpenMode::Input:
-            return Operation::OpenInput;
-        case DosOpenMode::Output:
-            return Operation::OpenOutput;
-        case DosOpenMode::Append:
-            break;
-    }
-    return Operation::OpenAppend;
-}
-
-Operation createOperation(DosOpenMode mode) {
-    return mode == DosOpenMode::Output ? Operation::CreateOutput : Operation::CreateAppend;
-}
-
-HostAccess accessOf(DosOpenMode mode) {
-    switch (mode) {
-        case DosOpenMode::Input:
-            return HostAccess::Read;
-        case DosOpenMode::Output:
-            return HostAccess::Write;
-        case DosOpenMode::Append:
-            break;
-    }
-    return HostAccess::ReadWrite;
 }
 
 std::string hostJoin(std::string_view directory, std::string_view name) {
@@ -165,7 +149,7 @@ bool isNullDeviceName(std::string_view component) {
 }
 
 // A directory that cannot be listed is one the path cannot pass.
-std::vector<std::string> listDirectory(const std::string& path, DosOpenMode mode) {
+std::vector<std::string> listDirectory(const std::string& path, OpenMode mode) {
     std::vector<std::string> names;
     const int result = hostFiles().listDirectory(path.c_str(), names);
     if (result != 0) {
@@ -174,7 +158,7 @@ std::vector<std::string> listDirectory(const std::string& path, DosOpenMode mode
             condition == HostCondition::MissingDirectory) {
             raise(ErrorCode::PathNotFound);
         }
-        raiseFor(result, openOperation(mode));
+        raiseFor(result, Step::Opening, mode);
     }
     return names;
 }
@@ -209,13 +193,13 @@ std::optional<std::string> findEntry(const std::vector<std::string>& names,
     });
 }
 
-DosFile withStatus(int handle, DosOpenMode mode) {
+DosFile withStatus(int handle, OpenMode mode) {
     HostFileStatus status;
     const int result = hostFiles().status(handle, status);
     if (result != 0 || status.kind == HostFileKind::Directory) {
         hostFiles().close(handle);
         if (result != 0) {
-            raiseFor(result, openOperation(mode));
+            raiseFor(result, Step::Opening, mode);
         }
         raise(ErrorCode::PathFileAccessError);
     }
@@ -230,23 +214,23 @@ DosFile withStatus(int handle, DosOpenMode mode) {
     return file;
 }
 
-DosFile createFile(const std::string& path, DosOpenMode mode) {
-    const int handle = hostFiles().open(path.c_str(), accessOf(mode), true);
+DosFile createFile(const std::string& path, OpenMode mode) {
+    const int handle = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], true);
     if (handle < 0) {
-        raiseFor(handle, createOperation(mode));
+        raiseFor(handle, Step::Creating, mode);
     }
     return withStatus(handle, mode);
 }
 
-DosFile openExisting(const std::string& path, DosOpenMode mode) {
-    const int handle = hostFiles().open(path.c_str(), accessOf(mode), false);
+DosFile openExisting(const std::string& path, OpenMode mode) {
+    const int handle = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], false);
     if (handle >= 0) {
         return withStatus(handle, mode);
     }
-    if (conditionOf(handle) == HostCondition::MissingFile && mode != DosOpenMode::Input) {
+    if (conditionOf(handle) == HostCondition::MissingFile && mode != OpenMode::Input) {
         return createFile(path, mode);
     }
-    if (mode == DosOpenMode::Append) {
+    if (mode == OpenMode::Append) {
         // A file that can be written but not read is no file to append to.
         const int writeOnly = hostFiles().open(path.c_str(), HostAccess::Write, false);
         if (writeOnly >= 0) {
@@ -254,7 +238,7 @@ DosFile openExisting(const std::string& path, DosOpenMode mode) {
             raise(ErrorCode::PathFileAccessError);
         }
     }
-    raiseFor(handle, openOperation(mode));
+    raiseFor(handle, Step::Opening, mode);
 }
 
 std::string creationName(std::string_view component, std::string_view lastAsWritten) {
@@ -264,8 +248,7 @@ std::string creationName(std::string_view component, std::string_view lastAsWrit
 
 }  // namespace
 
-DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten,
-                    DosOpenMode mode) {
+DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten, OpenMode mode) {
     if (canonicalName.size() < 3 || canonicalName[1] != ':') {
         raise(ErrorCode::PathNotFound);
     }
@@ -303,7 +286,7 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
     if (entry) {
         return openExisting(hostJoin(directory, *entry), mode);
     }
-    if (mode == DosOpenMode::Input) {
+    if (mode == OpenMode::Input) {
         raise(ErrorCode::FileNotFound);
     }
     return createFile(hostJoin(directory, creationName(last, lastAsWritten)), mode);
@@ -315,7 +298,7 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     }
     const long got = hostFiles().read(file.handle, buffer, count);
     if (got < 0) {
-        raiseFor(static_cast<int>(got), Operation::Transfer);
+        raiseFor(static_cast<int>(got), Step::Transfer);
     }
     return static_cast<std::size_t>(got);
 }
@@ -328,7 +311,7 @@ void writeDosFile(const DosFile& file, std::string& pending) {
     while (!pending.empty()) {
         const long put = hostFiles().write(file.handle, pending.data(), pending.size());
         if (put < 0) {
-            raiseFor(static_cast<int>(put), Operation::Transfer);
+            raiseFor(static_cast<int>(put), Step::Transfer);
         }
         if (put == 0) {
             raise(ErrorCode::DiskFull);
@@ -343,7 +326,7 @@ void cutDosFile(const DosFile& file) {
     }
     const int result = hostFiles().truncate(file.handle, 0);
     if (result != 0) {
-        raiseFor(result, Operation::Transfer);
+        raiseFor(result, Step::Transfer);
     }
 }
 
@@ -353,7 +336,7 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     }
     const int result = hostFiles().seek(file.handle, offsetBytes);
     if (result != 0) {
-        raiseFor(result, Operation::Transfer);
+        raiseFor(result, Step::Transfer);
     }
 }
 

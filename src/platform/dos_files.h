@@ -12,7 +12,8 @@
 
 namespace repoll::platform {
 
-enum class DosOpenMode { Input, Output, Append };
+// The modes of a text file channel, with their DOS numbers.
+enum class OpenMode : int { Input = 1, Output = 2, Append = 8 };
 
 struct DosFile {
     int handle = -1;
@@ -30,8 +31,7 @@ struct DosFile {
 // `lastAsWritten` when that, upper-cased, is the canonical last component
 // (bink.log stays bink.log), otherwise by the canonical component. No
 // directory is ever created.
-DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten,
-                    DosOpenMode mode);
+DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten, OpenMode mode);
 
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);

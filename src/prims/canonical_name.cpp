@@ -3,11 +3,14 @@
 #include <optional>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
-#include "prims/run_error.h"
 
 namespace repoll::prims {
+
+using errors::ErrorCode;
+using errors::raise;
 
 namespace {
 

@@ -7,14 +7,18 @@
 #include <memory>
 #include <new>
 
+#include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "prims/canonical_name.h"
 #include "prims/item_bytes.h"
 #include "prims/item_skipper.h"
-#include "prims/run_error.h"
 
 namespace repoll::prims {
+
+using errors::ErrorCode;
+using errors::raise;
+using errors::RunError;
 
 namespace {
 
@@ -124,18 +128,6 @@ bool isOpenOnTheHost(const platform::DosFile& file) {
                        [&](const std::unique_ptr<TextChannel>& channel) {
                            return channel && platform::sameHostFile(channel->file, file);
                        });
-}
-
-platform::DosOpenMode dosModeOf(OpenMode mode) {
-    switch (mode) {
-        case OpenMode::Input:
-            return platform::DosOpenMode::Input;
-        case OpenMode::Output:
-            return platform::DosOpenMode::Output;
-        case OpenMode::Append:
-            return platform::DosOpenMode::Append;
-    }
-    raise(ErrorCode::BadFileMode);
 }
 
 // ---- Reading bytes ----
@@ -424,7 +416,7 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     channel->number = number;
     channel->mode = mode;
     channel->fileName = fileName;
-    channel->file = platform::openDosFile(fileName, lastComponentAsWritten(path), dosModeOf(mode));
+    channel->file = platform::openDosFile(fileName, lastComponentAsWritten(path), mode);
     OpeningGuard guard{*channel};
     // A name spelt another way ("/" for "\", a doubled "\", a second drive on
     // the same directory) still reaches the same host file: a writer has it

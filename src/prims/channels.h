@@ -8,11 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dos_files.h"
 #include "prims/text.h"
 
 namespace repoll::prims {
 
-enum class OpenMode : int { Input = 1, Output = 2, Append = 8 };
+using platform::OpenMode;
 
 using ChannelNumber = int;
 

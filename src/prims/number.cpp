@@ -9,9 +9,12 @@
 #include <limits>
 #include <string>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 
 namespace repoll::prims {
+
+using errors::ErrorCode;
+using errors::raise;
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 
 namespace repoll::prims {
+
+using errors::ErrorCode;
+using errors::raise;
 
 namespace {
 

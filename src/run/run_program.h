@@ -2,9 +2,9 @@
 // fixed order, and the one error handler in which every RunError ends.
 #pragma once
 
-#include "prims/run_error.h"
-#include "run/console.h"
-#include "run/run_context.h"
+#include "errors/run_error.h"
+#include "shared/console.h"
+#include "shared/run_context.h"
 
 namespace repoll::run {
 
@@ -19,10 +19,11 @@ enum class RunPhase {
 
 // Performs the whole run with the console on `target`; gives the return
 // code, which is always 0.
-int runProgram(ConsoleTarget target);
+int runProgram(shared::ConsoleTarget target);
 
 // Writes at most one message for the error; the run then goes to endRun.
-void handleRunError(const prims::RunError& error, const RunContext& context, RunPhase phase);
+void handleRunError(const errors::RunError& error, const shared::RunContext& context,
+                    RunPhase phase);
 
 // Closes every channel still open and releases the console.
 void endRun();

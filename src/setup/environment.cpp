@@ -1,11 +1,11 @@
 #include "setup/environment.h"
 
+#include "errors/run_error.h"
 #include "platform/process.h"
-#include "prims/run_error.h"
 
 namespace repoll::setup {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 
 namespace {
 
@@ -26,7 +26,7 @@ Text valueAfter(std::string_view entry, std::string_view prefix) {
 
 Text environmentEntry(int index) {
     if (index < 1 || index > MaxEnvironmentIndex) {
-        prims::raise(ErrorCode::IllegalFunctionCall);
+        errors::raise(ErrorCode::IllegalFunctionCall);
     }
     if (index > platform::environmentCount()) {
         return Text();
@@ -34,7 +34,7 @@ Text environmentEntry(int index) {
     return prims::makeText(platform::environmentAt(index - 1));
 }
 
-void scanEnvironment(run::RunContext& context) {
+void scanEnvironment(shared::RunContext& context) {
     // An empty entry ends the scan, as the end of an environment block does.
     for (int index = 1;; ++index) {
         const Text entry = environmentEntry(index);

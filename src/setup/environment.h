@@ -3,7 +3,7 @@
 #pragma once
 
 #include "prims/text.h"
-#include "run/run_context.h"
+#include "shared/run_context.h"
 
 namespace repoll::setup {
 
@@ -15,7 +15,7 @@ Text environmentEntry(int index);
 
 // Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
 // (exact case); the last matching entry wins.
-void scanEnvironment(run::RunContext& context);
+void scanEnvironment(shared::RunContext& context);
 
 // The command tail without leading blanks, a to z upper-cased, ended at a NUL.
 Text commandTail();

@@ -6,8 +6,8 @@
 namespace repoll::setup {
 
 using prims::Text;
-using run::ConfigMode;
-using run::RunContext;
+using shared::ConfigMode;
+using shared::RunContext;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // is set) in the mailer directory: the "outbound" and "logfile" keys.
 #pragma once
 
-#include "run/run_context.h"
+#include "shared/run_context.h"
 
 namespace repoll::setup {
 
 // Sets configMode, reads the file on channel 3 to its end and fills
 // outboundDir and mailerLogPath. Channel 3 is left open.
-void readMailerConfig(run::RunContext& context);
+void readMailerConfig(shared::RunContext& context);
 
 }  // namespace repoll::setup

@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string SessionFound(run::SessionFoundLine.text);
-const std::string LogfileMissing(run::LogfileMissingMessage.text);
-const std::string NoSessionError(run::NoSessionErrorNotice.text);
+const std::string SessionFound(shared::SessionFoundLine.text);
+const std::string LogfileMissing(shared::LogfileMissingMessage.text);
+const std::string NoSessionError(shared::NoSessionErrorNotice.text);
 const std::string PollLogLine = pollLogLine("2:241/12");
 const std::string BrokenSession = brokenSession("2:241/12", "NODELIST.ZIP");
 
@@ -113,7 +113,9 @@ int length(std::string_view text) {
 
 // What the banner and the configuration notices take on the screen.
 std::vector<Span> configReadSpans() {
-    return {{2, 4, length(run::TitleLine.text)}, {3, 4, length(run::ContactLine.text)}, {4, 4, 24}};
+    return {{2, 4, length(shared::TitleLine.text)},
+            {3, 4, length(shared::ContactLine.text)},
+            {4, 4, 24}};
 }
 
 class FaultRun : public ::testing::Test {
@@ -148,8 +150,8 @@ class FaultRun : public ::testing::Test {
 };
 
 void expectConfigurationRead(const Screen& screen) {
-    EXPECT_TRUE(textShownAt(screen, 4, 4, run::ReadingConfigNotice.text, 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 4, 26, run::ConfigReadNotice.text, 15, 0));
+    EXPECT_TRUE(textShownAt(screen, 4, 4, shared::ReadingConfigNotice.text, 15, 0));
+    EXPECT_TRUE(textShownAt(screen, 4, 26, shared::ConfigReadNotice.text, 15, 0));
 }
 
 // The two poll lines at rows 5 and 6 in light red, and after them nothing:
@@ -703,9 +705,9 @@ TEST_F(FaultRun, ControlBytesInTheTaskShowAsTheirGlyphs) {
     EXPECT_TRUE(textShownAt(screen, 7, 4, message, 12, 0));
     EXPECT_EQ(screen.at(7, 10).codePoint, U'\u2302');
     EXPECT_EQ(screen.at(7, 11).codePoint, U'\u00a2');
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, length(run::TitleLine.text)},
-                                     {3, 4, length(run::ContactLine.text)},
-                                     {4, 4, length(run::ReadingConfigNotice.text)},
+    EXPECT_TRUE(blankExcept(screen, {{2, 4, length(shared::TitleLine.text)},
+                                     {3, 4, length(shared::ContactLine.text)},
+                                     {4, 4, length(shared::ReadingConfigNotice.text)},
                                      {7, 4, length(message)}}));
 }
 
@@ -723,11 +725,11 @@ TEST_F(FaultRun, EscapeSequencesInTheEnvironmentEndTheRunQuietly) {
         EXPECT_TRUE(noRawControls(result));
         ASSERT_TRUE(result.screen.has_value());
         const Screen& screen = *result.screen;
-        EXPECT_TRUE(textShownAt(screen, 2, 4, run::TitleLine.text, 10, 0));
-        EXPECT_TRUE(textShownAt(screen, 4, 4, run::ReadingConfigNotice.text, 15, 0));
-        EXPECT_TRUE(blankExcept(screen, {{2, 4, length(run::TitleLine.text)},
-                                         {3, 4, length(run::ContactLine.text)},
-                                         {4, 4, length(run::ReadingConfigNotice.text)}}));
+        EXPECT_TRUE(textShownAt(screen, 2, 4, shared::TitleLine.text, 10, 0));
+        EXPECT_TRUE(textShownAt(screen, 4, 4, shared::ReadingConfigNotice.text, 15, 0));
+        EXPECT_TRUE(blankExcept(screen, {{2, 4, length(shared::TitleLine.text)},
+                                         {3, 4, length(shared::ContactLine.text)},
+                                         {4, 4, length(shared::ReadingConfigNotice.text)}}));
     }
 }
 

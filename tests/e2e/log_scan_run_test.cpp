@@ -13,7 +13,7 @@
 namespace repoll::e2e {
 namespace {
 
-const std::string NoSessionError(run::NoSessionErrorNotice.text);
+const std::string NoSessionError(shared::NoSessionErrorNotice.text);
 
 struct QuietLogCase {
     const char* name;
@@ -60,8 +60,8 @@ TEST_P(QuietLog, OnTheTerminal) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    std::vector<Span> shown = {{2, 4, static_cast<int>(run::TitleLine.text.size())},
-                               {3, 4, static_cast<int>(run::ContactLine.text.size())},
+    std::vector<Span> shown = {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
+                               {3, 4, static_cast<int>(shared::ContactLine.text.size())},
                                {4, 4, 24}};
     if (GetParam().closingNotice) {
         EXPECT_TRUE(textShownAt(screen, 6, 4, NoSessionError, 15, 0)) << dumpScreen(screen);

@@ -13,8 +13,8 @@
 namespace repoll::e2e {
 namespace {
 
-const std::string SessionFound(run::SessionFoundLine.text);
-const std::string LogfileMissing(run::LogfileMissingMessage.text);
+const std::string SessionFound(shared::SessionFoundLine.text);
+const std::string LogfileMissing(shared::LogfileMissingMessage.text);
 
 std::string pollScreenLines(const std::string& address) {
     return lines({SessionFound, "Generiere Poll fuer " + address});
@@ -191,8 +191,8 @@ TEST_F(PollRun, PollLinesOnTheTerminal) {
     EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0)) << dumpScreen(screen);
     EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0))
         << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(run::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(run::ContactLine.text.size())},
+    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
+                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
                                      {4, 4, 24},
                                      {5, 1, static_cast<int>(SessionFound.size())},
                                      {6, 1, 28}}))
@@ -236,8 +236,8 @@ TEST_F(PollRun, AQuietEndAfterAPollShowsNoMoreThanThePollLines) {
     const Screen& screen = *result.screen;
     EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0))
         << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(run::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(run::ContactLine.text.size())},
+    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
+                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
                                      {4, 4, 24},
                                      {5, 1, static_cast<int>(SessionFound.size())},
                                      {6, 1, 28}}))

@@ -7,7 +7,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/station.h"
-#include "run/screen_texts.h"
+#include "shared/screen_texts.h"
 
 namespace repoll::e2e {
 namespace {
@@ -19,8 +19,8 @@ const std::string CheckAbandoned =
     "Logfile-Pr\x81"
     "fung abgebrochen";
 
-const std::string Title(run::TitleLine.text);
-const std::string Contact(run::ContactLine.text);
+const std::string Title(shared::TitleLine.text);
+const std::string Contact(shared::ContactLine.text);
 
 TEST(RunSkeleton, TitleNamesTheVersion) {
     EXPECT_NE(Title.find("Version 0.01 beta"), std::string::npos) << Title;

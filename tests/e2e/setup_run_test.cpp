@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"C:\\BT\\BINK.LOG"},
                   "DURAZA2.cfg",
                   Config,
-                  configReadBytes() + lines({run::NoSessionErrorNotice.text})},
+                  configReadBytes() + lines({shared::NoSessionErrorNotice.text})},
         SetupCase{"NoCommandTail",
                   {"KVT=C:\\MAILER"},
                   {},
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"  c:\\bt\\bink.log"},
                   "duraza.cfg",
                   Config,
-                  configReadBytes() + lines({run::NoSessionErrorNotice.text})}),
+                  configReadBytes() + lines({shared::NoSessionErrorNotice.text})}),
     [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.why); });
 
 // A run whose whole environment has this many entries: REPOLL_DRIVES, KVT and
@@ -156,8 +156,8 @@ TEST(SetupRun, MissingConfigurationOnTheTerminal) {
     const std::string message = "DURAZA3.CFG konnte nicht gefunden werden !";
     EXPECT_TRUE(textShownAt(screen, 4, 4, ReadingConfig, 15, 0)) << dumpScreen(screen);
     EXPECT_TRUE(textShownAt(screen, 7, 4, message, 12, 0)) << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(run::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(run::ContactLine.text.size())},
+    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
+                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
                                      {4, 4, static_cast<int>(ReadingConfig.size())},
                                      {7, 4, static_cast<int>(message.size())}}))
         << dumpScreen(screen);

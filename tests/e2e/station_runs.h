@@ -11,7 +11,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/station.h"
-#include "run/screen_texts.h"
+#include "shared/screen_texts.h"
 
 namespace repoll::e2e {
 
@@ -81,13 +81,13 @@ inline std::string lines(std::initializer_list<std::string_view> texts) {
 
 // What every run writes first: the title, the contact line and an empty line.
 inline std::string bannerBytes() {
-    return lines({run::TitleLine.text, run::ContactLine.text, ""});
+    return lines({shared::TitleLine.text, shared::ContactLine.text, ""});
 }
 
 // The banner and the configuration notices of a run that read its
 // configuration.
 inline std::string configReadBytes() {
-    return bannerBytes() + lines({run::ReadingConfigNotice.text, run::ConfigReadNotice.text});
+    return bannerBytes() + lines({shared::ReadingConfigNotice.text, shared::ConfigReadNotice.text});
 }
 
 }  // namespace repoll::e2e

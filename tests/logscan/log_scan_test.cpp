@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "prims/channels.h"
-#include "prims/run_error.h"
 #include "support/scratch_dir.h"
 
 namespace repoll::logscan {
 namespace {
 
-using prims::ErrorCode;
-using prims::RunError;
+using errors::ErrorCode;
+using errors::RunError;
+using shared::SearchPatterns;
 
 // Every action the scan takes, in order: "P:" + item for a poll, "R:" + item
 // for a request. An item holding "FAIL" makes the action fail.
@@ -25,13 +26,13 @@ std::vector<std::string> actions;
 void recordAction(std::string_view kind, std::string_view item) {
     actions.push_back(std::string(kind) + std::string(item));
     if (item.find("FAIL") != std::string_view::npos) {
-        prims::raise(ErrorCode::PathNotFound);
+        errors::raise(ErrorCode::PathNotFound);
     }
 }
 
 const ScanActions RecordingActions = {
-    [](std::string_view item, run::RunContext&) { recordAction("P:", item); },
-    [](std::string_view item, run::RunContext&) { recordAction("R:", item); },
+    [](std::string_view item, shared::RunContext&) { recordAction("P:", item); },
+    [](std::string_view item, shared::RunContext&) { recordAction("R:", item); },
 };
 
 struct ScanCase {
@@ -52,7 +53,7 @@ TEST_P(ScanLog, TakesItsActionsInOrder) {
     testing::ScratchDir dir;
     dir.write("scan.log", c.log);
     prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
-    run::RunContext context;
+    shared::RunContext context;
     context.patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
     actions.clear();
     std::optional<ErrorCode> failure;
@@ -142,7 +143,7 @@ bool holdsText(std::string_view item, std::string_view text) {
 }
 
 // The scan read with atEnd and readItem alone, as it reads without skipping.
-void plainScan(run::RunContext& context) {
+void plainScan(shared::RunContext& context) {
     const SearchPatterns& patterns = context.patterns;
     std::optional<std::string> item;
     while (!item && !prims::atEnd(prims::ScannedLogChannel)) {
@@ -166,7 +167,7 @@ void plainScan(run::RunContext& context) {
 template <typename Scan>
 ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
     prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
-    run::RunContext context;
+    shared::RunContext context;
     context.patterns = TestPatterns;
     actions.clear();
     ScanOutcome outcome;
@@ -183,7 +184,7 @@ ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
 ScanOutcome scanOf(const std::string& log) {
     testing::ScratchDir dir;
     dir.write("scan.log", log);
-    return scanFile(dir, [](run::RunContext& context) { scanLog(context, RecordingActions); });
+    return scanFile(dir, [](shared::RunContext& context) { scanLog(context, RecordingActions); });
 }
 
 // The lines of years of calls, broken ones among them unless `broken` is
@@ -296,7 +297,7 @@ TEST(ScanLogOfAGrownLog, RandomLogsScanAsWithoutSkipping) {
         dir.write("scan.log", log);
         const ScanOutcome plain = scanFile(dir, plainScan);
         const ScanOutcome fast =
-            scanFile(dir, [](run::RunContext& context) { scanLog(context, RecordingActions); });
+            scanFile(dir, [](shared::RunContext& context) { scanLog(context, RecordingActions); });
         EXPECT_EQ(fast, plain) << "round " << round;
     }
 }

@@ -114,14 +114,5 @@ TEST_F(ClockScript, TheClockIsReadFourTimes) {
     EXPECT_EQ(nextReading, 4u);
 }
 
-TEST(MonthNames, EveryEntryHasABlankOnBothSides) {
-    for (int month = 1; month <= 12; ++month) {
-        ASSERT_EQ(MonthNames[month].size(), 5u);
-        EXPECT_EQ(MonthNames[month].front(), ' ');
-        EXPECT_EQ(MonthNames[month].back(), ' ');
-    }
-    EXPECT_EQ(MonthNames[3], " Mar ");
-}
-
 }  // namespace
 }  // namespace repoll::logscan

@@ -6,13 +6,13 @@
 
 #include <optional>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 #include "support/raised_code.h"
 
 namespace repoll::outbound {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 using testing::raisedBy;
 
 struct AddressCase {

@@ -6,7 +6,7 @@ namespace repoll::outbound {
 namespace {
 
 TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
-    logscan::SessionStamp stamp;
+    shared::SessionStamp stamp;
     stamp.dayText = "21";
     stamp.monthNumber = 12;
     stamp.hourMinuteText = "10:35";

@@ -4,13 +4,13 @@
 
 #include <ostream>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 #include "support/raised_code.h"
 
 namespace repoll::outbound {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 using testing::raisedBy;
 
 struct WindowCase {
@@ -53,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"1234567.Error receiving X.ZIP", nullptr}));
 
 TEST(RequestFailedFile, WithoutAPollTheRunEndsAndTheRequestPathStaysEmpty) {
-    run::RunContext context;
+    shared::RunContext context;
     EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving C:\\IN\\NODELIST.ZIP", context); }),
               ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(context.requestPath, "");
 }
 
 TEST(RequestFailedFile, TheRequestPathTakesItsFormBeforeTheWindowIsCut) {
-    run::RunContext context;
+    shared::RunContext context;
     context.requestPath = "C:\\OUT\\00F1000C.ILO";
     EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving NOFILE", context); }),
               ErrorCode::IllegalFunctionCall);

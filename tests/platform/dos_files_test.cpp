@@ -24,13 +24,13 @@ using repoll::testing::TempDir;
 // Opens the file and gives what it holds ("null" for the null device), or
 // "code N" for the failure. Every open handle is closed again.
 std::string openAndRead(std::string_view canonicalName, std::string_view lastAsWritten,
-                        DosOpenMode mode) {
+                        OpenMode mode) {
     std::string outcome;
     const int code = raisedCode([&] {
         DosFile file = openDosFile(canonicalName, lastAsWritten, mode);
         if (file.nullDevice) {
             outcome = "null";
-        } else if (mode != DosOpenMode::Output) {
+        } else if (mode != OpenMode::Output) {
             char bytes[256];
             outcome = std::string(bytes, readDosFile(file, bytes, sizeof bytes));
         } else {
@@ -47,13 +47,13 @@ std::string lastOf(std::string_view canonicalName) {
 
 struct LookupCase {
     std::string_view canonicalName;
-    DosOpenMode mode;
+    OpenMode mode;
     std::string_view outcome;
 };
 
-constexpr DosOpenMode In = DosOpenMode::Input;
-constexpr DosOpenMode Out = DosOpenMode::Output;
-constexpr DosOpenMode App = DosOpenMode::Append;
+constexpr OpenMode In = OpenMode::Input;
+constexpr OpenMode Out = OpenMode::Output;
+constexpr OpenMode App = OpenMode::Append;
 
 // Every file holds its own host path, so the outcome shows which one was opened.
 void buildStation(FakeHost& host) {
@@ -190,7 +190,7 @@ TEST(DosFiles, ACreatedFileKeepsTheWrittenSpellingWhenItIsTheCanonicalOne) {
         {"C:\\BT\\ABC.DEF", "abc.defgh", "/c/bt/ABC.DEF"},
     };
     for (const CreationCase& c : cases) {
-        for (const DosOpenMode mode : {Out, App}) {
+        for (const OpenMode mode : {Out, App}) {
             FakeHostScope scope("C=/c");
             buildStation(scope.host);
             DosFile file = openDosFile(c.canonicalName, c.lastAsWritten, mode);
@@ -282,7 +282,7 @@ TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
 // Root passes permission bits, so as root the opening runs in a forked child
 // that has dropped to the unprivileged user nobody; the child's exit status
 // is the code.
-int codeAsUnprivilegedUser(const TempDir& dir, std::string_view canonicalName, DosOpenMode mode) {
+int codeAsUnprivilegedUser(const TempDir& dir, std::string_view canonicalName, OpenMode mode) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {

@@ -16,15 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "prims/channels.h"
 #include "prims/item_skipper.h"
-#include "prims/run_error.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/random_input.h"
 
 namespace repoll::prims {
 namespace {
+
+using errors::RunError;
 
 using namespace std::literals;
 using repoll::testing::FakeHostScope;

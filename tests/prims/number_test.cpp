@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 #include "support/raised_code.h"
 
 namespace repoll::prims {
 namespace {
+
+using errors::ErrorCode;
 
 using testing::raisedBy;
 

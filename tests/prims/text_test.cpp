@@ -6,11 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 #include "support/raised_code.h"
 
 namespace repoll::prims {
 namespace {
+
+using errors::ErrorCode;
 
 using testing::raisedBy;
 

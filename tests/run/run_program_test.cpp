@@ -6,8 +6,8 @@
 
 #include "platform/clock.h"
 #include "prims/channels.h"
-#include "run/console.h"
-#include "run/screen_texts.h"
+#include "shared/console.h"
+#include "shared/screen_texts.h"
 #include "support/process_image.h"
 #include "support/scratch_dir.h"
 
@@ -35,7 +35,7 @@ class InProcessRun : public ::testing::Test {
 
     int run(std::vector<std::string> environment, std::vector<std::string> arguments) {
         ProcessImage image(std::move(arguments), std::move(environment));
-        return runProgram(ConsoleTarget::ModelOnly);
+        return runProgram(shared::ConsoleTarget::ModelOnly);
     }
     int runOnLog(const std::string& log) {
         dir.write("scan.log", log);
@@ -46,14 +46,15 @@ class InProcessRun : public ::testing::Test {
 std::string rowText(int row) {
     std::string text;
     for (int column = 1; column <= platform::ScreenColumns; ++column) {
-        text += static_cast<char>(
-            screenImage().cells[(row - 1) * platform::ScreenColumns + column - 1].character);
+        text += static_cast<char>(shared::screenImage()
+                                      .cells[(row - 1) * platform::ScreenColumns + column - 1]
+                                      .character);
     }
     return text;
 }
 
 unsigned char attributeAt(int row, int column) {
-    return screenImage().cells[(row - 1) * platform::ScreenColumns + column - 1].attribute;
+    return shared::screenImage().cells[(row - 1) * platform::ScreenColumns + column - 1].attribute;
 }
 
 const std::string BrokenSession =
@@ -62,8 +63,8 @@ const std::string BrokenSession =
 
 TEST_F(InProcessRun, TheNormalEndLeavesBrightWhite) {
     EXPECT_EQ(runOnLog(BrokenSession), 0);
-    EXPECT_EQ(colourInForce(), 0x0F);
-    EXPECT_EQ(rowText(5).substr(0, 31), SessionFoundLine.text);
+    EXPECT_EQ(shared::colourInForce(), 0x0F);
+    EXPECT_EQ(rowText(5).substr(0, 31), shared::SessionFoundLine.text);
     EXPECT_EQ(attributeAt(5, 1), 0x0C);
     EXPECT_EQ(dir.read("out/00F1000C.REQ"), "NODELIST.ZIP\r\n");
 }
@@ -72,7 +73,7 @@ TEST_F(InProcessRun, AQuietEndAfterAPollLeavesLightRed) {
     dir.write("mailer/DURAZA.cfg", "outbound " + dir.path("nosuch") + "\r\nlogfile " +
                                        dir.path("mailer/mailer.log") + "\r\n");
     EXPECT_EQ(runOnLog(BrokenSession), 0);
-    EXPECT_EQ(colourInForce(), 0x0C);
+    EXPECT_EQ(shared::colourInForce(), 0x0C);
     EXPECT_EQ(rowText(7), std::string(80, ' '));
 }
 
@@ -82,7 +83,7 @@ TEST_F(InProcessRun, TheTaskConfigurationMessageNamesTheTask) {
     EXPECT_EQ(rowText(7).substr(3, message.size()), message);
     EXPECT_EQ(attributeAt(7, 4), 0x0C);
     EXPECT_EQ(rowText(4).substr(3, 23), "lese konfiguration...  ");
-    EXPECT_EQ(colourInForce(), 0x0F);
+    EXPECT_EQ(shared::colourInForce(), 0x0F);
 }
 
 TEST_F(InProcessRun, AHandlerMessageOverwritesOnlyItsOwnCellsOfRowSeven) {
@@ -91,7 +92,7 @@ TEST_F(InProcessRun, AHandlerMessageOverwritesOnlyItsOwnCellsOfRowSeven) {
     const std::string address = "2:241/12" + std::string(110, 'x');
     EXPECT_EQ(runOnLog("? 05 Mar 14:07:20 Carrier lost (" + address + ".0)\r\nend\r\n"), 0);
     const std::string pollLine = "Generiere Poll fuer " + address;
-    const std::string message(LogfileMissingMessage.text);
+    const std::string message(shared::LogfileMissingMessage.text);
     std::string expectedRow7 =
         pollLine.substr(80, 3) + message + pollLine.substr(80 + 3 + message.size());
     expectedRow7.resize(80, ' ');
@@ -102,7 +103,7 @@ TEST_F(InProcessRun, AHandlerMessageOverwritesOnlyItsOwnCellsOfRowSeven) {
 
 TEST_F(InProcessRun, EveryChannelIsClosedAtTheEnd) {
     EXPECT_EQ(runOnLog("+ nothing\r\n"), 0);
-    EXPECT_EQ(rowText(6).substr(3, 30), NoSessionErrorNotice.text);
+    EXPECT_EQ(rowText(6).substr(3, 30), shared::NoSessionErrorNotice.text);
     // A closed channel number can be opened again.
     prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
     prims::openChannel(dir.path("mailer/DURAZA.cfg"), prims::ConfigChannel, prims::OpenMode::Input);

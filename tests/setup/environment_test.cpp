@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 #include "support/process_image.h"
 #include "support/raised_code.h"
 
 namespace repoll::setup {
 namespace {
 
-using prims::ErrorCode;
+using errors::ErrorCode;
 using testing::raisedBy;
 
 using testing::ProcessImage;
@@ -29,7 +29,7 @@ class ScanEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
 TEST_P(ScanEnvironment, FillsTheFields) {
     const EnvironmentCase& c = GetParam();
     ProcessImage image({}, c.environment);
-    run::RunContext context;
+    shared::RunContext context;
     scanEnvironment(context);
     EXPECT_EQ(context.taskId, c.taskId);
     EXPECT_EQ(context.taskFound, c.taskFound);
@@ -69,7 +69,7 @@ TEST(EnvironmentEntry, AnEnvironmentOf255EntriesEndsTheScanWithIllegalFunctionCa
     for (int i = 0; i < 255; ++i)
         environment.push_back("X" + std::to_string(i) + "=1");
     ProcessImage image({}, environment);
-    run::RunContext context;
+    shared::RunContext context;
     // The scan asks for entry 256.
     EXPECT_EQ(raisedBy([&] { scanEnvironment(context); }), ErrorCode::IllegalFunctionCall);
 }
@@ -80,7 +80,7 @@ TEST(EnvironmentEntry, AnEnvironmentOf254EntriesIsScannedWhole) {
         environment.push_back("X" + std::to_string(i) + "=1");
     environment.push_back("KVT=C:\\LAST");
     ProcessImage image({}, environment);
-    run::RunContext context;
+    shared::RunContext context;
     scanEnvironment(context);
     EXPECT_EQ(context.mailerDir, "C:\\LAST");
 }

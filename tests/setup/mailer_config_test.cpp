@@ -6,17 +6,17 @@
 #include <ostream>
 #include <string>
 
+#include "errors/run_error.h"
 #include "prims/channels.h"
-#include "prims/run_error.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
 namespace repoll::setup {
 namespace {
 
-using prims::ErrorCode;
-using run::ConfigMode;
-using run::RunContext;
+using errors::ErrorCode;
+using shared::ConfigMode;
+using shared::RunContext;
 using testing::raisedBy;
 
 std::optional<ErrorCode> readConfig(RunContext& context) {

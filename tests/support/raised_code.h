@@ -3,15 +3,15 @@
 
 #include <optional>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 
 namespace repoll::testing {
 
 template <typename Action>
-std::optional<prims::ErrorCode> raisedBy(Action&& action) {
+std::optional<errors::ErrorCode> raisedBy(Action&& action) {
     try {
         action();
-    } catch (const prims::RunError& error) {
+    } catch (const errors::RunError& error) {
         return error.code;
     }
     return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<prims::ErrorCode> raisedBy(Action&& action) {
 // The code as a number, 0 when the action raised none.
 template <typename Action>
 int raisedCode(Action&& action) {
-    const std::optional<prims::ErrorCode> code = raisedBy(action);
+    const std::optional<errors::ErrorCode> code = raisedBy(action);
     return code ? static_cast<int>(*code) : 0;
 }
 

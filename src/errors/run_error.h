@@ -2,7 +2,7 @@
 // with the code of what went wrong; only the run's error handler catches it.
 #pragma once
 
-namespace repoll::prims {
+namespace repoll::errors {
 
 enum class ErrorCode : int {
     IllegalFunctionCall = 5,
@@ -32,4 +32,4 @@ struct RunError {
     throw RunError{code};
 }
 
-}  // namespace repoll::prims
+}  // namespace repoll::errors

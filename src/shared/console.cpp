@@ -1,11 +1,11 @@
-#include "run/console.h"
+#include "shared/console.h"
 
 #include <algorithm>
 #include <string>
 
-#include "prims/run_error.h"
+#include "errors/run_error.h"
 
-namespace repoll::run {
+namespace repoll::shared {
 
 using platform::ScreenCell;
 using platform::ScreenColumns;
@@ -106,7 +106,7 @@ void clearScreen() {
 
 void setColour(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-        prims::raise(prims::ErrorCode::IllegalFunctionCall);
+        errors::raise(errors::ErrorCode::IllegalFunctionCall);
     }
     // Foregrounds 16 to 31 are 0 to 15 blinking; of the background only the
     // low three bits reach the attribute.
@@ -117,7 +117,7 @@ void setColour(int foreground, int background) {
 
 void setCursor(int row, int column) {
     if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) {
-        prims::raise(prims::ErrorCode::IllegalFunctionCall);
+        errors::raise(errors::ErrorCode::IllegalFunctionCall);
     }
     console.image.cursorRow = row;
     console.image.cursorColumn = column;
@@ -146,4 +146,4 @@ unsigned char colourInForce() {
     return console.attribute;
 }
 
-}  // namespace repoll::run
+}  // namespace repoll::shared

@@ -9,7 +9,13 @@
 
 #include "platform/terminal.h"
 
-namespace repoll::run {
+namespace repoll::shared {
+
+// A foreground and a background number of the PC palette.
+struct Colour {
+    int foreground;
+    int background;
+};
 
 enum class ConsoleTarget {
     Terminal,    // the model is drawn on the terminal after every operation
@@ -26,6 +32,9 @@ void clearScreen();
 // Foreground 0 to 31 (16 to 31 blink), background 0 to 15 (low three bits
 // count); anything else raises IllegalFunctionCall.
 void setColour(int foreground, int background);
+inline void setColour(Colour colour) {
+    setColour(colour.foreground, colour.background);
+}
 // Row 1 to 25, column 1 to 80; anything else raises IllegalFunctionCall.
 void setCursor(int row, int column);
 void writeLine(std::string_view text);
@@ -38,4 +47,4 @@ void finishConsole();
 const platform::ScreenImage& screenImage();
 unsigned char colourInForce();
 
-}  // namespace repoll::run
+}  // namespace repoll::shared

@@ -5,12 +5,9 @@
 
 #include <string_view>
 
-namespace repoll::run {
+#include "shared/console.h"
 
-struct Colour {
-    int foreground;
-    int background;
-};
+namespace repoll::shared {
 
 inline constexpr Colour TitleColour{10, 0};   // light green on black
 inline constexpr Colour NoticeColour{15, 0};  // bright white on black
@@ -42,4 +39,4 @@ inline constexpr ScreenText DefaultConfigMissingMessage{
 inline constexpr ScreenText LogfileMissingMessage{7, 4,
                                                   "Angegebenes Logfile wurde nicht gefunden !"};
 
-}  // namespace repoll::run
+}  // namespace repoll::shared

@@ -2,10 +2,10 @@
 // reads what earlier stages filled and fills its own fields.
 #pragma once
 
-#include "logscan/session_stamp.h"
 #include "prims/text.h"
+#include "shared/stamp.h"
 
-namespace repoll::run {
+namespace repoll::shared {
 
 using prims::Text;
 
@@ -19,10 +19,10 @@ struct RunContext {
     Text outboundDir;
     Text mailerLogPath;
     Text scanLogPath;
-    logscan::SessionStamp stamp;
-    logscan::SearchPatterns patterns;
+    SessionStamp stamp;
+    SearchPatterns patterns;
     bool sessionFound = false;
     Text requestPath;
 };
 
-}  // namespace repoll::run
+}  // namespace repoll::shared

@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "shared/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "run/screen_texts.h"
+#include "shared/screen_texts.h"
 #include "support/raised_code.h"
 
-namespace repoll::run {
+namespace repoll::shared {
 namespace {
 
 using platform::ScreenColumns;
@@ -485,4 +485,4 @@ TEST(ConsoleOutput, TheTerminalNeverGetsTheTextRaw) {
 }
 
 }  // namespace
-}  // namespace repoll::run
+}  // namespace repoll::shared

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# scripts/check-layers.sh passes on the project as it is, and fails on a copy
+# of it with an include planted that points up, and on one that points across,
+# naming the file and the line of each.
+set -euo pipefail
+project=$1
+check=$project/scripts/check-layers.sh
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$check" "$project"
+
+# A copy whose includes break the layers in the ways the check must see.
+planted() {
+    rm -rf "$scratch/copy"
+    mkdir "$scratch/copy"
+    cp -r "$project/ARCHITECTURE.md" "$project/src" "$scratch/copy/"
+    sed -i "$2a #include \"$3\"" "$scratch/copy/$1"
+}
+
+expect_refused() {
+    local file=$1 line=$2 header=$3 words=$4
+    planted "$file" "$((line - 1))" "$header"
+    if output=$("$check" "$scratch/copy" 2>&1); then
+        echo "not refused: $file including $header"
+        exit 1
+    fi
+    if [ "$output" != "$file:$line: includes $header, which $words" ]; then
+        echo "for $file including $header, the check said:"
+        echo "$output"
+        exit 1
+    fi
+}
+
+expect_refused src/prims/text.cpp 3 run/run_program.h "points up (layer 2 includes layer 5)"
+expect_refused src/platform/clock_posix.cpp 2 prims/text.h "points up (layer 1 includes layer 2)"
+expect_refused src/logscan/log_scan.cpp 2 outbound/poll.h \
+    "points across (logscan and outbound are both layer 4)"
+expect_refused src/shared/stamp.cpp 2 nowhere/at_all.h "is in no layer of ARCHITECTURE.md"
