@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layers of the source, builds everything and runs every test: the
-# release build with g++, then the
-# whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# with clang, then every fuzz target for a short while.
+# release build with g++, then the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer with clang, then every fuzz
+# target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
