@@ -24,7 +24,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -36,11 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string SessionFound(shared::SessionFoundLine.text);
-const std::string LogfileMissing(shared::LogfileMissingMessage.text);
-const std::string NoSessionError(shared::NoSessionErrorNotice.text);
 const std::string PollLogLine = pollLogLine("2:241/12");
 const std::string BrokenSession = brokenSession("2:241/12", "NODELIST.ZIP");
+// The files a poll for the node writes, and its request file.
+const std::string Flow = flowFile("OUTBOUND/00F1000C");
+const std::string Marker = markerFile("OUTBOUND/00F1000C");
+const std::string Request = requestFile("OUTBOUND/00F1000C");
 
 constexpr uid_t NobodyUid = 65534;
 constexpr gid_t NobodyGid = 65534;
@@ -107,17 +111,6 @@ void runAsOperator(const Station& station, StationRun& run) {
     run.runAs = RunAs{NobodyUid, NobodyGid};
 }
 
-int length(std::string_view text) {
-    return static_cast<int>(text.size());
-}
-
-// What the banner and the configuration notices take on the screen.
-std::vector<Span> configReadSpans() {
-    return {{2, 4, length(shared::TitleLine.text)},
-            {3, 4, length(shared::ContactLine.text)},
-            {4, 4, 24}};
-}
-
 class FaultRun : public ::testing::Test {
   protected:
     Station station;
@@ -149,60 +142,35 @@ class FaultRun : public ::testing::Test {
     }
 };
 
-void expectConfigurationRead(const Screen& screen) {
-    EXPECT_TRUE(textShownAt(screen, 4, 4, shared::ReadingConfigNotice.text, 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 4, 26, shared::ConfigReadNotice.text, 15, 0));
-}
+// The faults whose run shows the same on a pipe and on the terminal.
+class FaultOnEitherOutput : public FaultRun, public ::testing::WithParamInterface<OutputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FaultOnEitherOutput, BothOutputs,
+                         [](const ::testing::TestParamInfo<OutputKind>& info) {
+                             return outputName(info.param);
+                         });
 
 // The two poll lines at rows 5 and 6 in light red, and after them nothing:
 // the quiet end.
-void expectPollLinesThenNothing(const RunResult& result) {
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    expectConfigurationRead(screen);
-    EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0));
-    std::vector<Span> shown = configReadSpans();
-    shown.push_back({5, 1, length(SessionFound)});
-    shown.push_back({6, 1, 28});
-    EXPECT_TRUE(blankExcept(screen, shown));
-    EXPECT_EQ(screen.cursorRow, 7);
-    EXPECT_EQ(screen.cursorColumn, 1);
-}
-
-const std::string PollLinesOnly =
-    configReadBytes() + lines({SessionFound, "Generiere Poll fuer 2:241/12"});
+const Shown PollLinesOnly = configReadShown() + pollShown("2:241/12", 5);
 
 // ---------------------------------------------------------------------------
 // Files the operator may not write, and a directory where a file should be
 
-TEST_F(FaultRun, AReadOnlyOutboundDirectoryEndsQuietlyAfterThePollLine) {
+TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyAfterThePollLine) {
     const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555));
+    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}));
 }
 
-TEST_F(FaultRun, AReadOnlyOutboundDirectoryOnTheTerminal) {
-    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    expectPollLinesThenNothing(result);
-}
-
-TEST_F(FaultRun, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
+TEST_P(FaultOnEitherOutput, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
     const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444));
+    const RunResult result = scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), before);
-}
-
-TEST_F(FaultRun, AReadOnlyMailerLogOnTheTerminal) {
-    const RunResult result =
-        scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444), OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    expectPollLinesThenNothing(result);
 }
 
 TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
@@ -210,7 +178,7 @@ TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
     const Files before = snapshot(station);
     const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), before);
 }
 
@@ -220,38 +188,30 @@ TEST_F(FaultRun, ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore) {
     const Files before = snapshot(station);
     const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                               {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                               {"OUTBOUND/00F1000C.-00", "\r\n"}}));
+                                               {Flow, PollFileBytes},
+                                               {Marker, PollFileBytes}}));
 }
 
 TEST_F(FaultRun, AnUnreadableScannedLogEndsQuietlyAfterTheConfiguration) {
     const Files before = snapshot(station);
     const RunResult result = scanAsOperatorWith("BT/BINK.LOG", fs::perms(0000));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
     // Readable again, for a test that is not run as root to look at.
     station.setPermissions("BT/BINK.LOG", fs::perms(0644));
     EXPECT_EQ(snapshot(station), before);
 }
 
-TEST_F(FaultRun, AMailerLogThatIsADirectoryEndsQuietlyWithNothingWritten) {
+TEST_P(FaultOnEitherOutput, AMailerLogThatIsADirectoryEndsQuietlyWithNothingWritten) {
     std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
     station.makeDirectory("MAILER/MAILER.LOG");
     const Files before = snapshot(station);
-    const RunResult result = scan();
+    const RunResult result = scan(GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), before);
-}
-
-TEST_F(FaultRun, AMailerLogThatIsADirectoryOnTheTerminal) {
-    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-    station.makeDirectory("MAILER/MAILER.LOG");
-    const RunResult result = scan(OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    expectPollLinesThenNothing(result);
 }
 
 TEST_F(FaultRun, AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration) {
@@ -260,7 +220,7 @@ TEST_F(FaultRun, AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration) {
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
     EXPECT_EQ(snapshot(station), before);
 }
 
@@ -276,12 +236,12 @@ struct OpenFileSpelling {
 class SpeltOtherwise : public FaultRun, public ::testing::WithParamInterface<OpenFileSpelling> {};
 
 TEST_P(SpeltOtherwise, AnOpenFileIsNotTakenForTheMailerLog) {
-    station.writeFile("MAILER/DURAZA.cfg", std::string("outbound C:\\OUTBOUND\r\nlogfile ") +
-                                               GetParam().logfile + "\r\n");
+    station.writeFile(DefaultConfigFile, std::string("outbound C:\\OUTBOUND\r\nlogfile ") +
+                                             GetParam().logfile + "\r\n");
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), before);
 }
 
@@ -303,19 +263,18 @@ TEST_F(FaultRun, AScannedLogThatIsANamedPipeIsReadAsEmpty) {
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + noSessionShown()));
     EXPECT_EQ(snapshot(station), before);
 }
 
 TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
-    ASSERT_EQ(::mkfifo(station.path("OUTBOUND/00F1000C.-00").c_str(), 0644), 0)
-        << std::strerror(errno);
+    ASSERT_EQ(::mkfifo(station.path(Marker).c_str(), 0644), 0) << std::strerror(errno);
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                               {"OUTBOUND/00F1000C.ILO", "\r\n"}}));
+                                               {Flow, PollFileBytes}}));
 }
 
 TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
@@ -324,11 +283,11 @@ TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
-    EXPECT_EQ(snapshot(station), with(before, {{"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                               {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                               {"MAILER/KVTSCAN.ALL", " \r\n"},
-                                               {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
+    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes},
+                                               {Marker, PollFileBytes},
+                                               {RescanFlagFile, RescanFlagBytes},
+                                               {Request, "NODELIST.ZIP\r\n"}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -339,60 +298,55 @@ TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
 // where that write-out comes, and what was written before stays.
 struct FullDeviceCase {
     const char* name;
-    const char* file;  // the link to /dev/full, below the station's root
+    std::string file;  // the link to /dev/full, below the station's root
     Files written;     // changed or added beside the link
+    friend std::ostream& operator<<(std::ostream& out, const FullDeviceCase& c) {
+        return out << c.name;
+    }
 };
 
-class FullDevice : public FaultRun, public ::testing::WithParamInterface<FullDeviceCase> {};
+class FullDevice : public FaultRun,
+                   public ::testing::WithParamInterface<std::tuple<FullDeviceCase, OutputKind>> {};
 
 TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
     if (!fs::is_character_file("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this machine";
     }
-    const FullDeviceCase& c = GetParam();
+    const auto& [c, output] = GetParam();
     std::filesystem::remove(station.path(c.file));
     fs::create_symlink("/dev/full", station.path(c.file));
     const Files before = snapshot(station);
-    const RunResult result = scan();
+    const RunResult result = scan(output);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), with(before, c.written));
-}
-
-TEST_P(FullDevice, OnTheTerminal) {
-    if (!fs::is_character_file("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this machine";
-    }
-    const FullDeviceCase& c = GetParam();
-    std::filesystem::remove(station.path(c.file));
-    fs::create_symlink("/dev/full", station.path(c.file));
-    const RunResult result = scan(OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    expectPollLinesThenNothing(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDevice,
-    ::testing::Values(FullDeviceCase{"MailerLog", "MAILER/MAILER.LOG", {}},
-                      FullDeviceCase{"FlowFile",
-                                     "OUTBOUND/00F1000C.ILO",
-                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}},
-                      FullDeviceCase{"MarkerFile",
-                                     "OUTBOUND/00F1000C.-00",
-                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                      {"OUTBOUND/00F1000C.ILO", "\r\n"}}},
-                      FullDeviceCase{"RescanFlag",
-                                     "MAILER/KVTSCAN.ALL",
-                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                      {"OUTBOUND/00F1000C.-00", "\r\n"}}},
-                      FullDeviceCase{"RequestFile",
-                                     "OUTBOUND/00F1000C.REQ",
-                                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                      {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                      {"MAILER/KVTSCAN.ALL", " \r\n"}}}),
-    [](const ::testing::TestParamInfo<FullDeviceCase>& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            FullDeviceCase{"MailerLog", "MAILER/MAILER.LOG", {}},
+            FullDeviceCase{"FlowFile", Flow, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}},
+            FullDeviceCase{
+                "MarkerFile",
+                Marker,
+                {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {Flow, PollFileBytes}}},
+            FullDeviceCase{"RescanFlag",
+                           RescanFlagFile,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes}}},
+            FullDeviceCase{"RequestFile",
+                           Request,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes},
+                            {RescanFlagFile, RescanFlagBytes}}}),
+        BothOutputs),
+    [](const ::testing::TestParamInfo<std::tuple<FullDeviceCase, OutputKind>>& info) {
+        return std::get<0>(info.param).name + outputName(std::get<1>(info.param));
+    });
 
 // A small tmpfs mounted over one directory of the station and filled to the
 // last block, in a mount namespace of the test process's own, so that nothing
@@ -459,13 +413,13 @@ TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
     if (!disk.whyNot.empty()) {
         GTEST_SKIP() << disk.whyNot;
     }
-    station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
+    station.writeFile(DefaultConfigFile, StandardConfig);
     station.writeFile("MAILER/MAILER.LOG", pageOfLog);
     ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(snapshot(station), before);
 }
 
@@ -481,9 +435,9 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     const Files before = snapshot(station);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, PollLinesOnly);
-    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                               {"OUTBOUND/00F1000C.ILO", ""}}));
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
+    EXPECT_EQ(snapshot(station),
+              with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {Flow, ""}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -497,49 +451,33 @@ class SecondRun : public FaultRun {
         const RunResult first = scan();
         ASSERT_TRUE(exitedNormallyWithZero(first));
         afterFirst = snapshot(station);
-        ASSERT_EQ(afterFirst.count("OUTBOUND/00F1000C.REQ"), 1u);
+        ASSERT_EQ(afterFirst.count(Request), 1u);
     }
 };
 
-TEST_F(SecondRun, AScannedLogRemovedSinceIsReportedAndNothingIsWritten) {
+class SecondRunOnEitherOutput : public SecondRun,
+                                public ::testing::WithParamInterface<OutputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SecondRunOnEitherOutput, BothOutputs,
+                         [](const ::testing::TestParamInfo<OutputKind>& info) {
+                             return outputName(info.param);
+                         });
+
+TEST_P(SecondRunOnEitherOutput, AScannedLogRemovedSinceIsReportedAndNothingIsWritten) {
     std::filesystem::remove(station.path("BT/BINK.LOG"));
-    const RunResult result = scan();
+    const RunResult result = scan(GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({LogfileMissing}));
+    EXPECT_TRUE(
+        showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
     EXPECT_EQ(snapshot(station), without(afterFirst, "BT/BINK.LOG"));
 }
 
-TEST_F(SecondRun, AScannedLogRemovedSinceOnTheTerminal) {
-    std::filesystem::remove(station.path("BT/BINK.LOG"));
-    const RunResult result = scan(OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    expectConfigurationRead(screen);
-    EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0));
-    std::vector<Span> shown = configReadSpans();
-    shown.push_back({7, 4, length(LogfileMissing)});
-    EXPECT_TRUE(blankExcept(screen, shown));
-}
-
-TEST_F(SecondRun, AScannedLogTruncatedSinceFindsNoSession) {
+TEST_P(SecondRunOnEitherOutput, AScannedLogTruncatedSinceFindsNoSession) {
     station.writeFile("BT/BINK.LOG", "");
-    const RunResult result = scan();
+    const RunResult result = scan(GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + noSessionShown()));
     EXPECT_EQ(snapshot(station), with(afterFirst, {{"BT/BINK.LOG", ""}}));
-}
-
-TEST_F(SecondRun, AScannedLogTruncatedSinceOnTheTerminal) {
-    station.writeFile("BT/BINK.LOG", "");
-    const RunResult result = scan(OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 6, 4, NoSessionError, 15, 0));
-    std::vector<Span> shown = configReadSpans();
-    shown.push_back({6, 4, length(NoSessionError)});
-    EXPECT_TRUE(blankExcept(screen, shown));
 }
 
 // Cut in the middle of the lost carrier's line: that line is now the log's
@@ -550,7 +488,7 @@ TEST_F(SecondRun, AScannedLogCutInsideALineFindsNoSession) {
     station.writeFile("BT/BINK.LOG", cut);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({NoSessionError}));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + noSessionShown()));
     EXPECT_EQ(snapshot(station), with(afterFirst, {{"BT/BINK.LOG", cut}}));
 }
 
@@ -597,7 +535,7 @@ TEST_F(FaultRun, TwoHundredMegabytesOfLfOnlyLinesEndQuietlyAtTheLongestItem) {
     const RunResult result = scan();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
     EXPECT_LT(elapsed, std::chrono::seconds(2));
     EXPECT_GT(result.peakResidentKilobytes, 0);
     EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
@@ -626,14 +564,14 @@ TEST_P(LongItem, EndsTheRunOnlyBeyondTheLongestText) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     if (c.scanGoesOn) {
-        EXPECT_EQ(result.standardOutput, PollLinesOnly);
+        EXPECT_TRUE(showsExactly(result, PollLinesOnly));
         EXPECT_EQ(snapshot(station),
                   with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                {"MAILER/KVTSCAN.ALL", " \r\n"}}));
+                                {Flow, PollFileBytes},
+                                {Marker, PollFileBytes},
+                                {RescanFlagFile, RescanFlagBytes}}));
     } else {
-        EXPECT_EQ(result.standardOutput, configReadBytes());
+        EXPECT_TRUE(showsExactly(result, configReadShown()));
         EXPECT_EQ(snapshot(station), before);
     }
 }
@@ -674,20 +612,12 @@ TEST_F(FaultRun, EscapeSequencesInANodeAddressShowAsTheirGlyphs) {
     EXPECT_TRUE(noRawControls(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    const std::string pollLine = "Generiere Poll fuer " + address;
-    expectConfigurationRead(screen);
-    EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0));
-    EXPECT_TRUE(textShownAt(screen, 6, 1, pollLine, 12, 0));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown(address, 5)));
     EXPECT_EQ(screen.at(6, 28).codePoint, U'\u2190');  // the ESC glyph
     EXPECT_EQ(screen.at(6, 37).codePoint, U'\u2022');  // the BEL glyph
-    std::vector<Span> shown = configReadSpans();
-    shown.push_back({5, 1, length(SessionFound)});
-    shown.push_back({6, 1, length(pollLine)});
-    EXPECT_TRUE(blankExcept(screen, shown));
     // The files take the address as it stands.
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"),
-              OldMailerLog + "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n");
-    EXPECT_EQ(station.readFile("OUTBOUND/00F10001.ILO"), "\r\n");
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLogLine(address));
+    EXPECT_EQ(station.readFile(flowFile("OUTBOUND/00F10001")), PollFileBytes);
 }
 
 // A task identifier of a delete and a byte that Latin-1 terminals take for a
@@ -701,14 +631,11 @@ TEST_F(FaultRun, ControlBytesInTheTaskShowAsTheirGlyphs) {
     EXPECT_TRUE(noRawControls(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    const std::string message = "DURAZA\x7f\x9b.CFG konnte nicht gefunden werden !";
-    EXPECT_TRUE(textShownAt(screen, 7, 4, message, 12, 0));
+    EXPECT_TRUE(
+        showsExactly(result, bannerShown() + readingConfigShown() +
+                                 handlerShown(golden::taskConfigMissingMessage("\x7f\x9b"))));
     EXPECT_EQ(screen.at(7, 10).codePoint, U'\u2302');
     EXPECT_EQ(screen.at(7, 11).codePoint, U'\u00a2');
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, length(shared::TitleLine.text)},
-                                     {3, 4, length(shared::ContactLine.text)},
-                                     {4, 4, length(shared::ReadingConfigNotice.text)},
-                                     {7, 4, length(message)}}));
 }
 
 // An escape sequence in the environment makes no valid file name: the run
@@ -724,25 +651,21 @@ TEST_F(FaultRun, EscapeSequencesInTheEnvironmentEndTheRunQuietly) {
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_TRUE(noRawControls(result));
         ASSERT_TRUE(result.screen.has_value());
-        const Screen& screen = *result.screen;
-        EXPECT_TRUE(textShownAt(screen, 2, 4, shared::TitleLine.text, 10, 0));
-        EXPECT_TRUE(textShownAt(screen, 4, 4, shared::ReadingConfigNotice.text, 15, 0));
-        EXPECT_TRUE(blankExcept(screen, {{2, 4, length(shared::TitleLine.text)},
-                                         {3, 4, length(shared::ContactLine.text)},
-                                         {4, 4, length(shared::ReadingConfigNotice.text)}}));
+        EXPECT_TRUE(showsExactly(result, bannerShown() + readingConfigShown()));
     }
 }
 
 // A line of the configuration that is no key is passed over, whatever it
 // holds; one in the outbound directory makes its paths invalid.
 TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
-    station.writeFile("MAILER/DURAZA.cfg",
+    station.writeFile(DefaultConfigFile,
                       "\x1b[2J\x1b]0;x\x07\r\noutbound C:\\OUTBOUND\x1b[2J\r\n"
                       "logfile C:\\MAILER\\MAILER.LOG\r\n");
     const RunResult result = scan(OutputKind::Terminal);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(noRawControls(result));
-    expectPollLinesThenNothing(result);
+    ASSERT_TRUE(result.screen.has_value());
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + PollLogLine);
     EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
 }

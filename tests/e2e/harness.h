@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ enum class OutputKind {
     Pipe,      // standard output is a pipe: its bytes exactly
     Terminal,  // standard output is a pseudo-terminal of 25 rows by 80 columns
 };
+
+// How a test's parameter names the output.
+inline void PrintTo(OutputKind output, std::ostream* out) {
+    *out << (output == OutputKind::Pipe ? "pipe" : "terminal");
+}
 
 // Whom the process runs as instead of the test's own user; needs root. The
 // supplementary groups are dropped to gid alone.

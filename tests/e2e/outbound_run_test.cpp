@@ -13,12 +13,13 @@
 namespace repoll::e2e {
 namespace {
 
-const std::string SessionFound(shared::SessionFoundLine.text);
-const std::string LogfileMissing(shared::LogfileMissingMessage.text);
+// The files of a poll for 2:241/12 and its request file.
+const std::string Flow = flowFile("OUTBOUND/00F1000C");
+const std::string Marker = markerFile("OUTBOUND/00F1000C");
+const std::string Request = requestFile("OUTBOUND/00F1000C");
 
-std::string pollScreenLines(const std::string& address) {
-    return lines({SessionFound, "Generiere Poll fuer " + address});
-}
+// The screen of a run that read its configuration and polled 2:241/12.
+const Shown OnePoll = configReadShown() + pollShown("2:241/12", 5);
 
 class PollRun : public ::testing::Test {
   protected:
@@ -35,7 +36,7 @@ class PollRun : public ::testing::Test {
     std::map<std::string, std::string> written() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == "MAILER/DURAZA.cfg") {
+            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile) {
                 continue;
             }
             files[name] = station.readFile(name);
@@ -44,73 +45,80 @@ class PollRun : public ::testing::Test {
     }
 };
 
+// The runs that show the same on a pipe and on the terminal.
+class PollOnEitherOutput : public PollRun, public ::testing::WithParamInterface<OutputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PollOnEitherOutput, BothOutputs,
+                         [](const ::testing::TestParamInfo<OutputKind>& info) {
+                             return outputName(info.param);
+                         });
+
 using Files = std::map<std::string, std::string>;
 
-TEST_F(PollRun, TypicalRun) {
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
+TEST_P(PollOnEitherOutput, TypicalRun) {
+    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + pollScreenLines("2:241/12"));
-    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+    EXPECT_TRUE(showsExactly(result, OnePoll));
+    EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
                                 {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-                                {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+                                {Marker, PollFileBytes},
+                                {Flow, PollFileBytes},
+                                {Request, "NODELIST.ZIP\r\n"}}));
 }
 
 TEST_F(PollRun, TwoNodes) {
     const RunResult result =
         run(brokenSession("2:241/12", "NODELIST.ZIP") + brokenSession("2:241/5", "FILES.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput,
-              configReadBytes() + pollScreenLines("2:241/12") + pollScreenLines("2:241/5"));
-    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+    EXPECT_TRUE(showsExactly(result, OnePoll + pollShown("2:241/5", 7)));
+    EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
                                 {"MAILER/MAILER.LOG",
                                  OldMailerLog + pollLogLine("2:241/12") + pollLogLine("2:241/5")},
-                                {"OUTBOUND/00F10005.-00", "\r\n"},
-                                {"OUTBOUND/00F10005.ILO", "\r\n"},
-                                {"OUTBOUND/00F10005.REQ", "FILES.ZIP\r\n"},
-                                {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+                                {markerFile("OUTBOUND/00F10005"), PollFileBytes},
+                                {flowFile("OUTBOUND/00F10005"), PollFileBytes},
+                                {requestFile("OUTBOUND/00F10005"), "FILES.ZIP\r\n"},
+                                {Marker, PollFileBytes},
+                                {Flow, PollFileBytes},
+                                {Request, "NODELIST.ZIP\r\n"}}));
 }
 
 TEST_F(PollRun, TheSameNodeTwice) {
     const RunResult result =
         run(brokenSession("2:241/12", "NODELIST.ZIP") + brokenSession("2:241/12", "FILES.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+    EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
                                 {"MAILER/MAILER.LOG",
                                  OldMailerLog + pollLogLine("2:241/12") + pollLogLine("2:241/12")},
-                                {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                {Marker, PollFileBytes},
+                                {Flow, PollFileBytes},
                                 // Both broken transfers are asked for.
-                                {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\nFILES.ZIP\r\n"}}));
+                                {Request, "NODELIST.ZIP\r\nFILES.ZIP\r\n"}}));
 }
 
 // A flow file that holds entries is mail queued for the node: it is kept.
 TEST_F(PollRun, AFlowFileWithQueuedEntriesIsKept) {
     const std::string queued = "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A";
-    station.writeFile("OUTBOUND/00F1000C.ILO", queued);
-    station.writeFile("OUTBOUND/00F1000C.-00", "old marker\r\n");
+    station.writeFile(Flow, queued);
+    station.writeFile(Marker, "old marker\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.ILO"), queued);
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.-00"), "\r\n");
+    EXPECT_EQ(station.readFile(Flow), queued);
+    EXPECT_EQ(station.readFile(Marker), PollFileBytes);
 }
 
 TEST_F(PollRun, AnEmptyFlowFileGetsItsEmptyLine) {
-    station.writeFile("OUTBOUND/00F1000C.ILO", "");
+    station.writeFile(Flow, "");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.ILO"), "\r\n");
+    EXPECT_EQ(station.readFile(Flow), PollFileBytes);
 }
 
 // A request written before, by hand or by an earlier run, is still asked for.
 TEST_F(PollRun, AnExistingRequestFileIsAppendedTo) {
-    station.writeFile("OUTBOUND/00F1000C.REQ", "FILES\r\n\x1A");
+    station.writeFile(Request, "FILES\r\n\x1A");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.REQ"), "FILES\r\nNODELIST.ZIP\r\n");
+    EXPECT_EQ(station.readFile(Request), "FILES\r\nNODELIST.ZIP\r\n");
 }
 
 TEST_F(PollRun, AMissingMailerLogIsCreated) {
@@ -121,48 +129,47 @@ TEST_F(PollRun, AMissingMailerLogIsCreated) {
 }
 
 TEST_F(PollRun, WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory) {
-    station.writeFile("MAILER/DURAZA.cfg", "logfile C:\\MAILER\\MAILER.LOG\r\n");
+    station.writeFile(DefaultConfigFile, "logfile C:\\MAILER\\MAILER.LOG\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(written(), (Files{{"00F1000C.-00", "\r\n"},
-                                {"00F1000C.ILO", "\r\n"},
-                                {"00F1000C.REQ", "NODELIST.ZIP\r\n"},
-                                {"MAILER/KVTSCAN.ALL", " \r\n"},
+    EXPECT_EQ(written(), (Files{{markerFile("00F1000C"), PollFileBytes},
+                                {flowFile("00F1000C"), PollFileBytes},
+                                {requestFile("00F1000C"), "NODELIST.ZIP\r\n"},
+                                {RescanFlagFile, RescanFlagBytes},
                                 {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}));
 }
 
 TEST_F(PollRun, BlanksBeforeTheOutboundDirectoryAreNotPartOfThePaths) {
-    station.writeFile("MAILER/DURAZA.cfg",
+    station.writeFile(DefaultConfigFile,
                       "outbound    C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.ILO"), "\r\n");
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.REQ"), "NODELIST.ZIP\r\n");
+    EXPECT_EQ(station.readFile(Flow), PollFileBytes);
+    EXPECT_EQ(station.readFile(Request), "NODELIST.ZIP\r\n");
 }
 
 TEST_F(PollRun, TheMailerLogBeingTheScannedLogEndsQuietlyAfterTheScreenLines) {
-    station.writeFile("MAILER/DURAZA.cfg", "outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n");
+    station.writeFile(DefaultConfigFile, "outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + pollScreenLines("2:241/12"));
+    EXPECT_TRUE(showsExactly(result, OnePoll));
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
 }
 
 TEST_F(PollRun, WithoutALogfileLineTheLogfileMessageComesBeforeAnyFile) {
-    station.writeFile("MAILER/DURAZA.cfg", "outbound C:\\OUTBOUND\r\n");
+    station.writeFile(DefaultConfigFile, "outbound C:\\OUTBOUND\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput,
-              configReadBytes() + pollScreenLines("2:241/12") + lines({LogfileMissing}));
+    EXPECT_TRUE(showsExactly(result, OnePoll + handlerShown(golden::LogfileMissingMessage)));
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
 }
 
-TEST_F(PollRun, AMissingOutboundDirectoryEndsQuietlyAfterThePollLine) {
-    station.writeFile("MAILER/DURAZA.cfg",
+TEST_P(PollOnEitherOutput, AMissingOutboundDirectoryEndsQuietlyAfterThePollLine) {
+    station.writeFile(DefaultConfigFile,
                       "outbound C:\\NOSUCH\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
+    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + pollScreenLines("2:241/12"));
+    EXPECT_TRUE(showsExactly(result, OnePoll));
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}));
 }
 
@@ -172,33 +179,15 @@ TEST_F(PollRun, AFailedTransferBeforeAnyPollEndsQuietly) {
             "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\r\n" +
             brokenSession("2:241/12", "FILES.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
 }
 
 TEST_F(PollRun, AMalformedAddressEndsQuietlyBeforeAnythingIsShown) {
     const RunResult result = run("? 05 Mar 14:07:20 [7] Carrier lost, 2:241/12.0\r\nmore\r\n");
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes());
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
-}
-
-TEST_F(PollRun, PollLinesOnTheTerminal) {
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 5, 1, SessionFound, 12, 0)) << dumpScreen(screen);
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0))
-        << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
-                                     {4, 4, 24},
-                                     {5, 1, static_cast<int>(SessionFound.size())},
-                                     {6, 1, 28}}))
-        << dumpScreen(screen);
-    EXPECT_EQ(screen.cursorRow, 7);
-    EXPECT_EQ(screen.cursorColumn, 1);
 }
 
 TEST_F(PollRun, ElevenPollsScrollTheScreen) {
@@ -213,35 +202,21 @@ TEST_F(PollRun, ElevenPollsScrollTheScreen) {
     const Screen& screen = *result.screen;
     // The tenth poll's line end scrolls once, the eleventh poll twice more:
     // the banner has left the screen and the configuration notice is on row 1.
-    EXPECT_EQ(spanText(screen, {1, 4, 24}), "lese konfiguration... OK") << dumpScreen(screen);
+    EXPECT_EQ(spanText(screen, {1, 4, 24}), std::string(golden::ReadingConfigNotice) + " " +
+                                                std::string(golden::ConfigReadNotice))
+        << dumpScreen(screen);
     for (int node = 1; node <= 11; ++node) {
         const int row = 2 * node;
-        EXPECT_TRUE(textShownAt(screen, row, 1, SessionFound, 12, 0)) << dumpScreen(screen);
+        EXPECT_TRUE(textShownAt(screen, row, 1, golden::SessionFoundLine, 12, 0))
+            << dumpScreen(screen);
         EXPECT_TRUE(textShownAt(screen, row + 1, 1,
-                                "Generiere Poll fuer 2:241/" + std::to_string(node), 12, 0))
+                                golden::pollScreenLine("2:241/" + std::to_string(node)), 12, 0))
             << dumpScreen(screen);
     }
     EXPECT_EQ(spanText(screen, {24, 1, 80}), std::string(80, ' '));
     EXPECT_EQ(spanText(screen, {25, 1, 80}), std::string(80, ' '));
     EXPECT_EQ(screen.cursorRow, 24);
     EXPECT_EQ(screen.cursorColumn, 1);
-}
-
-TEST_F(PollRun, AQuietEndAfterAPollShowsNoMoreThanThePollLines) {
-    station.writeFile("MAILER/DURAZA.cfg",
-                      "outbound C:\\NOSUCH\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), OutputKind::Terminal);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0))
-        << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
-                                     {4, 4, 24},
-                                     {5, 1, static_cast<int>(SessionFound.size())},
-                                     {6, 1, 28}}))
-        << dumpScreen(screen);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The first runs of the whole program: the banner and the stop for a missing
-// mailer directory, once redirected to a pipe and once on a terminal.
+// mailer directory, on a pipe and on a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,24 +7,35 @@
 
 #include "e2e/harness.h"
 #include "e2e/station.h"
-#include "shared/screen_texts.h"
+#include "e2e/station_runs.h"
 
 namespace repoll::e2e {
 namespace {
 
-// Written out here rather than taken from the program's table, so that a
-// wrong byte there shows.
-const std::string MissingKvt = "Umgebungsvariable f\x81r KVT fehlt !";
-const std::string CheckAbandoned =
-    "Logfile-Pr\x81"
-    "fung abgebrochen";
-
-const std::string Title(shared::TitleLine.text);
-const std::string Contact(shared::ContactLine.text);
-
-TEST(RunSkeleton, TitleNamesTheVersion) {
-    EXPECT_NE(Title.find("Version 0.01 beta"), std::string::npos) << Title;
+RunResult runWithout(const Station& station, OutputKind output,
+                     std::vector<std::string> environment = {},
+                     std::vector<std::string> arguments = {}) {
+    RunOptions options;
+    options.environment = std::move(environment);
+    options.arguments = std::move(arguments);
+    options.workingDirectory = station.root();
+    options.output = output;
+    return runRepoll(options);
 }
+
+// Whatever else the title says, it names the tool and its version.
+TEST(RunSkeleton, TheTitleNamesTheToolAndItsVersion) {
+    Station station;
+    const RunResult result = runWithout(station, OutputKind::Pipe);
+    const std::string title = result.standardOutput.substr(0, result.standardOutput.find("\r\n"));
+    EXPECT_EQ(title.rfind(golden::ToolName, 0), 0u) << title;
+    EXPECT_NE(title.find(golden::VersionText), std::string::npos) << title;
+}
+
+// The banner, and the stop in light red at the cursor.
+const Shown BannerAndStop =
+    bannerShown() + Shown{{5, 1, std::string(golden::MissingKvtLine), 12},
+                          {6, 1, std::string(golden::CheckAbandonedLine), 12}};
 
 struct MissingMailerDirCase {
     const char* why;
@@ -32,9 +43,14 @@ struct MissingMailerDirCase {
     std::vector<std::string> arguments;
 };
 
-TEST(RunSkeleton, RedirectedRunWithoutMailerDirWritesBannerAndStop) {
-    const std::string expected =
-        Title + "\r\n" + Contact + "\r\n" + "\r\n" + MissingKvt + "\r\n" + CheckAbandoned + "\r\n";
+class WithoutMailerDir : public ::testing::TestWithParam<OutputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WithoutMailerDir, BothOutputs,
+                         [](const ::testing::TestParamInfo<OutputKind>& info) {
+                             return outputName(info.param);
+                         });
+
+TEST_P(WithoutMailerDir, TheRunShowsTheBannerAndStops) {
     const MissingMailerDirCase cases[] = {
         {"empty environment", {}, {}},
         {"no KVT entry", {"PATH=/usr/bin:/bin", "TASK=1", "HOME=/root"}, {}},
@@ -47,59 +63,34 @@ TEST(RunSkeleton, RedirectedRunWithoutMailerDirWritesBannerAndStop) {
     for (const MissingMailerDirCase& c : cases) {
         SCOPED_TRACE(c.why);
         Station station;
-        RunOptions options;
-        options.environment = c.environment;
-        options.arguments = c.arguments;
-        options.workingDirectory = station.root();
-        const RunResult result = runRepoll(options);
+        const RunResult result = runWithout(station, GetParam(), c.environment, c.arguments);
         EXPECT_TRUE(exitedNormallyWithZero(result));
-        EXPECT_EQ(result.standardOutput, expected);
+        EXPECT_TRUE(showsExactly(result, BannerAndStop));
         EXPECT_EQ(result.standardError, "");
         // No file is opened, let alone made.
         EXPECT_EQ(station.tree(), std::vector<std::string>{});
     }
 }
 
-RunResult runOnTerminalWithoutMailerDir(const Station& station) {
-    RunOptions options;
-    options.output = OutputKind::Terminal;
-    options.workingDirectory = station.root();
-    return runRepoll(options);
-}
-
-TEST(RunSkeleton, TerminalRunWithoutMailerDirShowsBannerAndStop) {
+// Byte 0x81 of the program's texts reaches the terminal as the letter itself.
+TEST(RunSkeleton, TheTerminalShowsTheUmlautAsTheLetter) {
     Station station;
-    const RunResult result = runOnTerminalWithoutMailerDir(station);
+    const RunResult result = runWithout(station, OutputKind::Terminal);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError, "");
     ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-
-    EXPECT_TRUE(textShownAt(screen, 2, 4, Title, 10, 0));
-    EXPECT_TRUE(textShownAt(screen, 3, 4, Contact, 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 5, 1, MissingKvt, 12, 0));
-    EXPECT_TRUE(textShownAt(screen, 6, 1, CheckAbandoned, 12, 0));
-    // Byte 0x81 of the program's texts reaches the terminal as the letter itself.
-    EXPECT_EQ(screen.at(5, 20).codePoint, U'\u00FC');
-    EXPECT_EQ(screen.at(6, 11).codePoint, U'\u00FC');
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(Title.size())},
-                                     {3, 4, static_cast<int>(Contact.size())},
-                                     {5, 1, static_cast<int>(MissingKvt.size())},
-                                     {6, 1, static_cast<int>(CheckAbandoned.size())}}));
-    EXPECT_EQ(screen.cursorRow, 7) << dumpScreen(screen);
-    EXPECT_EQ(screen.cursorColumn, 1) << dumpScreen(screen);
-    EXPECT_EQ(station.tree(), std::vector<std::string>{});
+    EXPECT_EQ(result.screen->at(5, 20).codePoint, U'\u00FC') << dumpScreen(*result.screen);
+    EXPECT_EQ(result.screen->at(6, 11).codePoint, U'\u00FC') << dumpScreen(*result.screen);
 }
 
 TEST(RunSkeleton, TerminalWritesInItsOwnColoursAfterTheRun) {
     Station station;
-    const RunResult result = runOnTerminalWithoutMailerDir(station);
+    const RunResult result = runWithout(station, OutputKind::Terminal);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     // What the shell writes next starts at the program's cursor, in the
     // terminal's own colours, not in the red of the last message.
     const Screen after = emulateTerminal(result.standardOutput + "$ ");
     EXPECT_TRUE(textShownAt(after, 7, 1, "$ ", 7, 0));
-    EXPECT_TRUE(textShownAt(after, 6, 1, CheckAbandoned, 12, 0));
+    EXPECT_TRUE(textShownAt(after, 6, 1, golden::CheckAbandonedLine, 12, 0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -13,114 +14,121 @@
 namespace repoll::e2e {
 namespace {
 
-const std::string ReadingConfig = "lese konfiguration...";
-const std::string LogfileMissing = "Angegebenes Logfile wurde nicht gefunden !";
-
 struct SetupCase {
     const char* why;
     std::vector<std::string> environment;
     std::vector<std::string> arguments;
-    const char* configName;  // nullptr: none written
+    std::string configName;  // empty: none written
     std::string configBytes;
-    std::string output;
+    Shown shown;
     friend std::ostream& operator<<(std::ostream& out, const SetupCase& c) { return out << c.why; }
 };
 
-class SetupRun : public ::testing::TestWithParam<SetupCase> {};
+class SetupRun : public ::testing::TestWithParam<std::tuple<SetupCase, OutputKind>> {};
 
-TEST_P(SetupRun, WritesExactlyTheseLines) {
-    const SetupCase& c = GetParam();
+TEST_P(SetupRun, ShowsExactlyTheseLines) {
+    const auto& [c, output] = GetParam();
     Station station;
     station.makeDirectory("MAILER");
     station.writeFile("BT/BINK.LOG", "+ 05 Mar 14:07:01 nothing broken\r\n");
-    if (c.configName != nullptr) {
-        station.writeFile(std::string("MAILER/") + c.configName, c.configBytes);
+    if (!c.configName.empty()) {
+        station.writeFile("MAILER/" + c.configName, c.configBytes);
     }
     StationRun run;
     run.environment = c.environment;
     run.arguments = c.arguments;
+    run.output = output;
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, c.output);
+    EXPECT_TRUE(showsExactly(result, c.shown));
     EXPECT_EQ(result.standardError, "");
 }
 
 const std::string Config = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
+const std::string DefaultConfigName(golden::DefaultConfigName);
+
+// The banner and the notice of a configuration that was not read.
+Shown configNotRead() {
+    return bannerShown() + readingConfigShown();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupRun,
-    ::testing::Values(
-        SetupCase{
-            "TaskConfigurationMissing",
-            {"TASK=3", "KVT=C:\\MAILER"},
-            {"C:\\BT\\BINK.LOG"},
-            "DURAZA.cfg",
-            Config,
-            bannerBytes() + lines({ReadingConfig, "DURAZA3.CFG konnte nicht gefunden werden !"})},
-        SetupCase{
-            "DefaultConfigurationMissing",
-            {"KVT=C:\\MAILER"},
-            {"C:\\BT\\BINK.LOG"},
-            "DURAZA2.cfg",
-            Config,
-            bannerBytes() + lines({ReadingConfig, "DURAZA.CFG konnte nicht gefunden werden !"})},
-        // "DURAZA" and a task of three characters make a name part of nine.
-        SetupCase{"TaskOfThreeCharactersEndsQuietly",
-                  {"TASK=123", "KVT=C:\\MAILER"},
-                  {"C:\\BT\\BINK.LOG"},
-                  "DURAZA123.cfg",
-                  Config,
-                  bannerBytes() + lines({ReadingConfig})},
-        SetupCase{"BlanksWithoutALineEndEndQuietlyWithoutOK",
-                  {"KVT=C:\\MAILER"},
-                  {"C:\\BT\\BINK.LOG"},
-                  "DURAZA.cfg",
-                  Config + "   ",
-                  bannerBytes() + lines({ReadingConfig})},
-        SetupCase{"MissingMailerDirectoryEndsQuietly",
-                  {"KVT=C:\\NOSUCH"},
-                  {"C:\\BT\\BINK.LOG"},
-                  nullptr,
-                  "",
-                  bannerBytes() + lines({ReadingConfig})},
-        SetupCase{"TaskConfigurationFound",
-                  {"TASK=2", "KVT=C:\\MAILER"},
-                  {"C:\\BT\\BINK.LOG"},
-                  "DURAZA2.cfg",
-                  Config,
-                  configReadBytes() + lines({shared::NoSessionErrorNotice.text})},
-        SetupCase{"NoCommandTail",
-                  {"KVT=C:\\MAILER"},
-                  {},
-                  "DURAZA.cfg",
-                  Config,
-                  configReadBytes() + lines({LogfileMissing})},
-        // The missing scanned log is told as such, not as a missing configuration.
-        SetupCase{"ScannedLogMissing",
-                  {"KVT=C:\\MAILER"},
-                  {"C:\\BT\\NOSUCH.LOG"},
-                  "DURAZA.cfg",
-                  Config,
-                  configReadBytes() + lines({LogfileMissing})},
-        SetupCase{"ScannedLogDirectoryMissingEndsQuietly",
-                  {"KVT=C:\\MAILER"},
-                  {"C:\\NOSUCH\\BINK.LOG"},
-                  "DURAZA.cfg",
-                  Config,
-                  configReadBytes()},
-        SetupCase{"TheTailIsUpperCasedAndFound",
-                  {"KVT=C:\\MAILER"},
-                  {"  c:\\bt\\bink.log"},
-                  "duraza.cfg",
-                  Config,
-                  configReadBytes() + lines({shared::NoSessionErrorNotice.text})}),
-    [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.why); });
+    ::testing::Combine(
+        ::testing::Values(
+            SetupCase{"TaskConfigurationMissing",
+                      {"TASK=3", "KVT=C:\\MAILER"},
+                      {"C:\\BT\\BINK.LOG"},
+                      DefaultConfigName,
+                      Config,
+                      configNotRead() + handlerShown(golden::taskConfigMissingMessage("3"))},
+            SetupCase{"DefaultConfigurationMissing",
+                      {"KVT=C:\\MAILER"},
+                      {"C:\\BT\\BINK.LOG"},
+                      golden::taskConfigName("2"),
+                      Config,
+                      configNotRead() + handlerShown(golden::DefaultConfigMissingMessage)},
+            // "DURAZA" and a task of three characters make a name part of nine.
+            SetupCase{"TaskOfThreeCharactersEndsQuietly",
+                      {"TASK=123", "KVT=C:\\MAILER"},
+                      {"C:\\BT\\BINK.LOG"},
+                      golden::taskConfigName("123"),
+                      Config,
+                      configNotRead()},
+            SetupCase{"BlanksWithoutALineEndEndQuietlyWithoutOK",
+                      {"KVT=C:\\MAILER"},
+                      {"C:\\BT\\BINK.LOG"},
+                      DefaultConfigName,
+                      Config + "   ",
+                      configNotRead()},
+            SetupCase{"MissingMailerDirectoryEndsQuietly",
+                      {"KVT=C:\\NOSUCH"},
+                      {"C:\\BT\\BINK.LOG"},
+                      "",
+                      "",
+                      configNotRead()},
+            SetupCase{"TaskConfigurationFound",
+                      {"TASK=2", "KVT=C:\\MAILER"},
+                      {"C:\\BT\\BINK.LOG"},
+                      golden::taskConfigName("2"),
+                      Config,
+                      configReadShown() + noSessionShown()},
+            SetupCase{"NoCommandTail",
+                      {"KVT=C:\\MAILER"},
+                      {},
+                      DefaultConfigName,
+                      Config,
+                      configReadShown() + handlerShown(golden::LogfileMissingMessage)},
+            // The missing scanned log is told as such, not as a missing configuration.
+            SetupCase{"ScannedLogMissing",
+                      {"KVT=C:\\MAILER"},
+                      {"C:\\BT\\NOSUCH.LOG"},
+                      DefaultConfigName,
+                      Config,
+                      configReadShown() + handlerShown(golden::LogfileMissingMessage)},
+            SetupCase{"ScannedLogDirectoryMissingEndsQuietly",
+                      {"KVT=C:\\MAILER"},
+                      {"C:\\NOSUCH\\BINK.LOG"},
+                      DefaultConfigName,
+                      Config,
+                      configReadShown()},
+            // The station spells the configuration's name in lower case.
+            SetupCase{"TheTailIsUpperCasedAndFound",
+                      {"KVT=C:\\MAILER"},
+                      {"  c:\\bt\\bink.log"},
+                      "duraza.cfg",
+                      Config,
+                      configReadShown() + noSessionShown()}),
+        BothOutputs),
+    [](const ::testing::TestParamInfo<std::tuple<SetupCase, OutputKind>>& info) {
+        return std::get<0>(info.param).why + outputName(std::get<1>(info.param));
+    });
 
 // A run whose whole environment has this many entries: REPOLL_DRIVES, KVT and
 // fillers, no fixed clock (its library would add entries of its own).
 RunResult runWithEnvironmentOf(std::size_t entries) {
     Station station;
-    station.writeFile("MAILER/DURAZA.cfg", Config);
+    station.writeFile(DefaultConfigFile, Config);
     StationRun run;
     run.clock.clear();
     run.environment = {"KVT=C:\\MAILER"};
@@ -133,53 +141,34 @@ RunResult runWithEnvironmentOf(std::size_t entries) {
 TEST(SetupRun, AnEnvironmentOf255EntriesEndsQuietlyBeforeTheConfiguration) {
     const RunResult result = runWithEnvironmentOf(255);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, bannerBytes());
+    EXPECT_TRUE(showsExactly(result, bannerShown()));
 }
 
 TEST(SetupRun, AnEnvironmentOf254EntriesIsRead) {
     const RunResult result = runWithEnvironmentOf(254);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() + lines({LogfileMissing}));
-}
-
-TEST(SetupRun, MissingConfigurationOnTheTerminal) {
-    Station station;
-    station.makeDirectory("MAILER");
-    StationRun run;
-    run.environment = {"TASK=3", "KVT=C:\\MAILER"};
-    run.arguments = {"C:\\BT\\BINK.LOG"};
-    run.output = OutputKind::Terminal;
-    const RunResult result = runOnStation(station, run);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    const std::string message = "DURAZA3.CFG konnte nicht gefunden werden !";
-    EXPECT_TRUE(textShownAt(screen, 4, 4, ReadingConfig, 15, 0)) << dumpScreen(screen);
-    EXPECT_TRUE(textShownAt(screen, 7, 4, message, 12, 0)) << dumpScreen(screen);
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(shared::TitleLine.text.size())},
-                                     {3, 4, static_cast<int>(shared::ContactLine.text.size())},
-                                     {4, 4, static_cast<int>(ReadingConfig.size())},
-                                     {7, 4, static_cast<int>(message.size())}}))
-        << dumpScreen(screen);
-    EXPECT_EQ(screen.cursorRow, 8);
-    EXPECT_EQ(screen.cursorColumn, 1);
+    EXPECT_TRUE(
+        showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }
 
 TEST(SetupRun, ConfigurationReadOnTheTerminal) {
     Station station;
-    station.writeFile("MAILER/DURAZA.cfg", Config);
+    station.writeFile(DefaultConfigFile, Config);
     StationRun run;
     run.output = OutputKind::Terminal;
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    // "lese konfiguration..." from column 4 to 24, a blank, "OK" at 26 and 27.
-    EXPECT_EQ(spanText(screen, {4, 1, 28}), "   lese konfiguration... OK ") << dumpScreen(screen);
+    // The notice from column 4 to 24, a blank, "OK" at 26 and 27.
+    EXPECT_EQ(spanText(screen, {4, 1, 28}), "   " + std::string(golden::ReadingConfigNotice) + " " +
+                                                std::string(golden::ConfigReadNotice) + " ")
+        << dumpScreen(screen);
     // The blank in column 25 is never written and keeps the cleared screen's colour.
     EXPECT_TRUE(spanHasColour(screen, {4, 4, 21}, 15, 0));
     EXPECT_TRUE(spanHasColour(screen, {4, 26, 2}, 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 7, 4, LogfileMissing, 12, 0)) << dumpScreen(screen);
+    EXPECT_TRUE(textShownAt(screen, 7, 4, golden::LogfileMissingMessage, 12, 0))
+        << dumpScreen(screen);
 }
 
 }  // namespace

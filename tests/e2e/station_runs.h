@@ -1,9 +1,12 @@
 // Runs of repoll on a station laid out as a DOS mailer sees it: drive C is the
 // station's root (REPOLL_DRIVES), the mailer directory is C:\MAILER, and the
-// clock stands at 14:07:33 on 5 March unless a test says otherwise.
+// clock stands at 14:07:33 on 5 March unless a test says otherwise. Beside
+// them, what such a run shows, described once for both outputs: the bytes on
+// a pipe and the texts, their places and colours on the terminal.
 #pragma once
 
-#include <initializer_list>
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +14,11 @@
 
 #include "e2e/harness.h"
 #include "e2e/station.h"
-#include "shared/screen_texts.h"
+#include "support/golden_texts.h"
 
 namespace repoll::e2e {
+
+using golden::lines;
 
 inline constexpr std::string_view StationClock = "2026-03-05 14:07:33.00";
 
@@ -25,69 +30,88 @@ struct StationRun {
     std::optional<RunAs> runAs;
 };
 
-inline RunResult runOnStation(const Station& station, const StationRun& run) {
-    RunOptions options;
-    options.environment = {"REPOLL_DRIVES=C=" + station.root().string()};
-    options.environment.insert(options.environment.end(), run.environment.begin(),
-                               run.environment.end());
-    options.arguments = run.arguments;
-    options.workingDirectory = station.root();
-    options.output = run.output;
-    options.runAs = run.runAs;
-    if (!run.clock.empty()) {
-        options.fixedClock = run.clock;
-    }
-    return runRepoll(options);
-}
+RunResult runOnStation(const Station& station, const StationRun& run);
 
-// The station most run tests start from: the configuration names
-// C:\OUTBOUND and the mailer log C:\MAILER\MAILER.LOG, which holds one line.
+// The tests that hold for either output run once on each.
+inline const auto BothOutputs = ::testing::Values(OutputKind::Pipe, OutputKind::Terminal);
+// "OnAPipe" or "OnTheTerminal", for the names of those tests.
+std::string outputName(OutputKind output);
+
+// ---- The standard station ----
+
+// The configuration names C:\OUTBOUND and the mailer log C:\MAILER\MAILER.LOG,
+// which holds one line.
 inline const std::string StandardConfig =
     "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
 inline const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
 // A log line from before the minute the scan looks for.
 inline const std::string OlderSession = "+ 05 Mar 13:50:00 [6] an older session\r\n";
 
-inline void layOutStandardStation(const Station& station) {
-    station.writeFile("MAILER/DURAZA.cfg", StandardConfig);
-    station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
-    station.makeDirectory("OUTBOUND");
-}
+// Where the run finds its configuration and writes its rescan flag, below the
+// station's root.
+inline const std::string DefaultConfigFile = "MAILER/" + std::string(golden::DefaultConfigName);
+inline const std::string RescanFlagFile = "MAILER/" + std::string(golden::RescanFlagName);
+std::string taskConfigFile(std::string_view task);
+
+// A poll's files and the request file, by the path of their stem below the
+// station's root ("OUTBOUND/00F1000C").
+std::string flowFile(std::string_view stem);
+std::string markerFile(std::string_view stem);
+std::string requestFile(std::string_view stem);
+
+// What the files of a poll hold, as the tests' maps of files take them.
+inline const std::string PollFileBytes(golden::PollFileBytes);
+inline const std::string RescanFlagBytes(golden::RescanFlagBytes);
+
+void layOutStandardStation(const Station& station);
 
 // A broken session for a node in the station's minute: its start, the lost
 // carrier, the broken transfer and one more line, so that the lost carrier is
 // not the last item.
-inline std::string brokenSession(const std::string& address, const std::string& file) {
-    return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
-           "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
-           "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
-           "+ 05 Mar 14:07:22 [7] session ended\r\n";
-}
+std::string brokenSession(const std::string& address, const std::string& file);
 
 // The line a poll at the station's clock appends to the mailer log.
-inline std::string pollLogLine(const std::string& address) {
-    return "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n";
-}
+std::string pollLogLine(std::string_view address);
 
-// The texts, each followed by CR LF, as a redirected run writes them.
-inline std::string lines(std::initializer_list<std::string_view> texts) {
-    std::string bytes;
-    for (std::string_view text : texts) {
-        bytes.append(text);
-        bytes.append("\r\n");
-    }
-    return bytes;
-}
+// ---- What a run shows ----
 
-// What every run writes first: the title, the contact line and an empty line.
-inline std::string bannerBytes() {
-    return lines({shared::TitleLine.text, shared::ContactLine.text, ""});
-}
+// A text as the run writes it: on a pipe its bytes and CR LF, on the terminal
+// from its row and column in its foreground on black.
+struct ShownLine {
+    int row;
+    int column;
+    std::string text;
+    int foreground;
+};
+using Shown = std::vector<ShownLine>;
 
+// The title, the contact line and the empty line that every run starts with.
+Shown bannerShown();
 // The banner and the configuration notices of a run that read its
 // configuration.
-inline std::string configReadBytes() {
-    return bannerBytes() + lines({shared::ReadingConfigNotice.text, shared::ConfigReadNotice.text});
-}
+Shown configReadShown();
+// Just the notice before the configuration is read, row 4.
+ShownLine readingConfigShown();
+// A poll's pair, from this row on.
+Shown pollShown(std::string_view address, int row);
+// The handler's message on row 7.
+ShownLine handlerShown(std::string_view message);
+// The closing notice of a scan that found nothing.
+ShownLine noSessionShown();
+
+Shown operator+(Shown lines, const Shown& more);
+Shown operator+(Shown lines, const ShownLine& more);
+
+// The run showed exactly these lines and nothing else: on a pipe, standard
+// output holds their bytes in order; on the terminal, each stands in its
+// place and colour, every other cell is blank, and the cursor waits at
+// column 1 below the last. On the terminal the lines must keep apart from
+// each other and each fit its row, above row 24.
+::testing::AssertionResult showsExactly(const RunResult& result, const Shown& shown);
+
+// What a redirected run writes first: the banner.
+std::string bannerBytes();
+// The banner and the configuration notices.
+std::string configReadBytes();
 
 }  // namespace repoll::e2e
