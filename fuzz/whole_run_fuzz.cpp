@@ -38,6 +38,7 @@
 #include "prims/channels.h"
 #include "run/run_program.h"
 #include "shared/console.h"
+#include "support/golden_texts.h"
 #include "support/process_image.h"
 
 namespace repoll::fuzz {
@@ -49,6 +50,9 @@ constexpr std::string_view PartDivider = "~~~\n";
 const std::string StandardConfig = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
 const std::string OldMailerLog = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
 const std::string QueuedFlowFile = "^C:\\OUTBOUND\\0000FFFE.PKT\r\n";
+// The configuration without a task and with task 1, below the station.
+const std::string DefaultConfigFile = "MAILER/" + std::string(golden::DefaultConfigName);
+const std::string TaskConfigFile = "MAILER/" + golden::taskConfigName("1");
 constexpr platform::ClockReading StandardClock = {14, 7, 33, 0, 5, 3, 2026};
 
 fs::path sandbox;  // holds nothing but the station and the working directory
@@ -181,9 +185,11 @@ std::map<std::string, std::string> layStation(const Input& input) {
     std::error_code ignored;
     fs::remove_all(station, ignored);
     const std::map<std::string, std::string> files = {
-        {"MAILER/DURAZA.cfg", input.config},       {"MAILER/DURAZA1.cfg", input.config},
-        {"MAILER/MAILER.LOG", OldMailerLog},       {"BT/BINK.LOG", input.log},
-        {"OUTBOUND/00F10005.ILO", QueuedFlowFile},
+        {DefaultConfigFile, input.config},
+        {TaskConfigFile, input.config},
+        {"MAILER/MAILER.LOG", OldMailerLog},
+        {"BT/BINK.LOG", input.log},
+        {"OUTBOUND/00F10005" + std::string(golden::FlowFileExtension), QueuedFlowFile},
     };
     for (const char* directory : {"MAILER", "BT", "OUTBOUND"}) {
         fs::create_directories(station / directory);
@@ -216,8 +222,8 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
         });
     }
     if (input.standardSetting) {
-        for (const char* path : {"BT/BINK.LOG", "MAILER/DURAZA.cfg"}) {
-            check(readFile(station / path) == before.at(path), std::string(path) + " was changed");
+        for (const std::string& path : {std::string("BT/BINK.LOG"), DefaultConfigFile}) {
+            check(readFile(station / path) == before.at(path), path + " was changed");
         }
     }
     std::vector<std::string> names;

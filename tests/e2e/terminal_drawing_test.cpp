@@ -11,8 +11,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "e2e/harness.h"
+#include "support/golden_texts.h"
 
 // This binary does not link the program's library; the drawing is pure and
 // self-contained, so its sources are compiled in here.
@@ -237,7 +239,7 @@ TEST(TerminalDrawing, ANarrowerTerminalLosesOnlyTheColumnsPastItsEdge) {
 TEST(TerminalDrawing, AfterTheReleaseTheTerminalWritesInItsOwnColoursAtTheCursor) {
     Emulator emulator(25, 80);
     ScreenImage image;
-    const std::string message = "Angegebenes Logfile wurde nicht gefunden !";
+    const std::string_view message = golden::LogfileMissingMessage;
     for (size_t i = 0; i < message.size(); ++i) {
         image.cells[6 * ScreenColumns + 3 + i] = {static_cast<unsigned char>(message[i]), 0x0C};
     }
@@ -251,7 +253,7 @@ TEST(TerminalDrawing, AfterTheReleaseTheTerminalWritesInItsOwnColoursAtTheCursor
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&prompt.fg));
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&prompt.bg));
     EXPECT_EQ(emulator.cursor(), std::make_pair(8, 3));
-    EXPECT_EQ(emulator.cell(7, 4).chars[0], static_cast<uint32_t>('A'));
+    EXPECT_EQ(emulator.cell(7, 4).chars[0], static_cast<uint32_t>(message[0]));
     EXPECT_EQ(pcColour(emulator.cell(7, 4).fg, true), 12);
 }
 

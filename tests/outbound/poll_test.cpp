@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/golden_texts.h"
+
 namespace repoll::outbound {
 namespace {
 
@@ -11,10 +13,11 @@ TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
     stamp.monthNumber = 12;
     stamp.hourMinuteText = "10:35";
     stamp.secondsText = ":07";
-    EXPECT_EQ(pollLogLine(stamp, "2:241/12"), "P 21 Dec 10:35:07 QEV  creating poll for 2:241/12");
+    EXPECT_EQ(pollLogLine(stamp, "2:241/12"),
+              golden::pollLogText("21", 12, "10:35:07", "2:241/12"));
     // The display text goes in as the address gave it, blanks and all.
     EXPECT_EQ(pollLogLine(stamp, "2: 241/ 12"),
-              "P 21 Dec 10:35:07 QEV  creating poll for 2: 241/ 12");
+              golden::pollLogText("21", 12, "10:35:07", "2: 241/ 12"));
 }
 
 }  // namespace

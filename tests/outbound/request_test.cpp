@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "errors/run_error.h"
+#include "support/golden_texts.h"
 #include "support/raised_code.h"
 
 namespace repoll::outbound {
@@ -61,10 +63,10 @@ TEST(RequestFailedFile, WithoutAPollTheRunEndsAndTheRequestPathStaysEmpty) {
 
 TEST(RequestFailedFile, TheRequestPathTakesItsFormBeforeTheWindowIsCut) {
     shared::RunContext context;
-    context.requestPath = "C:\\OUT\\00F1000C.ILO";
+    context.requestPath = "C:\\OUT\\00F1000C" + std::string(golden::FlowFileExtension);
     EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving NOFILE", context); }),
               ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(context.requestPath, "C:\\OUT\\00F1000C.REQ");
+    EXPECT_EQ(context.requestPath, "C:\\OUT\\00F1000C" + std::string(golden::RequestFileExtension));
 }
 
 }  // namespace

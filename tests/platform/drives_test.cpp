@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 #include "support/fake_host.h"
+#include "support/golden_texts.h"
 
 namespace repoll::platform {
 namespace {
@@ -61,8 +62,7 @@ TEST(Drives, WarnsOnceForEachIgnoredEntry) {
     ::testing::internal::CaptureStderr();
     loadDrives("bogus;C=/c;D:/d");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "repoll: REPOLL_DRIVES: ignoring entry \"bogus\"\n"
-              "repoll: REPOLL_DRIVES: ignoring entry \"D:/d\"\n");
+              golden::drivesWarning("bogus") + golden::drivesWarning("D:/d"));
     EXPECT_EQ(driveHostDirectory('C'), "/c");
     EXPECT_EQ(driveHostDirectory('D'), std::nullopt);
 }

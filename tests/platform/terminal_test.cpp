@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "platform/terminal_drawing.h"
+#include "support/golden_texts.h"
 
 namespace repoll::platform {
 namespace {
@@ -300,11 +301,12 @@ TEST(TerminalDrawing, ScrollingDrawsFarLessThanTheWholeScreenPerLine) {
     ScreenImage shown = blankImage();
     for (int row = 1; row <= 24; ++row) {
         put(shown, row, 1,
-            row % 2 == 0 ? "Generiere Poll fuer 2:241/12" : "Abgebrochene Session gefunden !",
+            row % 2 == 0 ? golden::pollScreenLine("2:241/12")
+                         : std::string(golden::SessionFoundLine),
             0x0C);
     }
     ScreenImage wanted = withCursor(scrolledBy(shown, 1, 0x0C), 24, 1);
-    put(wanted, 23, 1, "Generiere Poll fuer 2:241/13", 0x0C);
+    put(wanted, 23, 1, golden::pollScreenLine("2:241/13"), 0x0C);
     EXPECT_LT(terminalUpdate(&shown, wanted).size(), 200u);
 }
 

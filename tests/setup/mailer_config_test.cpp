@@ -8,6 +8,7 @@
 
 #include "errors/run_error.h"
 #include "prims/channels.h"
+#include "support/golden_texts.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
@@ -50,9 +51,9 @@ TEST_P(ConfigFile, GivesOutboundAndMailerLog) {
     if (c.taskId != nullptr) {
         context.taskFound = true;
         context.taskId = c.taskId;
-        dir.write(std::string("DURAZA") + c.taskId + ".cfg", c.bytes);
+        dir.write(golden::taskConfigName(c.taskId), c.bytes);
     } else {
-        dir.write("DURAZA.cfg", c.bytes);
+        dir.write(golden::DefaultConfigName, c.bytes);
     }
     EXPECT_EQ(readConfig(context), c.failure);
     EXPECT_EQ(context.outboundDir, c.outboundDir);
@@ -93,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"UnclosedQuote", "\"outbound x\r\nlogfile y\r\n", " x\r\nlogfile y\r\n\\", ""}));
 
 TEST_F(MailerConfig, TaskFileIsChosenWhenATaskIsSet) {
-    dir.write("DURAZA.cfg", "outbound default\r\n");
-    dir.write("DURAZA2.cfg", "outbound task\r\n");
+    dir.write(golden::DefaultConfigName, "outbound default\r\n");
+    dir.write(golden::taskConfigName("2"), "outbound task\r\n");
     context.taskFound = true;
     context.taskId = "2";
     EXPECT_EQ(readConfig(context), std::nullopt);
@@ -103,8 +104,8 @@ TEST_F(MailerConfig, TaskFileIsChosenWhenATaskIsSet) {
 }
 
 TEST_F(MailerConfig, DefaultFileWithoutATask) {
-    dir.write("DURAZA.cfg", "outbound default\r\n");
-    dir.write("DURAZA2.cfg", "outbound task\r\n");
+    dir.write(golden::DefaultConfigName, "outbound default\r\n");
+    dir.write(golden::taskConfigName("2"), "outbound task\r\n");
     EXPECT_EQ(readConfig(context), std::nullopt);
     EXPECT_EQ(context.configMode, ConfigMode::DefaultConfig);
     EXPECT_EQ(context.outboundDir, " default\\");
@@ -123,7 +124,7 @@ TEST_F(MailerConfig, TheModeIsSetBeforeAMissingFileIsReported) {
 }
 
 TEST_F(MailerConfig, ATaskOfThreeCharactersMakesTheNameTooLong) {
-    dir.write("DURAZA123.cfg", "outbound x\r\n");
+    dir.write(golden::taskConfigName("123"), "outbound x\r\n");
     context.taskFound = true;
     context.taskId = "123";
     EXPECT_EQ(readConfig(context), ErrorCode::BadFileName);
@@ -135,7 +136,7 @@ TEST_F(MailerConfig, AMissingMailerDirectory) {
 }
 
 TEST_F(MailerConfig, TheConfigurationStaysOpenOnChannelThree) {
-    dir.write("DURAZA.cfg", "outbound x\r\n");
+    dir.write(golden::DefaultConfigName, "outbound x\r\n");
     EXPECT_EQ(readConfig(context), std::nullopt);
     EXPECT_TRUE(prims::atEnd(prims::ConfigChannel));
 }

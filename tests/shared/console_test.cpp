@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/screen_texts.h"
+#include "support/golden_texts.h"
 #include "support/raised_code.h"
 
 namespace repoll::shared {
@@ -286,34 +286,41 @@ TEST_F(ConsoleModel, WriteLineTakesEveryByteAsACharacter) {
     EXPECT_EQ(screenImage().cursorRow, 9);
 }
 
+// The colours of the run: the title's light green, the notices' bright white,
+// the poll lines' and messages' light red.
+constexpr Colour Title{10, 0};
+constexpr Colour Notice{15, 0};
+constexpr Colour Alert{12, 0};
+
 // The banner and the configuration notices as the run writes them.
 void writeBannerAndConfiguration() {
-    useColour(TitleColour);
-    writeAt(TitleLine.row, TitleLine.column, TitleLine.text);
-    useColour(NoticeColour);
-    writeAt(ContactLine.row, ContactLine.column, ContactLine.text);
+    useColour(Title);
+    writeAt(2, 4, golden::TitleLine);
+    useColour(Notice);
+    writeAt(3, 4, golden::ContactLine);
     writeLine("");
-    writeAt(ReadingConfigNotice.row, ReadingConfigNotice.column, ReadingConfigNotice.text);
-    writeAt(ConfigReadNotice.row, ConfigReadNotice.column, ConfigReadNotice.text);
+    writeAt(4, 4, golden::ReadingConfigNotice);
+    writeAt(4, 26, golden::ConfigReadNotice);
 }
 
 std::string pollLine(int poll) {
-    return std::string(PollLinePrefix.text) + "2:241/" + std::to_string(poll);
+    return golden::pollScreenLine("2:241/" + std::to_string(poll));
 }
 
 void writePoll(int poll) {
-    useColour(AlertColour);
-    writeLine(SessionFoundLine.text);
+    useColour(Alert);
+    writeLine(golden::SessionFoundLine);
     writeLine(pollLine(poll));
 }
 
 TEST_F(ConsoleModel, BannerAndConfigurationRows) {
     writeBannerAndConfiguration();
-    EXPECT_EQ(rowText(2), rowWith(4, TitleLine.text));
+    EXPECT_EQ(rowText(2), rowWith(4, golden::TitleLine));
     EXPECT_EQ(cellAt(2, 4).attribute, 0x0A);
-    EXPECT_EQ(rowText(3), rowWith(4, ContactLine.text));
+    EXPECT_EQ(rowText(3), rowWith(4, golden::ContactLine));
     EXPECT_EQ(cellAt(3, 4).attribute, 0x0F);
-    EXPECT_EQ(rowText(4), rowWith(4, "lese konfiguration... OK"));
+    EXPECT_EQ(rowText(4), rowWith(4, std::string(golden::ReadingConfigNotice) + " " +
+                                         std::string(golden::ConfigReadNotice)));
     // On purpose: the blank between notice and "OK" was never written and
     // keeps the colour of clearScreen.
     EXPECT_EQ(cellAt(4, 24).attribute, 0x0F);
@@ -324,26 +331,26 @@ TEST_F(ConsoleModel, BannerAndConfigurationRows) {
 }
 
 TEST_F(ConsoleModel, PollPairsTakeTwoRowsEachFromRow5) {
-    useColour(TitleColour);
-    writeAt(TitleLine.row, TitleLine.column, TitleLine.text);
-    useColour(NoticeColour);
-    writeAt(ContactLine.row, ContactLine.column, ContactLine.text);
+    useColour(Title);
+    writeAt(2, 4, golden::TitleLine);
+    useColour(Notice);
+    writeAt(3, 4, golden::ContactLine);
     writeLine("");
     for (int poll = 1; poll <= 9; ++poll) {
         writePoll(poll);
     }
-    EXPECT_EQ(rowText(5), rowWith(1, SessionFoundLine.text));
+    EXPECT_EQ(rowText(5), rowWith(1, golden::SessionFoundLine));
     EXPECT_EQ(rowText(6), rowWith(1, pollLine(1)));
-    EXPECT_EQ(rowText(21), rowWith(1, SessionFoundLine.text));
+    EXPECT_EQ(rowText(21), rowWith(1, golden::SessionFoundLine));
     EXPECT_EQ(rowText(22), rowWith(1, pollLine(9)));
-    EXPECT_EQ(rowText(2), rowWith(4, TitleLine.text)) << "nine polls scroll nothing";
+    EXPECT_EQ(rowText(2), rowWith(4, golden::TitleLine)) << "nine polls scroll nothing";
     EXPECT_EQ(screenImage().cursorRow, 23);
 
     // The tenth writes its second line on row 24, and the line end after it
     // scrolls already.
     writePoll(10);
-    EXPECT_EQ(rowText(1), rowWith(4, TitleLine.text));
-    EXPECT_EQ(rowText(22), rowWith(1, SessionFoundLine.text));
+    EXPECT_EQ(rowText(1), rowWith(4, golden::TitleLine));
+    EXPECT_EQ(rowText(22), rowWith(1, golden::SessionFoundLine));
     EXPECT_EQ(rowText(23), rowWith(1, pollLine(10)));
     EXPECT_EQ(rowText(24), BlankRow);
     EXPECT_TRUE(rowHasAttribute(24, 0x0C));
@@ -351,9 +358,9 @@ TEST_F(ConsoleModel, PollPairsTakeTwoRowsEachFromRow5) {
 
     // From then on every line scrolls: the banner leaves the screen.
     writePoll(11);
-    EXPECT_NE(rowText(1), rowWith(4, TitleLine.text));
+    EXPECT_NE(rowText(1), rowWith(4, golden::TitleLine));
     EXPECT_EQ(rowText(1), BlankRow) << "row 4 of the start, the empty line";
-    EXPECT_EQ(rowText(2), rowWith(1, SessionFoundLine.text));
+    EXPECT_EQ(rowText(2), rowWith(1, golden::SessionFoundLine));
     EXPECT_EQ(rowText(3), rowWith(1, pollLine(1)));
     EXPECT_EQ(rowText(23), rowWith(1, pollLine(11)));
     EXPECT_EQ(rowText(25), BlankRow);
@@ -362,13 +369,13 @@ TEST_F(ConsoleModel, PollPairsTakeTwoRowsEachFromRow5) {
 
 TEST_F(ConsoleModel, APollLineOverEightyColumnsPushesTheNextPairDown) {
     setCursor(5, 1);
-    useColour(AlertColour);
-    writeLine(SessionFoundLine.text);
-    const std::string longAddress(70, '9');
-    writeLine(std::string(PollLinePrefix.text) + longAddress);
-    EXPECT_EQ(rowText(7), rowWith(1, (std::string(PollLinePrefix.text) + longAddress).substr(80)));
+    useColour(Alert);
+    writeLine(golden::SessionFoundLine);
+    const std::string longLine = golden::pollScreenLine(std::string(70, '9'));
+    writeLine(longLine);
+    EXPECT_EQ(rowText(7), rowWith(1, longLine.substr(80)));
     writePoll(2);
-    EXPECT_EQ(rowText(8), rowWith(1, SessionFoundLine.text));
+    EXPECT_EQ(rowText(8), rowWith(1, golden::SessionFoundLine));
     EXPECT_EQ(rowText(9), rowWith(1, pollLine(2)));
 }
 
@@ -377,21 +384,22 @@ TEST_F(ConsoleModel, AHandlerMessageOverwritesOnlyItsOwnSpanOfRow7) {
     writePoll(1);
     writePoll(2);  // its first line stands on row 7
     const std::string before = rowText(7);
-    ASSERT_EQ(before, rowWith(1, SessionFoundLine.text));
+    ASSERT_EQ(before, rowWith(1, golden::SessionFoundLine));
 
-    useColour(AlertColour);
-    writeAt(LogfileMissingMessage.row, LogfileMissingMessage.column, LogfileMissingMessage.text);
-    useColour(NoticeColour);
-    EXPECT_EQ(rowText(7), "Abg" + rowWith(4, LogfileMissingMessage.text).substr(3));
+    useColour(Alert);
+    writeAt(7, 4, golden::LogfileMissingMessage);
+    useColour(Notice);
+    EXPECT_EQ(rowText(7), std::string(golden::SessionFoundLine.substr(0, 3)) +
+                              rowWith(4, golden::LogfileMissingMessage).substr(3));
     EXPECT_EQ(screenImage().cursorRow, 8);
     EXPECT_EQ(colourInForce(), 0x0F);
 
     // Over a row longer than the message, the rest of the row stays.
     const std::string longRow = letters(75);
     writeAt(7, 1, longRow);
-    writeAt(7, 4, DefaultConfigMissingMessage.text);
-    const size_t end = 3 + DefaultConfigMissingMessage.text.size();
-    EXPECT_EQ(rowText(7), longRow.substr(0, 3) + std::string(DefaultConfigMissingMessage.text) +
+    writeAt(7, 4, golden::DefaultConfigMissingMessage);
+    const size_t end = 3 + golden::DefaultConfigMissingMessage.size();
+    EXPECT_EQ(rowText(7), longRow.substr(0, 3) + std::string(golden::DefaultConfigMissingMessage) +
                               longRow.substr(end) + std::string(80 - 75, ' '));
 }
 

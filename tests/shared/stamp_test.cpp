@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/golden_texts.h"
 #include "support/raised_code.h"
 
 namespace repoll::shared {
@@ -16,10 +17,9 @@ SessionStamp inMonth(float monthNumber) {
 }
 
 TEST(MonthText, IsTheMailerLogsEnglishAbbreviationWithABlankOnBothSides) {
-    const char* const expected[] = {" Jan ", " Feb ", " Mar ", " Apr ", " May ", " Jun ",
-                                    " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec "};
     for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(monthText(inMonth(static_cast<float>(month))), expected[month - 1]) << month;
+        EXPECT_EQ(monthText(inMonth(static_cast<float>(month))), golden::MonthTexts[month - 1])
+            << month;
     }
 }
 
