@@ -10,7 +10,7 @@
 #include "prims/canonical_name.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace repoll::platform {
 namespace {
@@ -19,7 +19,7 @@ using repoll::testing::FakeHost;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
-using repoll::testing::TempDir;
+using repoll::testing::ScratchDir;
 
 // Opens the file and gives what it holds ("null" for the null device), or
 // "code N" for the failure. Every open handle is closed again.
@@ -227,7 +227,7 @@ TEST(DosFiles, WritesAndTheirFailures) {
 // ---- The same on a real directory ----
 
 struct RealStation {
-    TempDir dir;
+    ScratchDir dir;
     RealStation() {
         for (const char* name : {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt",
                                  "twins/Notes.txt", "twins/notes.TXT", "afile"}) {
@@ -282,7 +282,7 @@ TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
 // Root passes permission bits, so as root the opening runs in a forked child
 // that has dropped to the unprivileged user nobody; the child's exit status
 // is the code.
-int codeAsUnprivilegedUser(const TempDir& dir, std::string_view canonicalName, OpenMode mode) {
+int codeAsUnprivilegedUser(const ScratchDir& dir, std::string_view canonicalName, OpenMode mode) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
@@ -301,14 +301,14 @@ int codeAsUnprivilegedUser(const TempDir& dir, std::string_view canonicalName, O
 }
 
 TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
-    TempDir dir;
-    ::chmod(dir.path.c_str(), 0755);
+    ScratchDir dir;
+    ::chmod(dir.root.c_str(), 0755);
     dir.write("readonly.txt", "r");
     dir.write("unread.txt", "w");
-    ::chmod(dir.pathOf("readonly.txt").c_str(), 0444);
-    ::chmod(dir.pathOf("unread.txt").c_str(), 0222);
+    ::chmod(dir.path("readonly.txt").c_str(), 0444);
+    ::chmod(dir.path("unread.txt").c_str(), 0222);
     dir.makeDirectory("closed");
-    ::chmod(dir.pathOf("closed").c_str(), 0555);
+    ::chmod(dir.path("closed").c_str(), 0555);
 
     EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", In), 0);
     EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", Out), 75);

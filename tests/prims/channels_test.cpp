@@ -9,7 +9,7 @@
 #include "platform/drives.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace repoll::prims {
 namespace {
@@ -18,7 +18,7 @@ using namespace std::literals;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
-using repoll::testing::TempDir;
+using repoll::testing::ScratchDir;
 
 constexpr int AtEndAfterTheItems = 0;
 
@@ -275,7 +275,7 @@ TEST(Channels, CloseAllLeavesAnEmptyTableAndNoHandle) {
 // ---- Writing, on real files ----
 
 struct RealFiles {
-    TempDir dir;
+    ScratchDir dir;
     RealDriveScope scope{dir};
 };
 
@@ -284,7 +284,7 @@ struct RealFiles {
 TEST(Channels, AFileOpenUnderAnotherNameIsNotWritten) {
     RealFiles files;
     files.dir.write("scan.log", "a\r\n");
-    platform::loadDrives("C=" + files.dir.path + ";D=" + files.dir.path);
+    platform::loadDrives("C=" + files.dir.root.string() + ";D=" + files.dir.root.string());
     openChannel("C:\\SCAN.LOG", 1, OpenMode::Input);
     for (const char* alias : {"D:\\SCAN.LOG", "C:/SCAN.LOG", "C:\\\\SCAN.LOG", "d:scan.log"}) {
         SCOPED_TRACE(alias);

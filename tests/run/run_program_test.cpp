@@ -29,7 +29,7 @@ class InProcessRun : public ::testing::Test {
         platform::setClockSource(fixedClock);
         writeConfig("outbound " + dir.path("out") + "\r\nlogfile " + dir.path("mailer/mailer.log") +
                     "\r\n");
-        std::filesystem::create_directories(dir.root / "out");
+        dir.makeDirectory("out");
     }
     void TearDown() override { platform::setClockSource(nullptr); }
 
