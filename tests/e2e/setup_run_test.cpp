@@ -151,6 +151,23 @@ TEST(SetupRun, AnEnvironmentOf254EntriesIsRead) {
         showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }
 
+// An entry that maps no drive is named on standard error and passed over; the
+// entries beside it still count.
+TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
+    Station station;
+    station.writeFile(DefaultConfigFile, Config);
+    RunOptions options;
+    options.environment = {"REPOLL_DRIVES=C:/x;C=" + station.root().string() + ";;Q=relative",
+                           "KVT=C:\\MAILER"};
+    options.workingDirectory = station.root();
+    const RunResult result = runRepoll(options);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardError,
+              golden::drivesWarning("C:/x") + golden::drivesWarning("Q=relative"));
+    EXPECT_TRUE(
+        showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
+}
+
 TEST(SetupRun, ConfigurationReadOnTheTerminal) {
     Station station;
     station.writeFile(DefaultConfigFile, Config);
