@@ -14,14 +14,15 @@ namespace repoll::golden {
 
 // ---- The screen, in the order its texts can appear ----
 
-// Row 2, column 4, light green; row 3, column 4, bright white. Whatever
-// else the title says, it names the tool and its version.
-inline constexpr std::string_view ToolName = "repoll";
-inline constexpr std::string_view VersionText = "Version 0.01 beta";
+// Row 2, column 4, light green; row 3, column 4, bright white.
 inline constexpr std::string_view TitleLine =
     "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta";
 inline constexpr std::string_view ContactLine =
     "Hinweise und Kontakt: siehe README.md des Projekts";
+// Whatever else the title says, it begins with the tool's name and names its
+// version.
+inline constexpr std::string_view ToolName = "repoll";
+inline constexpr std::string_view VersionText = "Version 0.01 beta";
 // At the cursor (rows 5 and 6 from column 1), light red.
 inline constexpr std::string_view MissingKvtLine = "Umgebungsvariable f\x81r KVT fehlt !";
 inline constexpr std::string_view CheckAbandonedLine =
