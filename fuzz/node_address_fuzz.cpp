@@ -4,12 +4,15 @@
 // An item gives an address or fails with IllegalFunctionCall, Overflow or
 // TypeMismatch, never anything else. An address holds the text between the
 // first "(" and the first ")" (everything before the ")" when there is no
-// "(" in front of it), the display text is that without its last two
-// characters, and the net and node texts are cut out of it by their first
-// "/" and ".". A base is the net's and then the node's upper-case
-// hexadecimal digits, each filled with "0" to four, none dropped.
+// "(" in front of it) without the blanks at its ends, the display text is
+// that without its last two characters, the node text is cut out of it by
+// its first "/" and ".", and the net text stands between its first ":" and
+// its first "/" when the ":" comes first, else from its third character up
+// to the "/". A base is the net's and then the node's upper-case hexadecimal
+// digits, each filled with "0" to four, none dropped.
 //
 // The first eight bytes are also the two numbers for the base.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,18 +51,23 @@ void checkAddress(std::string_view item, const outbound::NodeAddress& address) {
     const std::size_t open = item.find('(');
     const std::size_t start = open == std::string_view::npos ? 0 : open + 1;
     check(start <= close, context + "an address from behind its \")\"");
-    const std::string_view inner = item.substr(start, close - start);
+    std::string_view inner = item.substr(start, close - start);
+    inner.remove_prefix(std::min(inner.find_first_not_of(' '), inner.size()));
+    inner.remove_suffix(inner.size() - (inner.find_last_not_of(' ') + 1));
     check(address.innerText == inner, context + "inner text \"" + shown(address.innerText) +
                                           "\", not \"" + shown(inner) + "\"");
     check(inner.size() >= 2 && address.displayText == inner.substr(0, inner.size() - 2),
           context + "display text \"" + shown(address.displayText) + "\"");
     const std::size_t slash = inner.find('/');
     const std::size_t dot = inner.find('.');
-    check(slash != std::string_view::npos && slash >= 2 && dot != std::string_view::npos &&
-              dot > slash,
+    const std::size_t colon = inner.find(':');
+    const bool zoneColon = colon < slash && slash != std::string_view::npos;
+    check(slash != std::string_view::npos && (zoneColon || slash >= 2) &&
+              dot != std::string_view::npos && dot > slash,
           context + "an address without zone, \"/\" and \".\" in their order");
-    check(address.netText == inner.substr(2, slash - 2),
-          context + "net text \"" + shown(address.netText) + "\"");
+    const std::string_view net =
+        zoneColon ? inner.substr(colon + 1, slash - colon - 1) : inner.substr(2, slash - 2);
+    check(address.netText == net, context + "net text \"" + shown(address.netText) + "\"");
     check(address.nodeText == inner.substr(slash + 1, dot - slash - 1),
           context + "node text \"" + shown(address.nodeText) + "\"");
     checkBase(address.net, address.node);

@@ -18,20 +18,38 @@ Text zeroFilled(Text digits) {
     return digits;
 }
 
+Text withoutBlankEnds(std::string_view text) {
+    Text trimmed = prims::textTrimLeft(text);
+    while (prims::textEquals(prims::textRight(trimmed, 1), " ")) {
+        trimmed = prims::textLeft(trimmed, prims::textLength(trimmed) - 1);
+    }
+    return trimmed;
+}
+
+// The net part: after the zone's ":" when one stands before the first "/",
+// else from the third character, where it stands after a zone of one digit.
+Text netPart(std::string_view inner, int slash) {
+    const int colon = textFind(inner, ":");
+    if (colon != 0 && colon < slash) {
+        return textMid(inner, colon + 1, slash - colon - 1);
+    }
+    return textMid(inner, 3, slash - 3);
+}
+
 }  // namespace
 
-// The address form zone:net/node.point is relied on, not checked: the zone is
-// skipped as two characters and the point as the last two, so other forms give
-// odd but fixed results, or a negative count and IllegalFunctionCall.
+// The form zone:net/node.point is relied on, not checked: the point is
+// dropped as the last two characters, so other forms give odd but fixed
+// results, or a negative count and IllegalFunctionCall.
 NodeAddress parseNodeAddress(std::string_view item) {
     NodeAddress address;
     const int open = textFind(item, "(");
     const int close = textFind(item, ")");
-    address.displayText = textMid(item, open + 1, close - open - 3);
-    address.innerText = textMid(item, open + 1, close - open - 1);
+    address.innerText = withoutBlankEnds(textMid(item, open + 1, close - open - 1));
+    address.displayText = textMid(address.innerText, 1, prims::textLength(address.innerText) - 2);
     const int slash = textFind(address.innerText, "/");
     const int dot = textFind(address.innerText, ".");
-    address.netText = textMid(address.innerText, 3, slash - 3);
+    address.netText = netPart(address.innerText, slash);
     address.nodeText = textMid(address.innerText, slash + 1, dot - slash - 1);
     // Both parts are cut before either is read, so a bad node part fails first.
     address.net = prims::roundToLong(prims::numberFromText(address.netText));

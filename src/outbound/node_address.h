@@ -14,13 +14,16 @@ using prims::Text;
 
 struct NodeAddress {
     Text displayText;  // "2:241/12"
-    Text innerText;    // "2:241/12.0"
+    Text innerText;    // "2:241/12.0": between the parentheses, without blanks at its ends
     Text netText;      // "241"
     Text nodeText;     // "12"
     std::int32_t net = 0;
     std::int32_t node = 0;
 };
 
+// The net stands between the zone's ":" and the first "/", whatever the
+// zone's length; without a ":" before the "/" it is taken from the third
+// character on, as if the zone were one digit.
 NodeAddress parseNodeAddress(std::string_view item);
 
 // Net and node in upper-case hexadecimal, each filled with "0" to four digits;

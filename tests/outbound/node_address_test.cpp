@@ -46,7 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Carrier lost (2:65535/65535.0)", "2:65535/65535", "FFFFFFFF"},
         // The address form is relied on, not checked: these odd results are kept.
         AddressCase{"Carrier lost (2:241/12.34)", "2:241/12.", "00F1000C"},
-        AddressCase{"Carrier lost (21:241/12.0)", "21:241/12", "0000000C"},
         AddressCase{"Carrier lost (2:/12.0)", "2:/12", "0000000C"},
         AddressCase{"Carrier lost (2:241/.0)", "2:241/", "00F10000"},
         AddressCase{"Carrier lost (2: 241/ 12.0)", "2: 241/ 12", "00F1000C"},
@@ -54,6 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Carrier lost (2:-1/5.0)", "2:-1/5", "FFFFFFFF0005"},
         AddressCase{"Carrier lost (2:1048575/1.0)", "2:1048575/1", "FFFFF0001"},
         AddressCase{"(a longer text/x.y) Carrier lost (2:241/12.0)", "a longer text/x", "00000000"},
+        // A zone of any length: the net stands between the ":" and the "/".
+        AddressCase{"Carrier lost (21:241/12.0)", "21:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (39:150/100.0)", "39:150/100", "00960064"},
+        AddressCase{"Carrier lost (100:2/3.0)", "100:2/3", "00020003"},
+        AddressCase{"Carrier lost (21:241/12.34)", "21:241/12.", "00F1000C"},
+        AddressCase{"Carrier lost (21:/12.0)", "21:/12", "0000000C"},
+        AddressCase{"Carrier lost (:241/12.0)", ":241/12", "00F1000C"},
+        // The first ":" counts; what follows it up to the "/" is read as a number.
+        AddressCase{"Carrier lost (2:3:241/12.0)", "2:3:241/12", "0003000C"},
+        // A ":" behind the "/" is no zone's: the net is taken from the third character.
+        AddressCase{"Carrier lost (1x/241:12.0)", "1x/241:12", "000000F1"},
+        // Blanks at both ends of the text between the parentheses are dropped first.
+        AddressCase{"Carrier lost ( 2:241/12.0)", "2:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (2:241/12.0 )", "2:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (   21:241/12.0   )", "21:241/12", "00F1000C"},
+        AddressCase{"Carrier lost (21: 241/ 12.0)", "21: 241/ 12", "00F1000C"},
+        AddressCase{"Carrier lost ( x)", nullptr, nullptr},
+        AddressCase{"Carrier lost (    )", nullptr, nullptr},
         // A negative count in one of the cuts.
         AddressCase{"Carrier lost", nullptr, nullptr},
         AddressCase{"Carrier lost (2:241/12.0", nullptr, nullptr},
@@ -69,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Carrier lost (2:1/1E400.0)", nullptr, nullptr, ErrorCode::Overflow},
         AddressCase{"Carrier lost (2:1%/1.0)", "2:1%/1", "00010001"},
         AddressCase{"Carrier lost (2:1.5&/1.0)", nullptr, nullptr}));
+
+TEST(ParseNodeAddress, KeepsTheTextsItCutsOut) {
+    const NodeAddress address = parseNodeAddress("Carrier lost (  21:241/12.0 )");
+    EXPECT_EQ(address.innerText, "21:241/12.0");
+    EXPECT_EQ(address.netText, "241");
+    EXPECT_EQ(address.nodeText, "12");
+    EXPECT_EQ(address.net, 241);
+    EXPECT_EQ(address.node, 12);
+}
 
 TEST(ParseNodeAddress, TheNodePartIsCutBeforeTheNetIsRead) {
     // The net would overflow, but the missing "." fails first.
