@@ -1,10 +1,11 @@
 // The text screen of a PC: 25 rows of 80 cells, each a code page 437 character
 // and a colour attribute (background * 16 + foreground). When standard output
-// is a terminal, the image is drawn on it; otherwise the program's texts go to
-// standard output as plain bytes.
+// is a terminal that can show the whole screen, the image is drawn on it;
+// otherwise the program's texts go to standard output as plain bytes.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace repoll::platform {
@@ -23,10 +24,26 @@ struct ScreenImage {
     int cursorColumn = 1;  // 1 to 81; 81 stands one past the end of the row
 };
 
-// Decided once, at the first call.
-bool standardOutputIsTerminal();
+// What a terminal tells of itself: its type, from TERM, and its size.
+struct TerminalReport {
+    std::optional<std::string_view> type;  // nullopt when TERM is not set
+    int rows = 0;                          // 0 when the terminal tells no size
+    int columns = 0;
+};
+
+// Only a terminal of a known type ("dumb" is none) with room for all 25 rows
+// of 80 columns shows the screen: anywhere else the drawing would wrap, scroll
+// or arrive as stray escape sequences.
+bool canShowScreen(const TerminalReport& report);
+
+// Standard output is a terminal that can show the screen. Decided once, at the
+// first call.
+bool standardOutputShowsScreen();
 
 void writeStandardOutput(std::string_view bytes);
+
+// One line for whoever reads standard error; never fails the run.
+void writeStandardError(std::string_view bytes);
 
 // Brings the terminal to show the image: changed cells only, at absolute
 // positions, whatever the terminal's size. Control characters are drawn as

@@ -1,8 +1,10 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/terminal_drawing.h"
 
@@ -14,17 +16,23 @@ namespace {
 // the terminal has been released.
 std::optional<ScreenImage> shownOnTerminal;
 
-}  // namespace
+constexpr std::string_view DumbTerminal = "dumb";
 
-bool standardOutputIsTerminal() {
-    static const bool terminal = isatty(STDOUT_FILENO) == 1;
-    return terminal;
+TerminalReport reportOfStandardOutput() {
+    TerminalReport report;
+    report.type = environmentValue("TERM");
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        report.rows = size.ws_row;
+        report.columns = size.ws_col;
+    }
+    return report;
 }
 
-// A failed write is dropped: the screen never fails the run.
-void writeStandardOutput(std::string_view bytes) {
+// A failed write is dropped: neither the screen nor a note fails the run.
+void writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -33,6 +41,26 @@ void writeStandardOutput(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<size_t>(written));
     }
+}
+
+}  // namespace
+
+bool canShowScreen(const TerminalReport& report) {
+    return report.type.has_value() && !report.type->empty() && *report.type != DumbTerminal &&
+           report.rows >= ScreenRows && report.columns >= ScreenColumns;
+}
+
+bool standardOutputShowsScreen() {
+    static const bool shows = isatty(STDOUT_FILENO) == 1 && canShowScreen(reportOfStandardOutput());
+    return shows;
+}
+
+void writeStandardOutput(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);
+}
+
+void writeStandardError(std::string_view bytes) {
+    writeAll(STDERR_FILENO, bytes);
 }
 
 void drawOnTerminal(const ScreenImage& image) {

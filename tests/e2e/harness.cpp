@@ -129,9 +129,9 @@ Cell cellShown(const VTermScreenCell& shown) {
 
 }  // namespace
 
-Screen emulateTerminal(std::string_view bytes) {
-    const std::unique_ptr<VTerm, decltype(&vterm_free)> terminal(
-        vterm_new(TerminalRows, TerminalColumns), &vterm_free);
+Screen emulateTerminal(std::string_view bytes, TerminalSize size) {
+    const std::unique_ptr<VTerm, decltype(&vterm_free)> terminal(vterm_new(size.rows, size.columns),
+                                                                 &vterm_free);
     if (!terminal) {
         throw std::runtime_error("cannot create the terminal emulator");
     }
@@ -146,8 +146,8 @@ Screen emulateTerminal(std::string_view bytes) {
     vterm_screen_flush_damage(vtermScreen);
 
     Screen screen;
-    for (int row = 0; row < TerminalRows; ++row) {
-        for (int column = 0; column < TerminalColumns; ++column) {
+    for (int row = 0; row < std::min(TerminalRows, size.rows); ++row) {
+        for (int column = 0; column < std::min(TerminalColumns, size.columns); ++column) {
             VTermScreenCell shown{};
             vterm_screen_get_cell(vtermScreen, VTermPos{row, column}, &shown);
             screen.cells[static_cast<size_t>(row * TerminalColumns + column)] = cellShown(shown);
@@ -398,12 +398,12 @@ struct Terminal {
     FileDescriptor slave;
 };
 
-Terminal makeTerminal() {
+Terminal makeTerminal(TerminalSize terminalSize) {
     int master = -1;
     int slave = -1;
     winsize size{};
-    size.ws_row = TerminalRows;
-    size.ws_col = TerminalColumns;
+    size.ws_row = static_cast<unsigned short>(terminalSize.rows);
+    size.ws_col = static_cast<unsigned short>(terminalSize.columns);
     if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
         throwErrno("openpty");
     }
@@ -651,7 +651,7 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
     Pipe outputPipe;
     Terminal terminal;
     if (onTerminal) {
-        terminal = makeTerminal();
+        terminal = makeTerminal(options.terminalSize);
     } else {
         outputPipe = makePipe();
     }
@@ -721,7 +721,7 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (onTerminal) {
-        result.screen = emulateTerminal(result.standardOutput);
+        result.screen = emulateTerminal(result.standardOutput, options.terminalSize);
     }
     if (result.timedOut) {
         ADD_FAILURE() << executable << " timed out after " << options.timeout.count()

@@ -1,8 +1,9 @@
 // Runs a program as a real process, with exactly the environment, arguments
 // and working directory a test gives, and captures what it leaves behind: how
 // it ended, its standard output and standard error as bytes, and, when its
-// standard output is a pseudo-terminal, the 25x80 screen as a terminal
-// emulator shows it once the process has ended. Helpers read that screen back
+// standard output is a pseudo-terminal, the top left 25x80 cells of the
+// screen as a terminal emulator of the terminal's size shows it once the
+// process has ended. Helpers read that screen back
 // as code page 437 bytes and PC palette colours, the program's own terms.
 #pragma once
 
@@ -25,7 +26,14 @@ inline constexpr int TerminalColumns = 80;
 
 enum class OutputKind {
     Pipe,      // standard output is a pipe: its bytes exactly
-    Terminal,  // standard output is a pseudo-terminal of 25 rows by 80 columns
+    Terminal,  // standard output is a pseudo-terminal, 25 rows by 80 columns unless told
+};
+
+// The size a pseudo-terminal reports, and the size of the emulator that
+// reads what was written to it.
+struct TerminalSize {
+    int rows = TerminalRows;
+    int columns = TerminalColumns;
 };
 
 // How a test's parameter names the output.
@@ -48,6 +56,7 @@ struct RunOptions {
     // Empty: the test process's own working directory.
     std::filesystem::path workingDirectory;
     OutputKind output = OutputKind::Pipe;
+    TerminalSize terminalSize;  // for OutputKind::Terminal
     // "YYYY-MM-DD hh:mm:ss.hh", a local time at which the clock stands still
     // for the whole run. It is given through the preloaded fake clock library,
     // which takes two entries after the test's own, LD_PRELOAD=<library> and
@@ -122,8 +131,9 @@ RunResult runRepoll(const RunOptions& options);
 // "exited with code 3", "killed by signal 11 (Segmentation fault)", ...
 std::string describeEnd(const RunResult& result);
 
-// The screen that a terminal emulator shows after reading these bytes.
-Screen emulateTerminal(std::string_view bytes);
+// The screen that a terminal emulator of this size shows after reading these
+// bytes: its top left 25x80 cells, blank where the emulator has none.
+Screen emulateTerminal(std::string_view bytes, TerminalSize size = {});
 
 // The standard glyphs of code page 437, control bytes included (0x01 is
 // U+263A, 0x7F is U+2302); 0x00 gives U+0020.

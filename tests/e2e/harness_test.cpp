@@ -294,6 +294,27 @@ TEST(Harness, TerminalIsAControllingTerminalOf25By80) {
     EXPECT_EQ(result.screen->cursorColumn, 1);
 }
 
+TEST(Harness, TerminalOfAnotherSizeReportsItAndIsEmulatedAtIt) {
+    for (const TerminalSize size : {TerminalSize{24, 60}, TerminalSize{50, 132}}) {
+        RunOptions options;
+        options.output = OutputKind::Terminal;
+        options.terminalSize = size;
+        // The text runs on past column 60 of the narrower one, onto its row 2.
+        const RunResult result = shell("/bin/stty size </dev/tty; printf '%070d|' 0", options);
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        const std::string reported =
+            std::to_string(size.rows) + " " + std::to_string(size.columns) + "\r\n";
+        EXPECT_EQ(result.standardOutput.substr(0, reported.size()), reported);
+        ASSERT_TRUE(result.screen.has_value());
+        if (size.columns == 60) {
+            EXPECT_EQ(rowText(*result.screen, 2), std::string(60, '0') + std::string(20, ' '));
+            EXPECT_EQ(rowText(*result.screen, 3).substr(0, 11), "0000000000|");
+        } else {
+            EXPECT_EQ(rowText(*result.screen, 2), std::string(70, '0') + "|" + std::string(9, ' '));
+        }
+    }
+}
+
 TEST(Harness, TerminalKeepsStandardErrorApart) {
     const RunResult result = onTerminal("printf shown; printf hidden >&2");
     EXPECT_EQ(result.standardError, "hidden");

@@ -16,7 +16,11 @@ RunResult runWithout(const Station& station, OutputKind output,
                      std::vector<std::string> environment = {},
                      std::vector<std::string> arguments = {}) {
     RunOptions options;
-    options.environment = std::move(environment);
+    // A terminal of a known type, where the screen is drawn.
+    if (output == OutputKind::Terminal) {
+        options.environment.push_back("TERM=xterm");
+    }
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.arguments = std::move(arguments);
     options.workingDirectory = station.root();
     options.output = output;

@@ -88,11 +88,15 @@ int length(std::string_view text) {
 RunResult runOnStation(const Station& station, const StationRun& run) {
     RunOptions options;
     options.environment = {"REPOLL_DRIVES=C=" + station.root().string()};
+    if (run.output == OutputKind::Terminal && !run.terminalType.empty()) {
+        options.environment.push_back("TERM=" + run.terminalType);
+    }
     options.environment.insert(options.environment.end(), run.environment.begin(),
                                run.environment.end());
     options.arguments = run.arguments;
     options.workingDirectory = station.root();
     options.output = run.output;
+    options.terminalSize = run.terminalSize;
     options.runAs = run.runAs;
     if (!run.clock.empty()) {
         options.fixedClock = run.clock;

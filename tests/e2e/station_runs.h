@@ -1,8 +1,9 @@
 // Runs of repoll on a station laid out as a DOS mailer sees it: drive C is the
 // station's root (REPOLL_DRIVES), the mailer directory is C:\MAILER, and the
-// clock stands at 14:07:33 on 5 March unless a test says otherwise. Beside
-// them, what such a run shows, described once for both outputs: the bytes on
-// a pipe and the texts, their places and colours on the terminal.
+// clock stands at 14:07:33 on 5 March unless a test says otherwise; a run on
+// a terminal has TERM set, so that the screen is drawn there. Beside them,
+// what such a run shows, described once for both outputs: the bytes on a pipe
+// and the texts, their places and colours on the terminal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ struct StationRun {
     std::vector<std::string> environment = {"KVT=C:\\MAILER"};
     std::vector<std::string> arguments;
     OutputKind output = OutputKind::Pipe;
+    // TERM for a run on a terminal, put right after REPOLL_DRIVES; empty: none.
+    std::string terminalType = "xterm";
+    TerminalSize terminalSize;
     std::string clock = std::string(StationClock);
     std::optional<RunAs> runAs;
 };

@@ -316,5 +316,29 @@ TEST(TerminalRelease, ResetsTheColoursAndLeavesTheCursorAtTheModels) {
     EXPECT_EQ(terminalRelease(withCursor(blankImage(), 12, 81)), "\x1b[0m\x1b[12;80H");
 }
 
+struct ReportCase {
+    const char* why;
+    TerminalReport report;
+    bool shows;
+};
+
+TEST(CanShowScreen, NeedsAKnownTerminalWithRoomForTheWholeScreen) {
+    const ReportCase cases[] = {
+        {"80 by 25", {"xterm", 25, 80}, true},
+        {"larger both ways", {"xterm-256color", 50, 132}, true},
+        {"any type but dumb", {"linux", 25, 80}, true},
+        {"TERM not set", {std::nullopt, 25, 80}, false},
+        {"TERM empty", {"", 25, 80}, false},
+        {"dumb", {"dumb", 25, 80}, false},
+        {"60 columns", {"xterm", 25, 60}, false},
+        {"79 columns", {"xterm", 25, 79}, false},
+        {"24 rows", {"xterm", 24, 80}, false},
+        {"no size told", {"xterm", 0, 0}, false},
+    };
+    for (const ReportCase& c : cases) {
+        EXPECT_EQ(canShowScreen(c.report), c.shows) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace repoll::platform
