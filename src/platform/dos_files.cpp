@@ -15,7 +15,9 @@ namespace repoll::platform {
 namespace {
 
 using errors::ErrorCode;
+using errors::FailureCause;
 using errors::raise;
+using errors::RunError;
 
 // What a refusal of the host means in DOS terms.
 enum class HostCondition {
@@ -104,21 +106,52 @@ constexpr ConditionCodes CodeTable[] = {
 };
 // clang-format on
 
-[[noreturn]] void raiseFor(int negativeErrno, Step step, OpenMode mode = OpenMode::Input) {
-    const HostCondition condition = conditionOf(negativeErrno);
+// The file a failure is about: its canonical name and where it is, or would
+// be, on the host.
+struct Naming {
+    std::string_view dosName;
+    std::string_view hostPath;
+};
+
+[[noreturn]] void raiseAbout(const Naming& naming, ErrorCode code,
+                             FailureCause cause = FailureCause::None,
+                             std::string_view subject = {}) {
+    raise(RunError{.code = code,
+                   .dosName = std::string(naming.dosName),
+                   .hostPath = std::string(naming.hostPath),
+                   .cause = cause,
+                   .subject = std::string(subject)});
+}
+
+ErrorCode codeFor(HostCondition condition, Step step, OpenMode mode) {
     for (const ConditionCodes& row : CodeTable) {
         if (row.condition == condition) {
             switch (step) {
                 case Step::Opening:
-                    raise(row.opening[modeColumn(mode)]);
+                    return row.opening[modeColumn(mode)];
                 case Step::Creating:
-                    raise(row.creating[modeColumn(mode)]);
+                    return row.creating[modeColumn(mode)];
                 case Step::Transfer:
-                    raise(row.transfer);
+                    return row.transfer;
             }
         }
     }
-    raise(ErrorCode::PathFileAccessError);
+    return ErrorCode::PathFileAccessError;
+}
+
+// A missing file or directory says all there is; any other refusal comes with
+// the host's own reason.
+[[noreturn]] void raiseFor(int negativeErrno, Step step, const Naming& naming,
+                           OpenMode mode = OpenMode::Input) {
+    const HostCondition condition = conditionOf(negativeErrno);
+    RunError error{.code = codeFor(condition, step, mode),
+                   .dosName = std::string(naming.dosName),
+                   .hostPath = std::string(naming.hostPath)};
+    if (condition != HostCondition::MissingFile && condition != HostCondition::MissingDirectory) {
+        error.cause = FailureCause::HostRefused;
+        error.hostError = -negativeErrno;
+    }
+    raise(std::move(error));
 }
 
 std::string hostJoin(std::string_view directory, std::string_view name) {
@@ -148,29 +181,39 @@ bool isNullDeviceName(std::string_view component) {
     return component.substr(0, component.find('.')) == "NUL";
 }
 
-// A directory that cannot be listed is one the path cannot pass.
-std::vector<std::string> listDirectory(const std::string& path, OpenMode mode) {
+// A directory that cannot be listed is one the path cannot pass. `path` is
+// the directory; the naming is the file's.
+std::vector<std::string> listDirectory(const std::string& path, bool driveRoot,
+                                       const Naming& naming, OpenMode mode) {
     std::vector<std::string> names;
     const int result = hostFiles().listDirectory(path.c_str(), names);
     if (result != 0) {
         const HostCondition condition = conditionOf(result);
-        if (condition == HostCondition::MissingFile ||
-            condition == HostCondition::MissingDirectory) {
-            raise(ErrorCode::PathNotFound);
+        if (driveRoot && (condition == HostCondition::MissingFile ||
+                          condition == HostCondition::MissingDirectory)) {
+            raiseAbout(naming, ErrorCode::PathNotFound, FailureCause::DriveDirectoryMissing, path);
         }
-        raiseFor(result, Step::Opening, mode);
+        if (condition == HostCondition::MissingFile) {
+            raiseAbout(naming, ErrorCode::PathNotFound);
+        }
+        if (condition == HostCondition::MissingDirectory) {
+            raiseAbout(naming, ErrorCode::PathNotFound, FailureCause::FileForDirectory, path);
+        }
+        raiseFor(result, Step::Opening, naming, mode);
     }
     return names;
 }
 
 // Never a guess: two entries that fit at the same step refuse the name.
 template <typename Fits>
-std::optional<std::string> theOneThatFits(const std::vector<std::string>& names, Fits fits) {
+std::optional<std::string> theOneThatFits(const std::vector<std::string>& names,
+                                          const Naming& naming, Fits fits) {
     std::optional<std::string> found;
     for (const std::string& name : names) {
         if (fits(name)) {
             if (found) {
-                raise(ErrorCode::PathFileAccessError);
+                raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
+                           *found + "/" + name);
             }
             found = name;
         }
@@ -179,29 +222,43 @@ std::optional<std::string> theOneThatFits(const std::vector<std::string>& names,
 }
 
 std::optional<std::string> findEntry(const std::vector<std::string>& names,
-                                     std::string_view component) {
+                                     std::string_view component, const Naming& naming) {
     if (std::find(names.begin(), names.end(), component) != names.end()) {
         return std::string(component);
     }
     if (auto byUpper = theOneThatFits(
-            names, [&](const std::string& name) { return dosUpper(name) == component; })) {
+            names, naming, [&](const std::string& name) { return dosUpper(name) == component; })) {
         return byUpper;
     }
-    return theOneThatFits(names, [&](const std::string& name) {
+    return theOneThatFits(names, naming, [&](const std::string& name) {
         const std::optional<std::string> form = dosFormOfHostName(name);
         return form && *form == component;
     });
 }
 
-DosFile withStatus(int handle, OpenMode mode) {
+// A host name that has no 8.3 form but begins with the name part of the
+// component sought is likely what was meant; it is named when the component
+// is not found.
+std::optional<std::string> unreachableLookalike(const std::vector<std::string>& names,
+                                                std::string_view component) {
+    const std::string_view namePart = component.substr(0, component.find('.'));
+    for (const std::string& name : names) {
+        if (!namePart.empty() && !dosFormOfHostName(name) && dosUpper(name).starts_with(namePart)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+DosFile withStatus(int handle, const Naming& naming, OpenMode mode) {
     HostFileStatus status;
     const int result = hostFiles().status(handle, status);
     if (result != 0 || status.kind == HostFileKind::Directory) {
         hostFiles().close(handle);
         if (result != 0) {
-            raiseFor(result, Step::Opening, mode);
+            raiseFor(result, Step::Opening, naming, mode);
         }
-        raise(ErrorCode::PathFileAccessError);
+        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
     }
     DosFile file;
     file.handle = handle;
@@ -211,34 +268,55 @@ DosFile withStatus(int handle, OpenMode mode) {
         file.hostDevice = status.device;
         file.hostInode = status.inode;
     }
+    file.dosName = naming.dosName;
+    file.hostPath = naming.hostPath;
     return file;
 }
 
-DosFile createFile(const std::string& path, OpenMode mode) {
+DosFile createFile(const std::string& path, std::string_view dosName, OpenMode mode) {
+    const Naming naming{dosName, path};
     const int handle = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], true);
     if (handle < 0) {
-        raiseFor(handle, Step::Creating, mode);
+        raiseFor(handle, Step::Creating, naming, mode);
     }
-    return withStatus(handle, mode);
+    return withStatus(handle, naming, mode);
 }
 
-DosFile openExisting(const std::string& path, OpenMode mode) {
+DosFile openExisting(const std::string& path, std::string_view dosName, OpenMode mode) {
+    const Naming naming{dosName, path};
     const int handle = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], false);
     if (handle >= 0) {
-        return withStatus(handle, mode);
+        return withStatus(handle, naming, mode);
     }
     if (conditionOf(handle) == HostCondition::MissingFile && mode != OpenMode::Input) {
-        return createFile(path, mode);
+        return createFile(path, dosName, mode);
     }
     if (mode == OpenMode::Append) {
         // A file that can be written but not read is no file to append to.
         const int writeOnly = hostFiles().open(path.c_str(), HostAccess::Write, false);
         if (writeOnly >= 0) {
             hostFiles().close(writeOnly);
-            raise(ErrorCode::PathFileAccessError);
+            raise(RunError{.code = ErrorCode::PathFileAccessError,
+                           .dosName = std::string(dosName),
+                           .hostPath = path,
+                           .cause = FailureCause::HostRefused,
+                           .hostError = -handle});
         }
     }
-    raiseFor(handle, Step::Opening, mode);
+    raiseFor(handle, Step::Opening, naming, mode);
+}
+
+// Where a canonical name would be on the host, from the components still to
+// be looked up on: /srv/fido with OUTBOUNDS and 00F1000C.ILO ahead gives
+// /srv/fido/OUTBOUNDS/00F1000C.ILO.
+std::string hostPathAhead(std::string directory, const std::vector<std::string_view>& components,
+                          std::size_t from) {
+    for (std::size_t i = from; i < components.size(); ++i) {
+        if (!components[i].empty()) {
+            directory = hostJoin(directory, components[i]);
+        }
+    }
+    return directory;
 }
 
 std::string creationName(std::string_view component, std::string_view lastAsWritten) {
@@ -250,7 +328,7 @@ std::string creationName(std::string_view component, std::string_view lastAsWrit
 
 DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten, OpenMode mode) {
     if (canonicalName.size() < 3 || canonicalName[1] != ':') {
-        raise(ErrorCode::PathNotFound);
+        raiseAbout({canonicalName, {}}, ErrorCode::PathNotFound);
     }
     const std::vector<std::string_view> components = componentsOf(canonicalName);
     const std::string_view last = components.back();
@@ -258,11 +336,13 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
         DosFile device;
         device.nullDevice = true;
         device.regular = false;
+        device.dosName = canonicalName;
         return device;
     }
     const std::optional<std::string> root = driveHostDirectory(canonicalName[0]);
     if (!root) {
-        raise(ErrorCode::PathNotFound);
+        raiseAbout({canonicalName, {}}, ErrorCode::PathNotFound, FailureCause::DriveNotMapped,
+                   canonicalName.substr(0, 1));
     }
     std::string directory = *root;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
@@ -270,26 +350,37 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
         if (components[i].empty()) {
             continue;
         }
-        const std::optional<std::string> entry =
-            findEntry(listDirectory(directory, mode), components[i]);
+        const std::string ahead = hostPathAhead(directory, components, i);
+        const Naming naming{canonicalName, ahead};
+        const std::vector<std::string> names =
+            listDirectory(directory, directory == *root, naming, mode);
+        const std::optional<std::string> entry = findEntry(names, components[i], naming);
         if (!entry) {
-            raise(ErrorCode::PathNotFound);
+            if (const std::optional<std::string> lookalike =
+                    unreachableLookalike(names, components[i])) {
+                raiseAbout(naming, ErrorCode::PathNotFound, FailureCause::HostNameWithoutDosForm,
+                           hostJoin(directory, *lookalike));
+            }
+            raiseAbout(naming, ErrorCode::PathNotFound);
         }
         directory = hostJoin(directory, *entry);
     }
     // Listed even when the name ends in a separator: a missing directory is 76.
-    const std::vector<std::string> names = listDirectory(directory, mode);
+    const std::string ahead = hostPathAhead(directory, components, components.size() - 1);
+    const Naming naming{canonicalName, ahead};
+    const std::vector<std::string> names =
+        listDirectory(directory, directory == *root, naming, mode);
     if (last.empty()) {
-        raise(ErrorCode::PathFileAccessError);
+        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
     }
-    const std::optional<std::string> entry = findEntry(names, last);
+    const std::optional<std::string> entry = findEntry(names, last, naming);
     if (entry) {
-        return openExisting(hostJoin(directory, *entry), mode);
+        return openExisting(hostJoin(directory, *entry), canonicalName, mode);
     }
     if (mode == OpenMode::Input) {
-        raise(ErrorCode::FileNotFound);
+        raiseAbout(naming, ErrorCode::FileNotFound);
     }
-    return createFile(hostJoin(directory, creationName(last, lastAsWritten)), mode);
+    return createFile(hostJoin(directory, creationName(last, lastAsWritten)), canonicalName, mode);
 }
 
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
@@ -298,7 +389,7 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     }
     const long got = hostFiles().read(file.handle, buffer, count);
     if (got < 0) {
-        raiseFor(static_cast<int>(got), Step::Transfer);
+        raiseFor(static_cast<int>(got), Step::Transfer, {file.dosName, file.hostPath});
     }
     return static_cast<std::size_t>(got);
 }
@@ -311,10 +402,10 @@ void writeDosFile(const DosFile& file, std::string& pending) {
     while (!pending.empty()) {
         const long put = hostFiles().write(file.handle, pending.data(), pending.size());
         if (put < 0) {
-            raiseFor(static_cast<int>(put), Step::Transfer);
+            raiseFor(static_cast<int>(put), Step::Transfer, {file.dosName, file.hostPath});
         }
         if (put == 0) {
-            raise(ErrorCode::DiskFull);
+            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
         }
         pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
     }
@@ -326,7 +417,7 @@ void cutDosFile(const DosFile& file) {
     }
     const int result = hostFiles().truncate(file.handle, 0);
     if (result != 0) {
-        raiseFor(result, Step::Transfer);
+        raiseFor(result, Step::Transfer, {file.dosName, file.hostPath});
     }
 }
 
@@ -336,7 +427,7 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     }
     const int result = hostFiles().seek(file.handle, offsetBytes);
     if (result != 0) {
-        raiseFor(result, Step::Transfer);
+        raiseFor(result, Step::Transfer, {file.dosName, file.hostPath});
     }
 }
 

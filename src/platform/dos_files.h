@@ -2,7 +2,8 @@
 // mapping: each component is looked up in its host directory (the same bytes,
 // else the one entry equal in upper case, else the one entry with that 8.3
 // form); a last component NUL is the null device. Opening, creating, reading
-// and writing raise RunError with the code of the DOS failure they meet.
+// and writing raise RunError with the code of the DOS failure they meet, the
+// canonical name, the host path as far as the mapping reaches, and the cause.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ struct DosFile {
     // The host file a regular file is, whatever name reached it.
     std::uint64_t hostDevice = 0;
     std::uint64_t hostInode = 0;
+    // What a failure of reading or writing names.
+    std::string dosName;
+    std::string hostPath;
 };
 
 // Input reads an existing file; Output writes and Append reads and writes,

@@ -16,6 +16,7 @@ constexpr std::string_view DefaultSetting = "C=/";
 
 struct DriveState {
     bool loaded = false;
+    std::optional<std::string> setting;
     char current = 'C';
     std::array<std::optional<std::string>, 26> hostDirectories;
     std::array<std::string, 26> currentDirectories;
@@ -137,6 +138,9 @@ void loadDrives(std::optional<std::string_view> setting) {
     }
     state = DriveState{};
     state.loaded = true;
+    if (setting && !setting->empty()) {
+        state.setting = std::string(*setting);
+    }
     for (const DriveEntry& drive : parsed.drives) {
         state.hostDirectories[driveIndex(drive.letter)] = drive.hostDirectory;
     }
@@ -183,6 +187,11 @@ std::optional<std::string> currentDirectory(char drive) {
         return std::nullopt;
     }
     return state.currentDirectories[driveIndex(*letter)];
+}
+
+std::optional<std::string> driveSetting() {
+    ensureLoaded();
+    return state.setting;
 }
 
 std::optional<std::string> driveHostDirectory(char drive) {

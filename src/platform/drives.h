@@ -36,6 +36,10 @@ std::optional<std::string> currentDirectory(char drive);
 // The host directory of a drive; nullopt when the drive is not mapped.
 std::optional<std::string> driveHostDirectory(char drive);
 
+// The setting the drives were mapped from, as written; nullopt when
+// REPOLL_DRIVES was unset or empty and "C=/" was taken.
+std::optional<std::string> driveSetting();
+
 // Maps the drives afresh from this setting (nullopt: as if unset) and the
 // host's working directory as it is now. An ignored entry gives one warning
 // line on standard error. The first use without this call reads REPOLL_DRIVES.

@@ -10,7 +10,9 @@
 namespace repoll::prims {
 
 using errors::ErrorCode;
+using errors::FailureCause;
 using errors::raise;
+using errors::RunError;
 
 namespace {
 
@@ -39,10 +41,21 @@ PathStart splitDrive(std::string_view path) {
     return {platform::currentDrive(), path};
 }
 
-std::vector<Piece> currentDirectoryPieces(char drive) {
+// The path as given names the file in every refusal: there is no canonical
+// name to tell.
+[[noreturn]] void refuse(std::string_view path, ErrorCode code, FailureCause cause,
+                         std::string_view subject = {}) {
+    raise(RunError{.code = code,
+                   .dosName = std::string(path),
+                   .cause = cause,
+                   .subject = std::string(subject)});
+}
+
+std::vector<Piece> currentDirectoryPieces(std::string_view path, char drive) {
     const std::optional<std::string> directory = platform::currentDirectory(drive);
     if (!directory) {
-        raise(ErrorCode::DeviceUnavailable);
+        refuse(path, ErrorCode::DeviceUnavailable, FailureCause::DriveNotMapped,
+               std::string(1, drive));
     }
     std::vector<Piece> pieces;
     std::string_view rest = *directory;
@@ -55,29 +68,29 @@ std::vector<Piece> currentDirectoryPieces(char drive) {
     return pieces;
 }
 
-void refuseBadBytes(std::string_view proper) {
+void refuseBadBytes(std::string_view path, std::string_view proper) {
     for (const char c : proper) {
         if (platform::isRefusedNameByte(static_cast<unsigned char>(c))) {
-            raise(ErrorCode::BadFileName);
+            refuse(path, ErrorCode::BadFileName, FailureCause::RefusedCharacter, std::string(1, c));
         }
     }
 }
 
-void addComponent(std::vector<Piece>& pieces, std::string_view written,
+void addComponent(std::string_view path, std::vector<Piece>& pieces, std::string_view written,
                   std::optional<char> separatorAfter) {
     if (written == ".") {
         return;
     }
     if (written == "..") {
         if (pieces.empty()) {
-            raise(ErrorCode::BadFileName);  // above the root
+            refuse(path, ErrorCode::BadFileName, FailureCause::AboveRoot);
         }
         pieces.pop_back();
         return;
     }
     const std::optional<std::string> shaped = platform::shapeComponent(platform::dosUpper(written));
     if (!shaped) {
-        raise(ErrorCode::BadFileName);
+        refuse(path, ErrorCode::BadFileName, FailureCause::NoDosForm, written);
     }
     pieces.push_back({*shaped, separatorAfter});
 }
@@ -91,12 +104,12 @@ Text canonicalFileName(std::string_view path) {
     std::vector<Piece> pieces;
     char rootSeparator = Backslash;
     if (relative) {
-        pieces = currentDirectoryPieces(start.drive);
+        pieces = currentDirectoryPieces(path, start.drive);
     } else {
         rootSeparator = proper.front();
         proper.remove_prefix(1);
     }
-    refuseBadBytes(start.proper);
+    refuseBadBytes(path, start.proper);
 
     while (true) {
         std::size_t end = 0;
@@ -104,16 +117,16 @@ Text canonicalFileName(std::string_view path) {
             ++end;
         }
         if (end == proper.size()) {
-            addComponent(pieces, proper, std::nullopt);
+            addComponent(path, pieces, proper, std::nullopt);
             break;
         }
-        addComponent(pieces, proper.substr(0, end), proper[end]);
+        addComponent(path, pieces, proper.substr(0, end), proper[end]);
         proper.remove_prefix(end + 1);
     }
 
     if (!pieces.empty() && !pieces.back().separatorAfter &&
         pieces.back().component.find_first_of("*?") != Text::npos) {
-        raise(ErrorCode::BadFileName);
+        refuse(path, ErrorCode::BadFileName, FailureCause::Wildcard, pieces.back().component);
     }
     Text name{start.drive, ':', rootSeparator};
     for (const Piece& piece : pieces) {
@@ -123,7 +136,7 @@ Text canonicalFileName(std::string_view path) {
         }
     }
     if (name.size() > static_cast<std::size_t>(MaxCanonicalNameChars)) {
-        raise(ErrorCode::BadFileName);
+        refuse(path, ErrorCode::BadFileName, FailureCause::NameTooLong);
     }
     return name;
 }

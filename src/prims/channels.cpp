@@ -116,18 +116,30 @@ bool isDeviceChannelPath(std::string_view path) {
            DeviceChannelNames.end();
 }
 
-bool isOpenAnywhere(std::string_view fileName) {
-    return std::any_of(channelTable.begin(), channelTable.end(),
-                       [&](const std::unique_ptr<TextChannel>& channel) {
-                           return channel && channel->fileName == fileName;
-                       });
+// The channel that has the file open, by its canonical name or by its host
+// identity; nullptr when none has.
+const TextChannel* channelWithName(std::string_view fileName) {
+    const auto found = std::find_if(channelTable.begin(), channelTable.end(),
+                                    [&](const std::unique_ptr<TextChannel>& channel) {
+                                        return channel && channel->fileName == fileName;
+                                    });
+    return found == channelTable.end() ? nullptr : found->get();
 }
 
-bool isOpenOnTheHost(const platform::DosFile& file) {
-    return std::any_of(channelTable.begin(), channelTable.end(),
-                       [&](const std::unique_ptr<TextChannel>& channel) {
-                           return channel && platform::sameHostFile(channel->file, file);
-                       });
+const TextChannel* channelWithHostFile(const platform::DosFile& file) {
+    const auto found = std::find_if(
+        channelTable.begin(), channelTable.end(), [&](const std::unique_ptr<TextChannel>& channel) {
+            return channel && platform::sameHostFile(channel->file, file);
+        });
+    return found == channelTable.end() ? nullptr : found->get();
+}
+
+[[noreturn]] void raiseOpenElsewhere(std::string_view fileName, const TextChannel& holder) {
+    raise(RunError{.code = ErrorCode::FileAlreadyOpen,
+                   .dosName = std::string(fileName),
+                   .hostPath = holder.file.hostPath,
+                   .cause = errors::FailureCause::OpenOnChannel,
+                   .channel = holder.number});
 }
 
 // ---- Reading bytes ----
@@ -405,11 +417,12 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
         raise(ErrorCode::FileAlreadyOpen);
     }
     if (device) {
-        raise(ErrorCode::DeviceUnavailable);
+        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = std::string(path)});
     }
     // Input may share a file with other channels; a writer has it alone.
-    if (mode != OpenMode::Input && isOpenAnywhere(fileName)) {
-        raise(ErrorCode::FileAlreadyOpen);
+    if (const TextChannel* holder = channelWithName(fileName);
+        mode != OpenMode::Input && holder != nullptr) {
+        raiseOpenElsewhere(fileName, *holder);
     }
 
     auto channel = std::make_unique<TextChannel>();
@@ -421,8 +434,9 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     // A name spelt another way ("/" for "\", a doubled "\", a second drive on
     // the same directory) still reaches the same host file: a writer has it
     // alone all the same.
-    if (mode != OpenMode::Input && isOpenOnTheHost(channel->file)) {
-        raise(ErrorCode::FileAlreadyOpen);
+    if (const TextChannel* holder = channelWithHostFile(channel->file);
+        mode != OpenMode::Input && holder != nullptr) {
+        raiseOpenElsewhere(fileName, *holder);
     }
     channel->fileWasEmpty = channel->file.sizeAtOpenBytes == 0;
     switch (mode) {
@@ -452,7 +466,10 @@ Text readItem(ChannelNumber number) {
     TextChannel& channel = inputChannel(number);
     const int first = skipSpaces(channel);
     if (first == EndOfData) {
-        raise(ErrorCode::InputPastEnd);
+        raise(RunError{.code = ErrorCode::InputPastEnd,
+                       .dosName = channel.fileName,
+                       .hostPath = channel.file.hostPath,
+                       .cause = errors::FailureCause::OnlyBlanksLeft});
     }
     if (first == Quote) {
         takeByte(channel);

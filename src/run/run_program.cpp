@@ -6,8 +6,10 @@
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
+#include "platform/terminal.h"
 #include "prims/channels.h"
 #include "prims/text.h"
+#include "run/stop_reason.h"
 #include "setup/environment.h"
 #include "setup/mailer_config.h"
 #include "shared/console.h"
@@ -17,12 +19,27 @@ namespace repoll::run {
 
 using errors::ErrorCode;
 using errors::RunError;
-
-// What the scan does with the broken calls it finds.
-constexpr logscan::ScanActions OutboundActions = {outbound::createPoll,
-                                                  outbound::requestFailedFile};
+using shared::RunStep;
 
 namespace {
+
+// The scan's actions, with the step and its item kept for the handler.
+void pollStep(std::string_view item, shared::RunContext& context) {
+    context.step = RunStep::Poll;
+    context.stepItem = item;
+    outbound::createPoll(item, context);
+    context.step = RunStep::Scan;
+}
+
+void requestStep(std::string_view item, shared::RunContext& context) {
+    context.step = RunStep::Request;
+    context.stepItem = item;
+    outbound::requestFailedFile(item, context);
+    context.step = RunStep::Scan;
+}
+
+// What the scan does with the broken calls it finds.
+constexpr logscan::ScanActions OutboundActions = {pollStep, requestStep};
 
 void writePlaced(const shared::ScreenText& placed) {
     shared::setCursor(placed.row, placed.column);
@@ -53,6 +70,7 @@ void readConfiguration(shared::RunContext& context) {
 }
 
 void openScannedLog(shared::RunContext& context) {
+    context.step = RunStep::OpeningScannedLog;
     context.scanLogPath = setup::commandTail();
     prims::openChannel(context.scanLogPath, prims::ScannedLogChannel, prims::OpenMode::Input);
 }
@@ -63,28 +81,28 @@ void takeClock(shared::RunContext& context) {
     context.patterns = logscan::buildSearchPatterns(context.stamp);
 }
 
-void runStages(shared::RunContext& context, RunPhase& phase) {
+void runStages(shared::RunContext& context) {
     showBanner();
     context.taskFound = false;
     context.sessionFound = false;
     context.configMode = shared::ConfigMode::None;
 
-    phase = RunPhase::Environment;
+    context.step = RunStep::Environment;
     setup::scanEnvironment(context);
     if (context.mailerDir.empty()) {
         reportMissingMailerDir();
         return;
     }
 
-    phase = RunPhase::Configuration;
+    context.step = RunStep::Configuration;
     readConfiguration(context);
 
-    phase = RunPhase::Scan;
     openScannedLog(context);
+    context.step = RunStep::Scan;
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
 
-    phase = RunPhase::Closing;
+    context.step = RunStep::Closing;
     if (!context.sessionFound) {
         writePlaced(shared::NoSessionErrorNotice);
     }
@@ -100,23 +118,32 @@ void writeMessage(const shared::ScreenText& placed, std::string_view text) {
 
 }  // namespace
 
-void handleRunError(const RunError& error, const shared::RunContext& context, RunPhase phase) {
+std::string handleRunError(const RunError& error, const shared::RunContext& context) {
     // A missing scanned log is told as such: the configuration was found, and
     // its message would send the user to the wrong file.
     const bool configurationMissing =
-        error.code == ErrorCode::FileNotFound && phase == RunPhase::Configuration;
+        error.code == ErrorCode::FileNotFound && context.step == RunStep::Configuration;
     if (configurationMissing && context.configMode == shared::ConfigMode::TaskConfig) {
         writeMessage(shared::TaskConfigMissingPrefix,
                      prims::textConcat(
                          prims::textConcat(shared::TaskConfigMissingPrefix.text, context.taskId),
                          shared::TaskConfigMissingSuffix));
-    } else if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
-        writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
-    } else if (error.code == ErrorCode::BadFileNameOrNumber ||
-               error.code == ErrorCode::FileNotFound) {
-        writeMessage(shared::LogfileMissingMessage, shared::LogfileMissingMessage.text);
+        return {};
     }
-    // Every other code is the quiet end: the screen keeps what it shows.
+    if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
+        writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
+        return {};
+    }
+    if (error.code == ErrorCode::BadFileNameOrNumber || error.code == ErrorCode::FileNotFound) {
+        writeMessage(shared::LogfileMissingMessage, shared::LogfileMissingMessage.text);
+        // The message says a log was not found; when the configuration names
+        // none, that is what the sysop has to mend.
+        return configurationNamesNoLogfile(error, context) ? stopReasonLine(error, context)
+                                                           : std::string();
+    }
+    // Every other code is the quiet end: the screen keeps what it shows, and
+    // only standard error says why.
+    return stopReasonLine(error, context);
 }
 
 void endRun() {
@@ -126,18 +153,24 @@ void endRun() {
 
 int runProgram(shared::ConsoleTarget target) {
     shared::RunContext context;
-    RunPhase phase = RunPhase::Start;
     shared::startConsole(target);
     shared::clearScreen();
+    std::string whyItEnded;
     // From here on every RunError goes to the one handler.
     try {
-        runStages(context, phase);
+        runStages(context);
     } catch (const RunError& error) {
-        handleRunError(error, context, phase);
+        whyItEnded = handleRunError(error, context);
     } catch (const std::bad_alloc&) {
-        handleRunError(RunError{ErrorCode::OutOfStringSpace}, context, phase);
+        whyItEnded = handleRunError(RunError{ErrorCode::OutOfStringSpace}, context);
     }
     endRun();
+    // After the screen is finished, so that the line never stands in it. A
+    // run whose console is a model only is one inside a test or a fuzzer,
+    // whose standard error is its own.
+    if (target != shared::ConsoleTarget::ModelOnly) {
+        platform::writeStandardError(whyItEnded);
+    }
     return 0;
 }
 

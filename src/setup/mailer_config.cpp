@@ -59,7 +59,8 @@ Text configurationPath(const RunContext& context) {
 void readMailerConfig(RunContext& context) {
     // Set before the opening, so that a missing file already finds it set.
     context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
-    prims::openChannel(configurationPath(context), prims::ConfigChannel, prims::OpenMode::Input);
+    context.configPath = configurationPath(context);
+    prims::openChannel(context.configPath, prims::ConfigChannel, prims::OpenMode::Input);
     while (!prims::atEnd(prims::ConfigChannel)) {
         takeKeys(prims::readItem(prims::ConfigChannel), context);
     }

@@ -11,6 +11,19 @@ using prims::Text;
 
 enum class ConfigMode : int { None = 0, TaskConfig = 2, DefaultConfig = 3 };
 
+// How far the run has come: the run moves it on, and its error handler reads
+// it to choose a message and to tell what was being done.
+enum class RunStep {
+    Start,
+    Environment,
+    Configuration,
+    OpeningScannedLog,
+    Scan,
+    Poll,
+    Request,
+    Closing,
+};
+
 struct RunContext {
     Text taskId;
     bool taskFound = false;
@@ -23,6 +36,11 @@ struct RunContext {
     SearchPatterns patterns;
     bool sessionFound = false;
     Text requestPath;
+    // The path of the configuration file, as it was opened.
+    Text configPath;
+    RunStep step = RunStep::Start;
+    // The log item that the poll or request in progress was made for.
+    Text stepItem;
 };
 
 }  // namespace repoll::shared

@@ -664,7 +664,9 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
         onTerminal,
         nullInput.get(),
         onTerminal ? terminal.slave.get() : outputPipe.writeEnd.get(),
-        errorPipe.writeEnd.get(),
+        options.standardErrorOnOutput
+            ? (onTerminal ? terminal.slave.get() : outputPipe.writeEnd.get())
+            : errorPipe.writeEnd.get(),
         failurePipe.writeEnd.get(),
     };
 

@@ -57,6 +57,9 @@ struct RunOptions {
     std::filesystem::path workingDirectory;
     OutputKind output = OutputKind::Pipe;
     TerminalSize terminalSize;  // for OutputKind::Terminal
+    // Standard error goes where standard output goes, as on a sysop's
+    // terminal; RunResult::standardError stays empty.
+    bool standardErrorOnOutput = false;
     // "YYYY-MM-DD hh:mm:ss.hh", a local time at which the clock stands still
     // for the whole run. It is given through the preloaded fake clock library,
     // which takes two entries after the test's own, LD_PRELOAD=<library> and

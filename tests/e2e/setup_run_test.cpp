@@ -21,6 +21,9 @@ struct SetupCase {
     std::string configName;  // empty: none written
     std::string configBytes;
     Shown shown;
+    // A quiet end says why in one line on standard error (diagnostics_test.cpp
+    // holds the lines); every other end says nothing there.
+    bool quietEnd = false;
     friend std::ostream& operator<<(std::ostream& out, const SetupCase& c) { return out << c.why; }
 };
 
@@ -41,7 +44,13 @@ TEST_P(SetupRun, ShowsExactlyTheseLines) {
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, c.shown));
-    EXPECT_EQ(result.standardError, "");
+    if (c.quietEnd) {
+        EXPECT_TRUE(result.standardError.starts_with("repoll: ")) << result.standardError;
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+            << result.standardError;
+    } else {
+        EXPECT_EQ(result.standardError, "");
+    }
 }
 
 const std::string Config = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
@@ -74,19 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {"C:\\BT\\BINK.LOG"},
                       golden::taskConfigName("123"),
                       Config,
-                      configNotRead()},
+                      configNotRead(),
+                      true},
             SetupCase{"BlanksWithoutALineEndEndQuietlyWithoutOK",
                       {"KVT=C:\\MAILER"},
                       {"C:\\BT\\BINK.LOG"},
                       DefaultConfigName,
                       Config + "   ",
-                      configNotRead()},
+                      configNotRead(),
+                      true},
             SetupCase{"MissingMailerDirectoryEndsQuietly",
                       {"KVT=C:\\NOSUCH"},
                       {"C:\\BT\\BINK.LOG"},
                       "",
                       "",
-                      configNotRead()},
+                      configNotRead(),
+                      true},
             SetupCase{"TaskConfigurationFound",
                       {"TASK=2", "KVT=C:\\MAILER"},
                       {"C:\\BT\\BINK.LOG"},
@@ -111,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"C:\\NOSUCH\\BINK.LOG"},
                       DefaultConfigName,
                       Config,
-                      configReadShown()},
+                      configReadShown(),
+                      true},
             // The station spells the configuration's name in lower case.
             SetupCase{"TheTailIsUpperCasedAndFound",
                       {"KVT=C:\\MAILER"},

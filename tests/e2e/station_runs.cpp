@@ -87,7 +87,7 @@ int length(std::string_view text) {
 
 RunResult runOnStation(const Station& station, const StationRun& run) {
     RunOptions options;
-    options.environment = {"REPOLL_DRIVES=C=" + station.root().string()};
+    options.environment = {"REPOLL_DRIVES=" + run.drives.value_or("C=" + station.root().string())};
     if (run.output == OutputKind::Terminal && !run.terminalType.empty()) {
         options.environment.push_back("TERM=" + run.terminalType);
     }
@@ -97,6 +97,7 @@ RunResult runOnStation(const Station& station, const StationRun& run) {
     options.workingDirectory = station.root();
     options.output = run.output;
     options.terminalSize = run.terminalSize;
+    options.standardErrorOnOutput = run.standardErrorOnOutput;
     options.runAs = run.runAs;
     if (!run.clock.empty()) {
         options.fixedClock = run.clock;

@@ -24,12 +24,15 @@ using golden::lines;
 inline constexpr std::string_view StationClock = "2026-03-05 14:07:33.00";
 
 struct StationRun {
+    // REPOLL_DRIVES, which comes first; nullopt: drive C is the station's root.
+    std::optional<std::string> drives;
     std::vector<std::string> environment = {"KVT=C:\\MAILER"};
     std::vector<std::string> arguments;
     OutputKind output = OutputKind::Pipe;
     // TERM for a run on a terminal, put right after REPOLL_DRIVES; empty: none.
     std::string terminalType = "xterm";
     TerminalSize terminalSize;
+    bool standardErrorOnOutput = false;
     std::string clock = std::string(StationClock);
     std::optional<RunAs> runAs;
 };

@@ -160,6 +160,83 @@ TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
     }
 }
 
+struct NamedFailureCase {
+    std::string_view canonicalName;
+    OpenMode mode;
+    errors::ErrorCode code;
+    std::string_view hostPath;
+    errors::FailureCause cause;
+    std::string_view subject = {};
+    int hostError = 0;
+};
+
+TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
+    using errors::ErrorCode;
+    using errors::FailureCause;
+    const NamedFailureCase cases[] = {
+        {"C:\\NOSUCH\\X.LOG", Out, ErrorCode::PathNotFound, "/c/NOSUCH/X.LOG", FailureCause::None},
+        {"C:\\BT\\NOSUCH\\X.LOG", App, ErrorCode::PathNotFound, "/c/bt/NOSUCH/X.LOG",
+         FailureCause::None},
+        {"C:\\AFILE\\X", In, ErrorCode::PathNotFound, "/c/afile/X", FailureCause::FileForDirectory,
+         "/c/afile"},
+        {"Q:\\X.LOG", In, ErrorCode::PathNotFound, "", FailureCause::DriveNotMapped, "Q"},
+        {"E:\\X.LOG", Out, ErrorCode::PathNotFound, "/nonexistent/X.LOG",
+         FailureCause::DriveDirectoryMissing, "/nonexistent"},
+        {"C:\\TWINS\\NOTES.TXT", In, ErrorCode::PathFileAccessError, "/c/twins/NOTES.TXT",
+         FailureCause::AmbiguousHostNames, "Notes.txt/notes.TXT"},
+        {"C:\\BT", In, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
+        {"C:\\BT\\", Out, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
+        {"C:\\READONLY.TXT", Out, ErrorCode::PathFileAccessError, "/c/readonly.txt",
+         FailureCause::HostRefused, "", EACCES},
+        {"C:\\WONLY.TXT", App, ErrorCode::PathFileAccessError, "/c/wonly.txt",
+         FailureCause::HostRefused, "", EACCES},
+        {"C:\\LOCKED.TXT", In, ErrorCode::PermissionDenied, "/c/locked.txt",
+         FailureCause::HostRefused, "", EBUSY},
+        {"C:\\SECRET\\X.TXT", In, ErrorCode::PathFileAccessError, "/c/secret/X.TXT",
+         FailureCause::HostRefused, "", EACCES},
+        {"C:\\FULL\\NEW.TXT", Out, ErrorCode::TooManyFiles, "/c/full/NEW.TXT",
+         FailureCause::HostRefused, "", ENOSPC},
+        {"C:\\BT\\NOSUCH.LOG", In, ErrorCode::FileNotFound, "/c/bt/NOSUCH.LOG", FailureCause::None},
+        // longfilename.x.y has no 8.3 form: the lookup never reaches it.
+        {"C:\\DOTS\\LONGFILE.NAM\\X", In, ErrorCode::PathNotFound, "/c/dots/LONGFILE.NAM/X",
+         FailureCause::HostNameWithoutDosForm, "/c/dots/longfilename.x.y"},
+    };
+    for (const NamedFailureCase& c : cases) {
+        FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
+        buildStation(scope.host);
+        try {
+            DosFile file = openDosFile(c.canonicalName, lastOf(c.canonicalName), c.mode);
+            closeDosFile(file);
+            ADD_FAILURE() << c.canonicalName << " was opened";
+        } catch (const errors::RunError& error) {
+            EXPECT_EQ(error.code, c.code) << c.canonicalName;
+            EXPECT_EQ(error.dosName, c.canonicalName);
+            EXPECT_EQ(error.hostPath, c.hostPath) << c.canonicalName;
+            EXPECT_EQ(error.cause, c.cause) << c.canonicalName;
+            EXPECT_EQ(error.subject, c.subject) << c.canonicalName;
+            EXPECT_EQ(error.hostError, c.hostError) << c.canonicalName;
+        }
+    }
+}
+
+TEST(DosFiles, AFailedWriteNamesTheFile) {
+    FakeHostScope scope("C=/c");
+    buildStation(scope.host);
+    DosFile file = openDosFile("C:\\BT\\LOG\\BINK.LOG", "BINK.LOG", App);
+    scope.host.writeErrno = EIO;
+    std::string pending = "line\r\n";
+    try {
+        writeDosFile(file, pending);
+        ADD_FAILURE() << "the write went through";
+    } catch (const errors::RunError& error) {
+        EXPECT_EQ(error.code, errors::ErrorCode::PathFileAccessError);
+        EXPECT_EQ(error.dosName, "C:\\BT\\LOG\\BINK.LOG");
+        EXPECT_EQ(error.hostPath, "/c/bt/log/bink.log");
+        EXPECT_EQ(error.hostError, EIO);
+    }
+    closeDosFile(file);
+}
+
 TEST(DosFiles, NoFreeHandleGivesTheCodeOfTheMode) {
     const LookupCase cases[] = {
         {"C:\\BT\\LOG\\BINK.LOG", In, "code 53"},  {"C:\\BT\\LOG\\BINK.LOG", Out, "code 67"},

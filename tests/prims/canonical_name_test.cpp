@@ -106,6 +106,50 @@ TEST(CanonicalName, Table) {
     }
 }
 
+struct RefusalCase {
+    std::string_view path;
+    errors::FailureCause cause;
+    std::string_view subject;
+};
+
+// A refusal names the path as given and what in it is refused.
+TEST(CanonicalName, ARefusalSaysWhy) {
+    using errors::FailureCause;
+    const RefusalCase cases[] = {
+        {"c:\\mailer\\DURAZA123.cfg", FailureCause::NoDosForm, "DURAZA123.cfg"},
+        {"c:\\.git\\x", FailureCause::NoDosForm, ".git"},
+        {"log\\bink.log.1", FailureCause::NoDosForm, "bink.log.1"},
+        {"a+b", FailureCause::RefusedCharacter, "+"},
+        {"x\x01;y", FailureCause::RefusedCharacter, "\x01"},
+        {"x*.log", FailureCause::Wildcard, "X*.LOG"},
+        {"..\\..\\x", FailureCause::AboveRoot, ""},
+        {"e:x.log", FailureCause::DriveNotMapped, "E"},
+    };
+    FakeHostScope scope("C=/;D=/d", "/bt");
+    for (const RefusalCase& c : cases) {
+        try {
+            canonicalFileName(c.path);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const errors::RunError& error) {
+            EXPECT_EQ(error.dosName, c.path);
+            EXPECT_EQ(error.hostPath, "");
+            EXPECT_EQ(error.cause, c.cause) << c.path;
+            EXPECT_EQ(error.subject, c.subject) << c.path;
+        }
+    }
+    std::string tooLong = "c:";
+    for (int i = 0; i < 13; ++i) {
+        tooLong += "\\abcdefgh";
+    }
+    tooLong += "\\abcdefghi";
+    try {
+        canonicalFileName(tooLong);
+        ADD_FAILURE() << "a name of 130 characters was taken";
+    } catch (const errors::RunError& error) {
+        EXPECT_EQ(error.cause, FailureCause::NameTooLong);
+    }
+}
+
 TEST(CanonicalName, AtMost129Characters) {
     FakeHostScope scope("C=/", "/");
     std::string directories = "c:\\";
