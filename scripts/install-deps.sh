@@ -16,6 +16,7 @@ packages=(
     groff-base man-db       # the man page is checked for warnings
     binkd                   # a real mailer acts on the files repoll writes
     util-linux              # setpriv, to run as an unprivileged user
+    dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
 )
 
 [ "${1:-}" = build ] && packages=("${build_packages[@]}")

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Debian package, made as a packager makes it and installed as dpkg
+# installs it: a release build of the program alone, on a machine as if none
+# of the test packages were there; cpack -G DEB; dpkg -i into a scratch root
+# with a database of its own that knows only the libraries the package may
+# depend on; repoll from that root run on the example station; dpkg -r.
+#   deb_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
+set -euo pipefail
+cmake=$1
+cpack=$2
+source_dir=$3
+scratch=$4
+# dpkg wants ldconfig and start-stop-daemon on the PATH, also as a user.
+export PATH=/usr/sbin:/sbin:$PATH
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+build=$scratch/build
+
+# No GoogleTest, no pkg-config (and so no libvterm): the program builds all the same.
+PKG_CONFIG_LIBDIR=/nonexistent "$cmake" -S "$source_dir" -B "$build" --no-warn-unused-cli \
+    -DREPOLL_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >"$scratch/configure.log" ||
+    { cat "$scratch/configure.log"; fail "configuring without the test packages"; }
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
+    fail "a build that names no type is not the release build"
+"$cmake" --build "$build" --target repoll -j 4 >"$scratch/build.log" ||
+    { cat "$scratch/build.log"; fail "building without the test packages"; }
+# Every source of the program is compiled with -O2, and without -g.
+grep '"command"' "$build/compile_commands.json" | grep -v -- ' -O2 ' &&
+    fail "a source not compiled with -O2"
+grep '"command"' "$build/compile_commands.json" | grep -E -- ' -g( |$)' &&
+    fail "a source compiled with debugging information"
+
+(cd "$build" && "$cpack" -G DEB >"$scratch/cpack.log") ||
+    { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb=$build/repoll_${version}_amd64.deb
+[ -f "$deb" ] || { ls "$build"; fail "no repoll_${version}_amd64.deb"; }
+
+# The package's own word on itself.
+[ "$(dpkg-deb -f "$deb" Package)" = repoll ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libgcc-s1 libstdc++6; do
+    [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks $library: $depends"
+done
+contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+expected=$(printf '%s\n' ./usr/bin/repoll ./usr/share/doc/repoll/README.md \
+    ./usr/share/man/man1/repoll.1 | sort)
+[ "$contents" = "$expected" ] || fail "package contents: $contents"
+
+# A database that knows nothing but the three libraries, as this machine has
+# them: installing succeeds only if the package depends on no other.
+root=$scratch/root
+admin=$scratch/dpkg
+mkdir -p "$root" "$admin/updates" "$admin/info" "$admin/triggers"
+touch "$admin/available"
+dpkg-query -s libc6 libgcc-s1 libstdc++6 >"$admin/status"
+for package in $(dpkg-query -W -f='${binary:Package}\n' libc6 libgcc-s1 libstdc++6); do
+    touch "$admin/info/$package.list"
+done
+dpkg_here=(dpkg --instdir="$root" --admindir="$admin" --log="$scratch/dpkg.log"
+    --force-not-root --no-triggers)
+"${dpkg_here[@]}" -i "$deb" >"$scratch/install.log" 2>&1 ||
+    { cat "$scratch/install.log"; fail "dpkg -i"; }
+[ "$(dpkg-query --admindir="$admin" -W -f='${Status}' repoll)" = "install ok installed" ] ||
+    fail "not installed"
+
+installed=$root/usr/bin/repoll
+[ -x "$installed" ] || fail "no $installed"
+readelf -S "$installed" | grep -q '\.symtab' && fail "the installed binary keeps its symbols"
+cmp -s "$root/usr/share/man/man1/repoll.1" "$source_dir/man/repoll.1" || fail "man page"
+cmp -s "$root/usr/share/doc/repoll/README.md" "$source_dir/README.md" || fail "README"
+
+# The installed repoll on the example station.
+output=$("$source_dir/scripts/run-example.sh" "$installed" "$scratch/station")
+grep -q "Generiere Poll fuer 2:241/12" <<<"$output" || { echo "$output"; fail "no poll"; }
+[ "$(od -An -c "$scratch/station/OUTBOUND/00F1000C.ILO" | tr -s ' ')" = " \r \n" ] ||
+    fail "flow file"
+[ "$(tr -d '\r' <"$scratch/station/OUTBOUND/00F1000C.REQ")" = NODELIST.ZIP ] ||
+    fail "request file"
+
+"${dpkg_here[@]}" -r repoll >"$scratch/remove.log" 2>&1 ||
+    { cat "$scratch/remove.log"; fail "dpkg -r"; }
+left=$(find "$root" -mindepth 1 ! -type d)
+[ -z "$left" ] || fail "left after removing: $left"
+dpkg-query --admindir="$admin" -W -f='${Status}' repoll 2>/dev/null | grep -q 'ok installed' &&
+    fail "still installed after removing"
+echo "repoll_${version}_amd64.deb: Depends: $depends; installed, ran and removed"
