@@ -53,7 +53,8 @@ for library in libc6 libgcc-s1 libstdc++6; do
 done
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 expected=$(printf '%s\n' ./usr/bin/repoll ./usr/share/doc/repoll/README.md \
-    ./usr/share/man/man1/repoll.1 | sort)
+    ./usr/share/doc/repoll/examples/mailer-loop.sh \
+    ./usr/share/doc/repoll/examples/session-stand-in.sh ./usr/share/man/man1/repoll.1 | sort)
 [ "$contents" = "$expected" ] || fail "package contents: $contents"
 
 # A database that knows nothing but the three libraries, as this machine has
@@ -78,6 +79,8 @@ installed=$root/usr/bin/repoll
 readelf -S "$installed" | grep -q '\.symtab' && fail "the installed binary keeps its symbols"
 cmp -s "$root/usr/share/man/man1/repoll.1" "$source_dir/man/repoll.1" || fail "man page"
 cmp -s "$root/usr/share/doc/repoll/README.md" "$source_dir/README.md" || fail "README"
+cmp -s "$root/usr/share/doc/repoll/examples/mailer-loop.sh" \
+    "$source_dir/example/emulator/mailer-loop.sh" || fail "the emulator loop"
 
 # The installed repoll on the example station.
 output=$("$source_dir/scripts/run-example.sh" "$installed" "$scratch/station")
