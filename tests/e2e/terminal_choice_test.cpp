@@ -14,18 +14,19 @@
 namespace repoll::e2e {
 namespace {
 
-const std::string Title = "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta";
-const std::string Contact = "Hinweise und Kontakt: siehe README.md des Projekts";
+const Shown OnePoll = configReadShown() + pollShown("2:241/12", 5);
 
 // The bytes of a run that makes one poll, as the master of the terminal
 // reads them: the program's CR LF arrives as CR CR LF.
-const std::string PlainOnTheTerminal = Title + "\r\r\n" + Contact +
-                                       "\r\r\n"
-                                       "\r\r\n"
-                                       "lese konfiguration...\r\r\n"
-                                       "OK\r\r\n"
-                                       "Abgebrochene Session gefunden !\r\r\n"
-                                       "Generiere Poll fuer 2:241/12\r\r\n";
+std::string plainOnTheTerminal() {
+    std::string bytes = configReadBytes() + golden::lines({golden::SessionFoundLine,
+                                                           golden::pollScreenLine("2:241/12")});
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 3)) {
+        bytes.insert(at, "\r");
+    }
+    return bytes;
+}
 
 struct TerminalCase {
     const char* name;
@@ -61,25 +62,10 @@ TEST_P(TerminalChoice, DrawsTheScreenOrWritesThePlainBytes) {
     EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.ILO"), "\r\n");
     EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.REQ"), "NODELIST.ZIP\r\n");
     if (!c.drawn) {
-        EXPECT_EQ(result.standardOutput, PlainOnTheTerminal);
+        EXPECT_EQ(result.standardOutput, plainOnTheTerminal());
         return;
     }
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 2, 4, Title, 10, 0));
-    EXPECT_TRUE(textShownAt(screen, 3, 4, Contact, 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 4, 4, "lese konfiguration...", 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 4, 26, "OK", 15, 0));
-    EXPECT_TRUE(textShownAt(screen, 5, 1, "Abgebrochene Session gefunden !", 12, 0));
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0));
-    EXPECT_TRUE(blankExcept(screen, {{2, 4, static_cast<int>(Title.size())},
-                                     {3, 4, static_cast<int>(Contact.size())},
-                                     {4, 4, 21},
-                                     {4, 26, 2},
-                                     {5, 1, 31},
-                                     {6, 1, 28}}));
-    EXPECT_EQ(screen.cursorRow, 7);
-    EXPECT_EQ(screen.cursorColumn, 1);
+    EXPECT_TRUE(showsExactly(result, OnePoll));
     // What comes after the run is written in the terminal's own colours.
     const Screen after = emulateTerminal(result.standardOutput + "$ ", c.size);
     EXPECT_TRUE(textShownAt(after, 7, 1, "$ ", 7, 0));

@@ -22,14 +22,7 @@ TEST(ZoneRun, ATwoDigitZoneCallsTheNodeOfItsNet) {
     run.arguments = {"C:\\BT\\BINK.LOG"};
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput,
-              "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta\r\n"
-              "Hinweise und Kontakt: siehe README.md des Projekts\r\n"
-              "\r\n"
-              "lese konfiguration...\r\n"
-              "OK\r\n"
-              "Abgebrochene Session gefunden !\r\n"
-              "Generiere Poll fuer 21:241/12\r\n");
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("21:241/12", 5)));
     EXPECT_EQ(result.standardError, "");
     std::map<std::string, std::string> files;
     for (const std::string& name : station.tree()) {
