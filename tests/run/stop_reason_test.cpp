@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ostream>
 #include <string>
 
 #include "support/fake_host.h"
@@ -34,7 +33,6 @@ struct LineCase {
     RunError error;
     RunStep step;
     std::string line;
-    friend std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.why; }
 };
 
 RunError fileError(ErrorCode code, FailureCause cause, std::string subject = {}) {
