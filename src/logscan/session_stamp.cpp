@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "errors/run_error.h"
 #include "platform/clock.h"
 #include "prims/number.h"
 
@@ -16,18 +15,76 @@ Text twoDigits(int value) {
     return digits;
 }
 
-Text previousMinuteText(std::string_view hourMinuteText) {
-    float minute =
-        prims::keepAsSingle(prims::numberFromText(prims::textRight(hourMinuteText, 2)) - 1);
-    // The hour is left alone: at 14:00 the minute before is 14:59.
-    if (minute == -1) {
-        minute = 59;
+int numberOf(std::string_view digits) {
+    return prims::roundToInteger(prims::numberFromText(digits));
+}
+
+// A date as the patterns name it; the year only tells how long February is.
+struct PatternDate {
+    int day = 1;
+    int month = 1;
+    int year = 0;
+};
+
+bool isLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int daysInMonth(int month, int year) {
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : Days[month - 1];
+}
+
+// Day and month come from two readings, so around a midnight at a month's
+// end they may name a day the month lacks ("31 Feb"): the day after it is
+// the first of the next month, the day before it the one below.
+PatternDate dayAfter(PatternDate date) {
+    if (date.day < daysInMonth(date.month, date.year)) {
+        ++date.day;
+        return date;
     }
-    Text text = prims::textTrimLeft(prims::singleToText(minute));
-    if (prims::textLength(text) < 2) {
-        text = prims::textConcat("0", text);
+    date.day = 1;
+    if (++date.month > 12) {
+        date.month = 1;
+        ++date.year;
     }
-    return text;
+    return date;
+}
+
+PatternDate dayBefore(PatternDate date) {
+    if (date.day > 1) {
+        --date.day;
+        return date;
+    }
+    if (--date.month < 1) {
+        date.month = 12;
+        --date.year;
+    }
+    date.day = daysInMonth(date.month, date.year);
+    return date;
+}
+
+struct PatternMinute {
+    PatternDate date;
+    int hour = 0;
+    int minute = 0;
+};
+
+PatternMinute minuteBefore(PatternMinute at) {
+    if (at.minute > 0) {
+        --at.minute;
+    } else if (at.hour > 0) {
+        --at.hour;
+        at.minute = 59;
+    } else {
+        at = {dayBefore(at.date), 23, 59};
+    }
+    return at;
+}
+
+Text patternOf(const PatternMinute& at) {
+    return prims::textJoin({"? ", twoDigits(at.date.day), shared::monthText(at.date.month),
+                            twoDigits(at.hour), ":", twoDigits(at.minute)});
 }
 
 }  // namespace
@@ -65,19 +122,22 @@ SessionStamp takeSessionStamp() {
     stamp.dayText = prims::textMid(firstDate, 4, 2);
     const Text secondDate = clockDateText();
     stamp.monthNumber = prims::keepAsSingle(prims::numberFromText(prims::textLeft(secondDate, 2)));
-    stamp.previousMinuteText = previousMinuteText(stamp.hourMinuteText);
+    stamp.year = numberOf(prims::textRight(secondDate, 4));
     return stamp;
 }
 
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp) {
-    const std::string_view month = shared::monthText(stamp);
-    SearchPatterns patterns;
-    patterns.currentMinutePattern =
-        prims::textJoin({"? ", stamp.dayText, month, stamp.hourMinuteText});
-    patterns.previousMinutePattern =
-        prims::textJoin({"? ", stamp.dayText, month, prims::textLeft(stamp.hourMinuteText, 3),
-                         stamp.previousMinuteText});
-    return patterns;
+    const PatternDate read{numberOf(stamp.dayText), prims::roundToInteger(stamp.monthNumber),
+                           stamp.year};
+    const PatternMinute stamped{read, numberOf(prims::textLeft(stamp.hourMinuteText, 2)),
+                                numberOf(prims::textRight(stamp.hourMinuteText, 2))};
+    // The last half second of a day rounds to 24:00, which no entry carries:
+    // it stands for 00:00 of the next day, and the minute before that is
+    // 23:59 of the date read.
+    const bool endOfDay = stamped.hour == 24;
+    const PatternMinute current = endOfDay ? PatternMinute{dayAfter(read), 0, 0} : stamped;
+    const PatternMinute previous = endOfDay ? PatternMinute{read, 23, 59} : minuteBefore(current);
+    return SearchPatterns{patternOf(current), patternOf(previous)};
 }
 
 }  // namespace repoll::logscan

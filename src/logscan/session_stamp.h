@@ -18,8 +18,14 @@ Text clockTimeText();
 // "MM-DD-YYYY".
 Text clockDateText();
 
-// Reads the clock four times: time, time, date, date.
+// Reads the clock four times: time, time, date, date. The hour and minute come
+// from the first time, the seconds from the second, the day from the first
+// date and the month and year from the second.
 SessionStamp takeSessionStamp();
+// The clock minute of the stamp and the one before it, across the hour, the
+// day, the month and the year: at 00:00 on 1 March 2024 they are
+// "? 01 Mar 00:00" and "? 29 Feb 23:59". A stamp of 24:00 names 00:00 of the
+// next day.
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp);
 
 }  // namespace repoll::logscan

@@ -12,14 +12,18 @@ namespace repoll::shared {
 
 using prims::Text;
 
+// What the clock gave, as the poll log line writes it, and the year the
+// patterns need to count back over the end of February.
 struct SessionStamp {
-    Text dayText;             // "05"
-    float monthNumber = 0;    // 3
-    Text hourMinuteText;      // "14:07"
-    Text secondsText;         // ":33"
-    Text previousMinuteText;  // "06"
+    Text dayText;           // "05", from the first date reading
+    float monthNumber = 0;  // 3, from the second
+    int year = 0;           // 2026, from the second, with the month
+    Text hourMinuteText;    // "14:07"; "24:00" in the last half second of a day
+    Text secondsText;       // ":33"
 };
 
+// The current minute and the minute before it. Each begins with the date
+// stamp of its own minute ("? 05 Mar "); at 00:00 the two dates differ.
 struct SearchPatterns {
     Text currentMinutePattern;   // "? 05 Mar 14:07"
     Text previousMinutePattern;  // "? 05 Mar 14:06"
@@ -31,6 +35,8 @@ inline constexpr std::array<std::string_view, 13> MonthNames = {
     " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec ",
 };
 
+// MonthNames at that month.
+std::string_view monthText(int month);
 // The month text of the stamp: MonthNames at roundToInteger(monthNumber).
 std::string_view monthText(const SessionStamp& stamp);
 

@@ -31,8 +31,9 @@ class ClockScript : public ::testing::Test {
     }
 };
 
-ClockReading at(int hours, int minutes, int seconds, int hundredths, int day = 5, int month = 3) {
-    return ClockReading{hours, minutes, seconds, hundredths, day, month, 1996};
+ClockReading at(int hours, int minutes, int seconds, int hundredths, int day = 5, int month = 3,
+                int year = 2026) {
+    return ClockReading{hours, minutes, seconds, hundredths, day, month, year};
 }
 
 struct StampCase {
@@ -40,7 +41,6 @@ struct StampCase {
     const char* time;
     const char* hourMinute;
     const char* seconds;
-    const char* previousMinute;
     const char* currentPattern;
     const char* previousPattern;
 };
@@ -55,7 +55,6 @@ TEST_P(StampFromOneInstant, GivesFieldsAndPatterns) {
     const SessionStamp stamp = takeSessionStamp();
     EXPECT_EQ(stamp.hourMinuteText, c.hourMinute);
     EXPECT_EQ(stamp.secondsText, c.seconds);
-    EXPECT_EQ(stamp.previousMinuteText, c.previousMinute);
     const SearchPatterns patterns = buildSearchPatterns(stamp);
     EXPECT_EQ(patterns.currentMinutePattern, c.currentPattern);
     EXPECT_EQ(patterns.previousMinutePattern, c.previousPattern);
@@ -63,32 +62,68 @@ TEST_P(StampFromOneInstant, GivesFieldsAndPatterns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StampFromOneInstant,
-    ::testing::Values(StampCase{at(14, 7, 33, 0), "14:07:33", "14:07", ":33", "06",
-                                "? 05 Mar 14:07", "? 05 Mar 14:06"},
-                      // At minute 00 the minute before is 59 of the same hour.
-                      StampCase{at(14, 0, 10, 0), "14:00:10", "14:00", ":10", "59",
-                                "? 05 Mar 14:00", "? 05 Mar 14:59"},
-                      StampCase{at(14, 1, 0, 0), "14:01:00", "14:01", ":00", "00", "? 05 Mar 14:01",
-                                "? 05 Mar 14:00"},
-                      StampCase{at(14, 10, 5, 0), "14:10:05", "14:10", ":05", "09",
-                                "? 05 Mar 14:10", "? 05 Mar 14:09"},
-                      StampCase{at(14, 59, 5, 0), "14:59:05", "14:59", ":05", "58",
-                                "? 05 Mar 14:59", "? 05 Mar 14:58"},
-                      StampCase{at(9, 5, 1, 0, 1, 12), "09:05:01", "09:05", ":01", "04",
-                                "? 01 Dec 09:05", "? 01 Dec 09:04"},
-                      // Hundredths of 50 and more round the time up, across the minute.
-                      StampCase{at(14, 7, 59, 60), "14:08:00", "14:08", ":00", "07",
-                                "? 05 Mar 14:08", "? 05 Mar 14:07"},
-                      StampCase{at(14, 7, 59, 49), "14:07:59", "14:07", ":59", "06",
-                                "? 05 Mar 14:07", "? 05 Mar 14:06"},
-                      StampCase{at(14, 59, 59, 50), "15:00:00", "15:00", ":00", "59",
-                                "? 05 Mar 15:00", "? 05 Mar 15:59"},
-                      // The last half second of a day is 24:00:00 of the same date, on purpose.
-                      StampCase{at(23, 59, 59, 70), "24:00:00", "24:00", ":00", "59",
-                                "? 05 Mar 24:00", "? 05 Mar 24:59"}));
+    ::testing::Values(
+        StampCase{at(14, 7, 33, 0), "14:07:33", "14:07", ":33", "? 05 Mar 14:07", "? 05 Mar 14:06"},
+        StampCase{at(14, 1, 0, 0), "14:01:00", "14:01", ":00", "? 05 Mar 14:01", "? 05 Mar 14:00"},
+        StampCase{at(14, 10, 5, 0), "14:10:05", "14:10", ":05", "? 05 Mar 14:10", "? 05 Mar 14:09"},
+        StampCase{at(14, 59, 5, 0), "14:59:05", "14:59", ":05", "? 05 Mar 14:59", "? 05 Mar 14:58"},
+        StampCase{at(9, 5, 1, 0, 1, 12), "09:05:01", "09:05", ":01", "? 01 Dec 09:05",
+                  "? 01 Dec 09:04"},
+        // At minute 00 the minute before belongs to the hour before.
+        StampCase{at(14, 0, 10, 0), "14:00:10", "14:00", ":10", "? 05 Mar 14:00", "? 05 Mar 13:59"},
+        StampCase{at(1, 0, 0, 0), "01:00:00", "01:00", ":00", "? 05 Mar 01:00", "? 05 Mar 00:59"},
+        StampCase{at(0, 1, 0, 0, 1, 1), "00:01:00", "00:01", ":00", "? 01 Jan 00:01",
+                  "? 01 Jan 00:00"},
+        // At 00:00 it belongs to the day before, over the ends of months and years.
+        StampCase{at(0, 0, 10, 0, 6, 3), "00:00:10", "00:00", ":10", "? 06 Mar 00:00",
+                  "? 05 Mar 23:59"},
+        StampCase{at(0, 0, 0, 0, 1, 3, 2026), "00:00:00", "00:00", ":00", "? 01 Mar 00:00",
+                  "? 28 Feb 23:59"},
+        StampCase{at(0, 0, 0, 0, 1, 3, 2024), "00:00:00", "00:00", ":00", "? 01 Mar 00:00",
+                  "? 29 Feb 23:59"},
+        StampCase{at(0, 0, 0, 0, 1, 3, 2000), "00:00:00", "00:00", ":00", "? 01 Mar 00:00",
+                  "? 29 Feb 23:59"},
+        StampCase{at(0, 0, 0, 0, 1, 3, 2100), "00:00:00", "00:00", ":00", "? 01 Mar 00:00",
+                  "? 28 Feb 23:59"},
+        StampCase{at(0, 0, 30, 0, 1, 5), "00:00:30", "00:00", ":30", "? 01 May 00:00",
+                  "? 30 Apr 23:59"},
+        StampCase{at(0, 0, 5, 0, 1, 1, 2026), "00:00:05", "00:00", ":05", "? 01 Jan 00:00",
+                  "? 31 Dec 23:59"},
+        // Hundredths of 50 and more round the time up, across the minute.
+        StampCase{at(14, 7, 59, 60), "14:08:00", "14:08", ":00", "? 05 Mar 14:08",
+                  "? 05 Mar 14:07"},
+        StampCase{at(14, 7, 59, 49), "14:07:59", "14:07", ":59", "? 05 Mar 14:07",
+                  "? 05 Mar 14:06"},
+        StampCase{at(14, 59, 59, 50), "15:00:00", "15:00", ":00", "? 05 Mar 15:00",
+                  "? 05 Mar 14:59"},
+        // The last half second of a day reads 24:00:00 of the same date, and
+        // the stamp keeps that; its patterns are those of 00:00 the next day.
+        StampCase{at(23, 59, 59, 70), "24:00:00", "24:00", ":00", "? 06 Mar 00:00",
+                  "? 05 Mar 23:59"},
+        StampCase{at(23, 59, 59, 50, 28, 2, 2026), "24:00:00", "24:00", ":00", "? 01 Mar 00:00",
+                  "? 28 Feb 23:59"},
+        StampCase{at(23, 59, 59, 50, 28, 2, 2024), "24:00:00", "24:00", ":00", "? 29 Feb 00:00",
+                  "? 28 Feb 23:59"},
+        StampCase{at(23, 59, 59, 99, 29, 2, 2024), "24:00:00", "24:00", ":00", "? 01 Mar 00:00",
+                  "? 29 Feb 23:59"},
+        StampCase{at(23, 59, 59, 99, 30, 4), "24:00:00", "24:00", ":00", "? 01 May 00:00",
+                  "? 30 Apr 23:59"},
+        StampCase{at(23, 59, 59, 50, 31, 12, 2025), "24:00:00", "24:00", ":00", "? 01 Jan 00:00",
+                  "? 31 Dec 23:59"}));
+
+// The poll log line of the last half second of a day keeps the date read and
+// 24:00; only the patterns move on to the next day.
+TEST_F(ClockScript, TheStampOfTheLastHalfSecondKeepsTheDateRead) {
+    use({at(23, 59, 59, 70, 31, 12, 2025)});
+    const SessionStamp stamp = takeSessionStamp();
+    EXPECT_EQ(stamp.dayText, "31");
+    EXPECT_EQ(stamp.monthNumber, 12.0f);
+    EXPECT_EQ(stamp.year, 2025);
+    EXPECT_EQ(stamp.hourMinuteText, "24:00");
+}
 
 TEST_F(ClockScript, DateTextIsMonthDayYear) {
-    use({at(0, 0, 0, 0, 5, 3)});
+    use({at(0, 0, 0, 0, 5, 3, 1996)});
     EXPECT_EQ(clockDateText(), "03-05-1996");
 }
 
@@ -105,7 +140,30 @@ TEST_F(ClockScript, DayComesFromTheFirstDateReadingAndMonthFromTheSecond) {
     const SessionStamp stamp = takeSessionStamp();
     EXPECT_EQ(stamp.dayText, "31");
     EXPECT_EQ(stamp.monthNumber, 2.0f);
-    EXPECT_EQ(buildSearchPatterns(stamp).currentMinutePattern, "? 31 Feb 23:59");
+    const SearchPatterns patterns = buildSearchPatterns(stamp);
+    EXPECT_EQ(patterns.currentMinutePattern, "? 31 Feb 23:59");
+    EXPECT_EQ(patterns.previousMinutePattern, "? 31 Feb 23:58");
+}
+
+// The year comes with the month, from the second date reading: midnight at the
+// end of a year between the two gives the old day, the new month and year.
+TEST_F(ClockScript, YearComesWithTheMonth) {
+    use({at(23, 59, 59, 80, 31, 12, 2025), at(23, 59, 59, 80, 31, 12, 2025),
+         at(23, 59, 59, 80, 31, 12, 2025), at(0, 0, 0, 0, 1, 1, 2026)});
+    const SessionStamp stamp = takeSessionStamp();
+    EXPECT_EQ(stamp.dayText, "31");
+    EXPECT_EQ(stamp.monthNumber, 1.0f);
+    EXPECT_EQ(stamp.year, 2026);
+}
+
+// Such a day that the month lacks still gives patterns: the day after it is
+// the first of the next month.
+TEST_F(ClockScript, ADayTheMonthLacksStillGivesPatterns) {
+    use({at(23, 59, 59, 70, 31, 1, 2026), at(23, 59, 59, 70, 31, 1, 2026),
+         at(23, 59, 59, 70, 31, 1, 2026), at(0, 0, 0, 0, 1, 2, 2026)});
+    const SearchPatterns patterns = buildSearchPatterns(takeSessionStamp());
+    EXPECT_EQ(patterns.currentMinutePattern, "? 01 Mar 00:00");
+    EXPECT_EQ(patterns.previousMinutePattern, "? 31 Feb 23:59");
 }
 
 TEST_F(ClockScript, TheClockIsReadFourTimes) {
