@@ -1,8 +1,11 @@
 #include "logscan/log_scan.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "logscan/date_stamp.h"
 #include "prims/channels.h"
 
 namespace repoll::logscan {
@@ -13,61 +16,201 @@ using shared::SearchPatterns;
 
 namespace {
 
+constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, ErrorReceivingText};
+
+// After a start, an item matters when it may hold a date stamp, which begins
+// with "?", or when it holds a trigger text.
+constexpr std::array<std::string_view, 3> HeldStartNeedles = {"?", CarrierLostText,
+                                                              ErrorReceivingText};
+
+// The items kept after a start take up at most about this much memory; beyond
+// it they are let go, and the items after the start are read once more.
+constexpr std::size_t KeptItemsBytes = 1 << 20;
+
 bool holds(std::string_view item, std::string_view text) {
     return prims::textFind(item, text) != 0;
 }
 
-// Searching: every item is read and looked at for the two patterns only. An
-// item that the channel skips is one that would have been read here and found
-// without either pattern, so the skipping changes nothing but the speed.
-std::optional<Text> findStartItem(const SearchPatterns& patterns) {
-    const std::array<std::string_view, 2> wanted = {patterns.currentMinutePattern,
-                                                    patterns.previousMinutePattern};
+struct Window {
+    std::array<std::string_view, 2> patterns;
+    std::string_view currentDate;
+    std::string_view previousDate;
+
+    explicit Window(const SearchPatterns& search)
+        : patterns{search.currentMinutePattern, search.previousMinutePattern},
+          currentDate(dateStampOf(search.currentMinutePattern)),
+          previousDate(dateStampOf(search.previousMinutePattern)) {}
+
+    bool opensAt(std::string_view item) const {
+        return holds(item, patterns[0]) || holds(item, patterns[1]);
+    }
+    bool holdsOtherDate(std::string_view item) const {
+        return holdsOtherDateStamp(item, currentDate, previousDate);
+    }
+};
+
+// An item holding a pattern, and what the scan has met after it. It is the
+// start item when no item after it, up to the end of the data or up to an
+// item that cannot be read, holds a date stamp of another date than the two
+// patterns'; its own stamps do not count.
+struct HeldStart {
+    Text item;
+    // Where the channel stood right after it.
+    std::uint64_t placeAfter = 0;
+    // The items after it that hold a trigger text, in order; an empty text
+    // stands for each run of items that hold neither.
+    std::vector<Text> later;
+    std::size_t keptBytes = 0;
+    // The kept items were let go: the items after it are read once more.
+    bool readAgain = false;
+};
+
+HeldStart holdStart(Text item) {
+    return HeldStart{std::move(item), prims::inputBytesConsumed(ScannedLogChannel), {}, 0, false};
+}
+
+void keepItem(HeldStart& held, Text item) {
+    if (held.readAgain) {
+        return;
+    }
+    const bool trigger = holds(item, CarrierLostText) || holds(item, ErrorReceivingText);
+    // An item without a trigger text is only an item: one that follows a
+    // lost carrier makes it no last item, and a run of them does no more.
+    if (!trigger && !held.later.empty() && held.later.back().empty()) {
+        return;
+    }
+    held.later.push_back(trigger ? std::move(item) : Text());
+    held.keptBytes += sizeof(Text) + held.later.back().capacity();
+    // A pipe cannot be read again: what it gave stays in memory.
+    if (held.keptBytes > KeptItemsBytes && prims::inputCanReturn(ScannedLogChannel)) {
+        held.later = {};
+        held.readAgain = true;
+    }
+}
+
+// How the data after a start ends: at its end, or at a read that fails, which
+// comes after atEnd has said that more is to come.
+enum class HeldEnd { DataEnd, FailedRead };
+
+// The items after the start, as the scan read them the first time.
+struct KeptItems {
+    std::vector<Text>& later;
+    std::size_t next = 0;
+    bool more() const { return next < later.size(); }
+    Text take() { return std::move(later[next++]); }
+};
+
+// The items after the start, read once more from the channel, up to where the
+// first reading of them ended, whatever the file has gained since.
+struct ItemsReadAgain {
+    std::uint64_t endBytes;
+    bool more() const {
+        return prims::inputBytesConsumed(ScannedLogChannel) < endBytes &&
+               !prims::atEnd(ScannedLogChannel);
+    }
+    // The channel skips items without a trigger text: each would have been
+    // read here and found without a failed transfer, and unless the data ended
+    // after it, without a lost carrier at the next turn. The empty text stands
+    // for the last one skipped; it holds neither text.
+    Text take() const {
+        if (prims::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
+            return Text();
+        }
+        return prims::readItem(ScannedLogChannel);
+    }
+};
+
+// A lost carrier is looked for before the next item is taken and a failed
+// transfer right after it: so the last item is never taken for a lost
+// carrier, the start item never for a failed transfer, and an item with both
+// texts gets its request before its poll.
+template <typename Items>
+void examine(Text item, Items&& items, HeldEnd end, shared::RunContext& context,
+             const ScanActions& actions) {
+    while (items.more()) {
+        if (holds(item, CarrierLostText)) {
+            actions.createPoll(item, context);
+        }
+        item = items.take();
+        if (holds(item, ErrorReceivingText)) {
+            actions.requestFailedFile(item, context);
+        }
+    }
+    if (end == HeldEnd::FailedRead && holds(item, CarrierLostText)) {
+        actions.createPoll(item, context);
+    }
+}
+
+void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::RunContext& context,
+                 const ScanActions& actions) {
+    if (!held.readAgain) {
+        examine(std::move(held.item), KeptItems{held.later}, end, context, actions);
+        return;
+    }
+    prims::returnToInput(ScannedLogChannel, held.placeAfter);
+    examine(std::move(held.item), ItemsReadAgain{endBytes}, end, context, actions);
+}
+
+// With no start held, only an item holding a pattern matters. The channel
+// skips items with neither pattern: each would have been read here and
+// passed over.
+std::optional<HeldStart> findCandidate(const Window& window) {
     while (!prims::atEnd(ScannedLogChannel)) {
-        prims::skipItemsWithout(ScannedLogChannel, wanted);
+        prims::skipItemsWithout(ScannedLogChannel, window.patterns);
         if (prims::atEnd(ScannedLogChannel)) {
             break;
         }
         Text item = prims::readItem(ScannedLogChannel);
-        if (holds(item, patterns.currentMinutePattern) ||
-            holds(item, patterns.previousMinutePattern)) {
-            return item;
+        if (window.opensAt(item)) {
+            return holdStart(std::move(item));
         }
     }
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, ErrorReceivingText};
+// A read that fails ends the run there: no item after the held start up to
+// it holds another date, so that start is the start item, and its items are
+// examined before the failure goes on to the run's handler.
+Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions& actions) {
+    const std::uint64_t before = prims::inputBytesConsumed(ScannedLogChannel);
+    try {
+        return prims::readItem(ScannedLogChannel);
+    } catch (...) {
+        examineHeld(held, HeldEnd::FailedRead, before, context, actions);
+        throw;
+    }
+}
 
 }  // namespace
 
+// Today's entries stand at the end of a log, so the start item is mostly
+// found in its last few kilobytes, and the items after it are read once:
+// kept while they may still belong to a start that falls, examined when the
+// data ends. Only a start followed by more than a bound of items that hold a
+// trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
-    std::optional<Text> start = findStartItem(context.patterns);
-    if (!start) {
-        return;
-    }
-    Text item = std::move(*start);
-    // A lost carrier is looked for before the next read and a failed transfer
-    // right after it: so the last item is never taken for a lost carrier, the
-    // start item never for a failed transfer, and an item with both texts
-    // gets its request before its poll.
-    while (!prims::atEnd(ScannedLogChannel)) {
-        if (holds(item, CarrierLostText)) {
-            actions.createPoll(item, context);
-        }
-        // Each skipped item would have been read here, found without a failed
-        // transfer, and, unless the file ended after it, found without a lost
-        // carrier at the next turn. The last one skipped becomes the current
-        // item; all that is left to ask of it, whether the file has ended, the
-        // loop asks next. The empty text stands for it: it holds neither text.
-        if (prims::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
-            item.clear();
+    const Window window(context.patterns);
+    std::optional<HeldStart> held = findCandidate(window);
+    while (held && !prims::atEnd(ScannedLogChannel)) {
+        // A skipped item holds no "?", so neither a date stamp nor a
+        // pattern, and no trigger text: for the start and for the examining
+        // it is only an item.
+        if (prims::skipItemsWithout(ScannedLogChannel, HeldStartNeedles)) {
+            keepItem(*held, Text());
             continue;
         }
-        item = prims::readItem(ScannedLogChannel);
-        if (holds(item, ErrorReceivingText)) {
-            actions.requestFailedFile(item, context);
+        Text item = readHolding(*held, context, actions);
+        if (!window.holdsOtherDate(item)) {
+            keepItem(*held, std::move(item));
+        } else if (window.opensAt(item)) {
+            held = holdStart(std::move(item));
+        } else {
+            held = findCandidate(window);
         }
+    }
+    if (held) {
+        examineHeld(*held, HeldEnd::DataEnd, prims::inputBytesConsumed(ScannedLogChannel), context,
+                    actions);
     }
 }
 

@@ -1,6 +1,10 @@
-// The scan of the log on channel 1: every item up to the first one holding a
-// search pattern is only searched; from that item on, "Carrier lost" makes a
-// poll and "Error receiving" a request file.
+// The scan of the log on channel 1. The start item is the first item holding
+// a search pattern after which no item, up to the end of the data or up to an
+// item that cannot be read, holds a date stamp of another date than the
+// patterns': an entry of the same minute a year ago, followed by the entries
+// of the days since, is passed over. Every item before the start item is only
+// searched; from it on, "Carrier lost" makes a poll and "Error receiving" a
+// request file.
 #pragma once
 
 #include <string_view>

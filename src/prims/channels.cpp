@@ -505,6 +505,29 @@ std::uint64_t inputBytesConsumed(ChannelNumber number) {
     return input.blockStartBytes + input.pos;
 }
 
+bool inputCanReturn(ChannelNumber number) {
+    const platform::DosFile& file = inputChannel(number).file;
+    return file.regular && !file.nullDevice;
+}
+
+void returnToInput(ChannelNumber number, std::uint64_t consumedBytes) {
+    TextChannel& channel = inputChannel(number);
+    InputBlock& input = channel.input;
+    // Still in the block: its bytes are the file's, and where its data ends
+    // stays known.
+    if (consumedBytes >= input.blockStartBytes &&
+        consumedBytes - input.blockStartBytes <= input.pos) {
+        input.pos = static_cast<std::size_t>(consumedBytes - input.blockStartBytes);
+        return;
+    }
+    platform::seekDosFile(channel.file, consumedBytes);
+    input.blockStartBytes = consumedBytes;
+    input.fill = 0;
+    input.pos = 0;
+    input.dataEndsInBlock = false;
+    input.endSeen = false;
+}
+
 void writeChannelLine(ChannelNumber number, std::string_view text) {
     TextChannel& channel = writingChannel(number);
     putBytes(channel, text);

@@ -42,9 +42,18 @@ Text readItem(ChannelNumber number);
 // holds a needle may call this before each readItem.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles);
 
-// Input: how many bytes of the file the items read or skipped so far took up.
-// Tests use it to tell where a reader stands.
+// Input: how many bytes of the file the items read or skipped so far took up:
+// where a reader stands, and a place it may come back to.
 std::uint64_t inputBytesConsumed(ChannelNumber number);
+
+// Input: true when the channel can come back to an earlier place, that is when
+// its file is a regular file (a pipe's bytes are gone once read).
+bool inputCanReturn(ChannelNumber number);
+
+// Input: the next read begins at `consumedBytes`, a value inputBytesConsumed
+// gave on this channel, as if nothing after it had been read: the file is
+// read again from there, up to its end of data as it is now.
+void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
 
 // The text unchanged, then CR LF.
 void writeChannelLine(ChannelNumber number, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -9,7 +11,10 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "logscan/session_stamp.h"
+#include "platform/clock.h"
 #include "prims/channels.h"
+#include "support/fake_host.h"
 #include "support/scratch_dir.h"
 
 namespace repoll::logscan {
@@ -20,13 +25,21 @@ using errors::RunError;
 using shared::SearchPatterns;
 
 // Every action the scan takes, in order: "P:" + item for a poll, "R:" + item
-// for a request. An item holding "FAIL" makes the action fail.
+// for a request. An item holding "FAIL" makes the action fail; one holding
+// "GROW", while `growing` names a file, makes it add a broken session of the
+// current minute to that file, as a mailer still writing its log would.
 std::vector<std::string> actions;
+std::string growing;
 
 void recordAction(std::string_view kind, std::string_view item) {
     actions.push_back(std::string(kind) + std::string(item));
     if (item.find("FAIL") != std::string_view::npos) {
         errors::raise(ErrorCode::PathNotFound);
+    }
+    if (!growing.empty() && item.find("GROW") != std::string_view::npos) {
+        std::ofstream(growing, std::ios::binary | std::ios::app)
+            << "? 05 Mar 14:07:40 [8] Carrier lost (2:241/99.0)\r\n"
+               "? 05 Mar 14:07:41 [8] Error receiving C:\\IN\\LATE.ZIP\r\nend\r\n";
     }
 }
 
@@ -118,6 +131,229 @@ INSTANTIATE_TEST_SUITE_P(
                  {"P:Carrier lost FAIL"},
                  ErrorCode::PathNotFound}));
 
+// ---- The window: which pattern item starts the scan, on the clock of the run ----
+
+using platform::ClockReading;
+
+ClockReading clockAt(int year, int month, int day, int hours, int minutes, int seconds,
+                     int hundredths = 0) {
+    return ClockReading{hours, minutes, seconds, hundredths, day, month, year};
+}
+
+ClockReading clockOfCase;
+ClockReading readClockOfCase() {
+    return clockOfCase;
+}
+
+struct WindowCase {
+    const char* name;
+    ClockReading clock;
+    std::vector<std::string> lines;  // each ended by CR LF
+    std::vector<std::string> actions;
+    std::optional<ErrorCode> failure = std::nullopt;
+    std::string tail = "";  // bytes after the last line end
+    friend std::ostream& operator<<(std::ostream& out, const WindowCase& c) {
+        return out << c.name;
+    }
+};
+
+class ScanWindow : public ::testing::TestWithParam<WindowCase> {
+  protected:
+    void SetUp() override { platform::setClockSource(readClockOfCase); }
+    void TearDown() override {
+        platform::setClockSource(nullptr);
+        prims::closeAllChannels();
+    }
+};
+
+TEST_P(ScanWindow, StartsInTheCurrentRunOfEntries) {
+    const WindowCase& c = GetParam();
+    std::string log;
+    for (const std::string& line : c.lines) {
+        log += line + "\r\n";
+    }
+    log += c.tail;
+    testing::ScratchDir dir;
+    dir.write("scan.log", log);
+    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+    clockOfCase = c.clock;
+    shared::RunContext context;
+    context.stamp = takeSessionStamp();
+    context.patterns = buildSearchPatterns(context.stamp);
+    actions.clear();
+    std::optional<ErrorCode> failure;
+    try {
+        scanLog(context, RecordingActions);
+    } catch (const RunError& error) {
+        failure = error.code;
+    }
+    EXPECT_EQ(actions, c.actions);
+    EXPECT_EQ(failure, c.failure);
+}
+
+// A year of entries: the same minute's entry of last year, then the days since.
+const std::vector<std::string> LastYear = {
+    "? 05 Mar 14:07:01 [1] call to 2:241/1",
+    "? 05 Mar 14:07:20 [1] Carrier lost (2:241/1.0)",
+    "? 05 Mar 14:07:21 [1] Error receiving C:\\IN\\OLD.ZIP",
+    "+ 05 Mar 14:07:22 [1] session ended",
+    "? 06 Mar 03:00:20 [2] Carrier lost (2:241/2.0)",
+    "? 06 Mar 03:00:21 [2] Error receiving C:\\IN\\OLDER.ZIP",
+    "+ 06 Mar 03:00:22 [2] session ended",
+    "? 04 Mar 23:10:00 [3] receiving FILES.BBS (1200 byte(s), off 0)",
+};
+
+const std::vector<std::string> Today = {
+    "? 05 Mar 14:06:50 [7] call to 2:241/12",
+    "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)",
+    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NEW.ZIP",
+    "+ 05 Mar 14:07:22 [7] session ended",
+};
+const std::vector<std::string> TodaysActions = {
+    "P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)",
+    "R:? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NEW.ZIP"};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const ClockReading At1407 = clockAt(2026, 3, 5, 14, 7, 33);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanWindow,
+    ::testing::Values(
+        WindowCase{"LastYearsSameMinuteIsPassedOver", At1407, joined({LastYear, Today}),
+                   TodaysActions},
+        WindowCase{"WithoutAnOldEntryNothingChanges", At1407, Today, TodaysActions},
+        // Nothing tells an old pattern item apart when no other date follows
+        // it: it stays the start, and everything after it is examined.
+        WindowCase{"AnOldPatternItemWithNoOtherDateAfterItStays",
+                   At1407,
+                   joined({{LastYear[0], LastYear[1], LastYear[2], LastYear[3],
+                            "+ 12 Jul 10:00:00 [4] no stamp of a date here"},
+                           Today}),
+                   {"P:" + LastYear[1], "R:" + LastYear[2], TodaysActions[0], TodaysActions[1]}},
+        // Only the stamps after it count, not those in the pattern item.
+        WindowCase{"StampsInThePatternItemDoNotCount",
+                   At1407,
+                   {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00",
+                    "+ 05 Mar 14:07:22 [7] session ended"},
+                   {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00"}},
+        // The item whose stamp makes a start fall is the next start when it
+        // holds a pattern itself.
+        WindowCase{"TheItemThatMakesTheStartFallMayStartItself",
+                   At1407,
+                   {LastYear[0], LastYear[1],
+                    "? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
+                    "+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP", "end"},
+                   {"P:? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
+                    "R:+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP"}},
+        // Entries of the same date at other hours, and stamps spelt otherwise,
+        // let the start stand.
+        WindowCase{
+            "OnlyAnotherDatesStampMakesTheStartFall",
+            At1407,
+            {LastYear[0], LastYear[1], "? 05 Mar 09:00:00 [5] earlier today",
+             "? 04 mar 10:00:00 [5] month in lower case", "? 4 Mar 10:00:00 [5] one digit",
+             "?  04 Mar 10:00:00 [5] two blanks", "- 04 Mar 10:00:00 [5] another mark", "end"},
+            {"P:" + LastYear[1]}},
+        WindowCase{"WithoutAPatternItemAfterTheLastOtherDateNothingStarts", At1407, LastYear, {}},
+        // At minute 00 the minute before is 59 of the hour before; the old
+        // pattern of 14:59 would only find last year's entry.
+        WindowCase{"Minute00FindsTheHourBefore",
+                   clockAt(2026, 3, 5, 14, 0, 10),
+                   {"? 05 Mar 14:59:20 [1] Carrier lost (2:241/1.0)", "? 06 Mar 03:00:00 [2] x",
+                    "? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)"}},
+        // At 00:00 the two patterns have two dates, and entries of both
+        // follow the start.
+        WindowCase{"MidnightFindsTheDayBefore",
+                   clockAt(2026, 3, 6, 0, 0, 10),
+                   {"? 04 Mar 23:59:30 [6] Carrier lost (2:241/6.0)",
+                    "? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                    "? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
+                    "? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)", "end"},
+                   {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                    "R:? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
+                    "P:? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)"}},
+        WindowCase{"MidnightAtTheEndOfFebruary",
+                   clockAt(2026, 3, 1, 0, 0, 10),
+                   {"? 29 Feb 23:59:30 [5] Carrier lost (2:241/5.0)", "? 01 Mar 00:00:01 [5] x",
+                    "? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"MidnightAfterThe29thOfFebruary",
+                   clockAt(2024, 3, 1, 0, 0, 10),
+                   {"? 28 Feb 23:59:30 [5] Carrier lost (2:241/5.0)",
+                    "? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"MidnightAtTheEndOfTheYear",
+                   clockAt(2026, 1, 1, 0, 0, 10),
+                   {"? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
+                    "? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                   {"P:? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
+                    "R:? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP"}},
+        // The last half second of a day rounds to 24:00: the entries of 23:59
+        // and of 00:00 the next day are found.
+        WindowCase{"TheLastHalfSecondOfADay",
+                   clockAt(2026, 3, 5, 23, 59, 59, 70),
+                   {"? 05 Mar 23:58:59 [6] Carrier lost (2:241/6.0)",
+                    "? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
+                    "? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                   {"P:? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
+                    "R:? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP"}},
+        WindowCase{
+            "TheLastHalfSecondOfFebruary",
+            clockAt(2024, 2, 29, 23, 59, 59, 50),
+            {"? 29 Feb 23:59:40 [7] Carrier lost (2:241/12.0)", "? 01 Mar 00:00:00 [7] x", "end"},
+            {"P:? 29 Feb 23:59:40 [7] Carrier lost (2:241/12.0)"}},
+        // An item that cannot be read ends the run: the start before it
+        // stands whatever follows, and its actions are taken first.
+        WindowCase{"BlanksAfterTheLastLineEnd", At1407, joined({LastYear, Today}), TodaysActions,
+                   ErrorCode::InputPastEnd, "   "},
+        WindowCase{"AnItemTooLongAfterTheStart",
+                   At1407,
+                   joined({LastYear,
+                           Today,
+                           {"? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)",
+                            std::string(40000, 'z'), "? 06 Mar 03:00:00 [9] x",
+                            "? 06 Mar 03:00:01 [9] Carrier lost (2:241/9.0)", "end"}}),
+                   {TodaysActions[0], TodaysActions[1],
+                    "P:? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)"},
+                   ErrorCode::IllegalFunctionCall},
+        WindowCase{"AnItemTooLongRightAfterTheStart",
+                   At1407,
+                   {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)", std::string(40000, 'z'),
+                    "? 06 Mar 03:00:00 [9] x"},
+                   {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)"},
+                   ErrorCode::IllegalFunctionCall},
+        // A failed action still ends the run at its place, after what came
+        // before it.
+        WindowCase{"AFailingActionAfterTheStart",
+                   At1407,
+                   {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
+                    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                   {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
+                   ErrorCode::PathNotFound},
+        WindowCase{"AFailingActionBeforeAnUnreadableItem",
+                   At1407,
+                   {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
+                    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP"},
+                   {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
+                   ErrorCode::PathNotFound,
+                   "  "},
+        // A start that fell before the unreadable item is no start.
+        WindowCase{"AStartThatFellBeforeAnUnreadableItem",
+                   At1407,
+                   LastYear,
+                   {},
+                   ErrorCode::InputPastEnd,
+                   "   "}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
 // ---- Logs far larger than the channel's block, read through its fast skip ----
 
 struct ScanOutcome {
@@ -142,31 +378,60 @@ bool holdsText(std::string_view item, std::string_view text) {
     return item.find(text) != std::string_view::npos;
 }
 
-// The scan read with atEnd and readItem alone, as it reads without skipping.
-void plainScan(shared::RunContext& context) {
-    const SearchPatterns& patterns = context.patterns;
-    std::optional<std::string> item;
-    while (!item && !prims::atEnd(prims::ScannedLogChannel)) {
-        std::string read = prims::readItem(prims::ScannedLogChannel);
-        if (holdsText(read, patterns.currentMinutePattern) ||
-            holdsText(read, patterns.previousMinutePattern)) {
-            item = std::move(read);
+bool holdsAStampOfAnotherDate(std::string_view item) {
+    static const std::string_view Months[] = {" Jan ", " Feb ", " Mar ", " Apr ", " May ", " Jun ",
+                                              " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec "};
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = 0; at + 9 <= item.size(); ++at) {
+        const std::string_view stamp = item.substr(at, 9);
+        if (stamp[0] == '?' && stamp[1] == ' ' && digit(stamp[2]) && digit(stamp[3]) &&
+            std::find(std::begin(Months), std::end(Months), stamp.substr(4)) != std::end(Months) &&
+            stamp != "? 05 Mar ") {
+            return true;
         }
     }
-    while (item && !prims::atEnd(prims::ScannedLogChannel)) {
-        if (holdsText(*item, CarrierLostText)) {
-            RecordingActions.createPoll(*item, context);
+    return false;
+}
+
+// The scan as the rule says it, in two plain steps: every item read with
+// atEnd and readItem alone, up to the end or to the first read that fails;
+// then the start found among them and the items from it on examined.
+void referenceScan(shared::RunContext& context) {
+    std::vector<std::string> items;
+    std::optional<ErrorCode> readFailure;
+    try {
+        while (!prims::atEnd(prims::ScannedLogChannel)) {
+            items.push_back(prims::readItem(prims::ScannedLogChannel));
         }
-        *item = prims::readItem(prims::ScannedLogChannel);
-        if (holdsText(*item, ErrorReceivingText)) {
-            RecordingActions.requestFailedFile(*item, context);
+    } catch (const RunError& error) {
+        readFailure = error.code;
+    }
+    std::size_t start = items.size();
+    for (std::size_t i = items.size(); i-- > 0;) {
+        if (holdsText(items[i], TestPatterns.currentMinutePattern) ||
+            holdsText(items[i], TestPatterns.previousMinutePattern)) {
+            start = i;
         }
+        if (holdsAStampOfAnotherDate(items[i])) {
+            break;
+        }
+    }
+    for (std::size_t i = start; i < items.size(); ++i) {
+        if (i > start && holdsText(items[i], ErrorReceivingText)) {
+            RecordingActions.requestFailedFile(items[i], context);
+        }
+        const bool lastItemOfTheData = i + 1 == items.size() && !readFailure;
+        if (!lastItemOfTheData && holdsText(items[i], CarrierLostText)) {
+            RecordingActions.createPoll(items[i], context);
+        }
+    }
+    if (readFailure) {
+        errors::raise(*readFailure);
     }
 }
 
 template <typename Scan>
-ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
-    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+ScanOutcome scanChannel(Scan scan) {
     shared::RunContext context;
     context.patterns = TestPatterns;
     actions.clear();
@@ -181,21 +446,32 @@ ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
     return outcome;
 }
 
+template <typename Scan>
+ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
+    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+    return scanChannel(scan);
+}
+
+void theScan(shared::RunContext& context) {
+    scanLog(context, RecordingActions);
+}
+
 ScanOutcome scanOf(const std::string& log) {
     testing::ScratchDir dir;
     dir.write("scan.log", log);
-    return scanFile(dir, [](shared::RunContext& context) { scanLog(context, RecordingActions); });
+    return scanFile(dir, theScan);
 }
 
-// The lines of years of calls, broken ones among them unless `broken` is
-// false, in no minute of the patterns.
+// The lines of years of calls, all of them on one date ("04 Mar" unless told)
+// in no minute of the patterns, broken ones among them unless `broken` is
+// false.
 std::string history(std::size_t bytes, std::vector<std::string>* actionsWhenExamined = nullptr,
-                    bool broken = true) {
+                    bool broken = true, const std::string& date = "04 Mar") {
     std::string log;
     for (int session = 0; log.size() < bytes; ++session) {
         const std::string node = "2:241/" + std::to_string(session % 300);
-        const std::string head = "? 04 Mar 09:" + std::to_string(10 + session % 50) + ":01 [" +
-                                 std::to_string(session) + "] ";
+        const std::string head = "? " + date + " 09:" + std::to_string(10 + session % 50) +
+                                 ":01 [" + std::to_string(session) + "] ";
         log += "+" + head.substr(1) + "call to " + node + "\r\n";
         log += "-" + head.substr(1) + "NDL 115200,TCP,INA\r\n";
         log += head + "receiving NODELIST.ZIP (312456 byte(s), off 0)\r\n";
@@ -221,8 +497,8 @@ TEST(ScanLogOfAGrownLog, StartsNearTheEnd) {
 
 // Each poll is made once, however many skipped items follow its item.
 TEST(ScanLogOfAGrownLog, ALostCarrierBeforeCleanLinesPollsOnce) {
-    EXPECT_EQ(scanOf(history(1'000'000) + Start + Lost + "\r\n" + history(300'000, nullptr, false) +
-                     "end\r\n"),
+    EXPECT_EQ(scanOf(history(1'000'000) + Start + Lost + "\r\n" +
+                     history(300'000, nullptr, false, "05 Mar") + "end\r\n"),
               (ScanOutcome{{"P:" + Lost}, std::nullopt}));
 }
 
@@ -232,10 +508,20 @@ TEST(ScanLogOfAGrownLog, WithoutAStartDoesNothing) {
 
 TEST(ScanLogOfAGrownLog, StartingAtTheTopExaminesEveryItem) {
     std::vector<std::string> expected;
-    const std::string log = Start + history(3'000'000, &expected) + Lost + "\r\nx\r\n";
+    const std::string log =
+        Start + history(3'000'000, &expected, true, "05 Mar") + Lost + "\r\nx\r\n";
     expected.push_back("P:" + Lost);
     EXPECT_GT(expected.size(), 100u);
     EXPECT_EQ(scanOf(log), (ScanOutcome{expected, std::nullopt}));
+}
+
+// Last year's entry of the same minute near the top, then a year of other
+// days, then today's: only today's broken session is examined.
+TEST(ScanLogOfAGrownLog, LastYearsSameMinuteNearTheTopIsPassedOver) {
+    std::string log = "? 05 Mar 14:07:20 [1] Carrier lost (2:241/1.0)\r\n" +
+                      history(200'000, nullptr, true, "05 Mar") + history(3'000'000) + Start +
+                      Lost + "\r\nError receiving X.ZIP\r\nend\r\n";
+    EXPECT_EQ(scanOf(log), (ScanOutcome{{"P:" + Lost, "R:Error receiving X.ZIP"}, std::nullopt}));
 }
 
 TEST(ScanLogOfAGrownLog, EndsAsTheReaderDoes) {
@@ -262,30 +548,117 @@ TEST(ScanLogOfAGrownLog, StartAcrossABlockBoundary) {
     }
 }
 
-// Random logs of log lines with now and then a byte the reader treats apart:
-// the scan gives what it gives without skipping.
-TEST(ScanLogOfAGrownLog, RandomLogsScanAsWithoutSkipping) {
+// ---- How often the log is read ----
+
+ScanOutcome scanInMemory(const std::string& log, std::uint64_t& bytesRead) {
+    testing::FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/scan.log", log);
+    prims::openChannel("C:\\SCAN.LOG", prims::ScannedLogChannel, prims::OpenMode::Input);
+    const ScanOutcome outcome = scanChannel(theScan);
+    bytesRead = scope.host.bytesRead;
+    return outcome;
+}
+
+// The usual log, today's entries at its end, is read once, however many old
+// entries of the same minute it holds.
+TEST(ScanLogReads, TheUsualLogOnce) {
+    const std::string log = "? 05 Mar 14:07:20 [1] Carrier lost (2:241/1.0)\r\n" +
+                            history(500'000, nullptr, true, "05 Mar") + history(2'000'000) + Start +
+                            history(400'000, nullptr, false, "05 Mar") + Lost +
+                            "\r\nError receiving X.ZIP\r\nend\r\n";
+    std::uint64_t bytesRead = 0;
+    EXPECT_EQ(scanInMemory(log, bytesRead),
+              (ScanOutcome{{"P:" + Lost, "R:Error receiving X.ZIP"}, std::nullopt}));
+    EXPECT_EQ(bytesRead, log.size());
+}
+
+// More broken sessions after a start than memory keeps for it: its items are
+// read once more, from right after it up to where the first reading ended.
+std::string manyBrokenSessions(std::size_t count, std::vector<std::string>& expected) {
+    std::string log;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string lost = "? 05 Mar 14:07:20 [" + std::to_string(i) +
+                                 "] Carrier lost (2:241/" + std::to_string(i % 1000) + ".0)";
+        const std::string failed =
+            "? 05 Mar 14:07:21 [" + std::to_string(i) + "] Error receiving C:\\IN\\X.ZIP";
+        log += lost + "\r\n" + failed + "\r\n+ 05 Mar 14:07:22 session closed\r\n";
+        expected.push_back("P:" + lost);
+        expected.push_back("R:" + failed);
+    }
+    return log;
+}
+
+TEST(ScanLogReads, ManyBrokenSessionsAfterTheStartTwice) {
+    std::vector<std::string> expected;
+    const std::string sessions = manyBrokenSessions(20'000, expected);
+    const std::string head = history(300'000);
+    const std::string log = head + Start + sessions + "end\r\n";
+    std::uint64_t bytesRead = 0;
+    EXPECT_EQ(scanInMemory(log, bytesRead), (ScanOutcome{expected, std::nullopt}));
+    EXPECT_GT(bytesRead, log.size());
+    EXPECT_LE(bytesRead, log.size() + Start.size() + sessions.size() + 200'000);
+
+    // An unreadable item ends them, its failure raised after their actions.
+    EXPECT_EQ(scanInMemory(head + Start + sessions + "   ", bytesRead),
+              (ScanOutcome{expected, ErrorCode::InputPastEnd}));
+    // A stamp of another date after them makes the start fall.
+    EXPECT_EQ(scanInMemory(head + Start + sessions + "? 06 Mar 10:00:00 x\r\nend\r\n", bytesRead),
+              ScanOutcome{});
+}
+
+// What the log gains while the start's items are examined was not read when
+// the data ended: it is not examined.
+TEST(ScanLogReads, TheItemsReadAgainEndWhereTheFirstReadingEnded) {
+    std::vector<std::string> expected;
+    std::string sessions = manyBrokenSessions(20'000, expected);
+    const std::string grow = "? 05 Mar 14:07:20 [G] Carrier lost GROW (2:241/7.0)";
+    testing::ScratchDir dir;
+    dir.write("scan.log", history(100'000) + Start + grow + "\r\n" + sessions + "end\r\n");
+    growing = dir.path("scan.log");
+    const ScanOutcome outcome = scanFile(dir, theScan);
+    growing.clear();
+    EXPECT_EQ(outcome.failure, std::nullopt);
+    ASSERT_EQ(outcome.actions.size(), 1 + expected.size());
+    EXPECT_EQ(outcome.actions.front(), "P:" + grow);
+    EXPECT_EQ(outcome.actions.back(), expected.back());
+}
+
+// ---- Random logs against the rule ----
+
+// Random logs of log lines of several dates, with now and then a byte the
+// reader treats apart: the scan gives what the rule, applied to the items
+// read one by one, gives.
+TEST(ScanLogAgainstTheRule, RandomLogs) {
     static const std::string_view Lines[] = {
         "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
         "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
         "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+        "? 05 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
         "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
-        "? 04 Mar 14:07:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",
+        "? 05 Mar 11:07:20 [123] Carrier lost (2:241/12.0)",
+        "? 05 Mar 09:12:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",
+        "  04 Mar 09:12:09 [123] session closed, quitting...",
         "? 05 Mar 14:06:12 [7] start",
         "? 05 Mar 14:07:12 [7] Carrier lost (2:241/7.0)",
         "? 05 Mar 14:07:12 [7] Carrier lost FAIL",
-        "  04 Mar 09:12:09 [123] session closed, quitting..."};
-    static const std::string_view Oddities[] = {"\"",  "\n",  std::string_view("\0", 1), ",", "\r",
-                                                "   ", "\x1A"};
+        "? 05 Mar 14:07:13 [7] Error receiving C:\\IN\\X.ZIP ? 06 Mar 1",
+        "? 31 Dec 23:59:59 [9] receiving FILES.BBS"};
+    static const std::string_view Oddities[] = {
+        "\"", "\n", std::string_view("\0", 1), ",", "\r", "   ", "\x1A", "? 06 Mar "};
     std::mt19937 random(305);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
         std::string log;
         const std::size_t lines = 2000 + random() % 6000;
+        // Runs of one date, so that a start may stand for a while.
+        const bool sameDate = random() % 2 == 0;
         for (std::size_t i = 0; i < lines; ++i) {
-            // The patterns' lines are rare, so the skipping has room.
             std::size_t pick = random() % std::size(Lines);
-            if (pick >= 5 && pick <= 7 && random() % 200 != 0) {
-                pick = 0;
+            // The patterns' lines are rare, so the skipping has room.
+            if (pick >= 8 && pick <= 11 && random() % 100 != 0) {
+                pick = 1;
+            }
+            if (sameDate && i > lines / 3 && (pick == 0 || pick == 2 || pick == 4 || pick == 12)) {
+                pick = 3;
             }
             std::string line(Lines[pick]);
             if (random() % 400 == 0) {
@@ -293,12 +666,13 @@ TEST(ScanLogOfAGrownLog, RandomLogsScanAsWithoutSkipping) {
             }
             log += line + "\r\n";
         }
+        if (random() % 4 == 0) {
+            log += "  ";
+        }
         testing::ScratchDir dir;
         dir.write("scan.log", log);
-        const ScanOutcome plain = scanFile(dir, plainScan);
-        const ScanOutcome fast =
-            scanFile(dir, [](shared::RunContext& context) { scanLog(context, RecordingActions); });
-        EXPECT_EQ(fast, plain) << "round " << round;
+        const ScanOutcome byTheRule = scanFile(dir, referenceScan);
+        EXPECT_EQ(scanFile(dir, theScan), byTheRule) << "round " << round;
     }
 }
 

@@ -1,0 +1,134 @@
+// Coming back on an Input channel to a place it stood before: the items from
+// there are read again exactly as the first time, within the block, across
+// blocks and after the end of the data.
+#include "prims/channels.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+#include "support/raised_code.h"
+#include "support/temp_dir.h"
+
+namespace repoll::prims {
+namespace {
+
+using repoll::testing::FakeHostScope;
+using repoll::testing::raisedCode;
+
+struct Placed {
+    std::uint64_t before;
+    std::string item;
+};
+
+// Every item with the place the channel stood at before it, to the end.
+std::vector<Placed> readPlaced() {
+    std::vector<Placed> items;
+    while (!atEnd(1)) {
+        const std::uint64_t before = inputBytesConsumed(1);
+        items.push_back({before, readItem(1)});
+    }
+    return items;
+}
+
+std::string manyLines() {
+    std::string log;
+    for (int i = 0; i < 20000; ++i) {
+        log += "? 05 Mar 14:07:" + std::to_string(i % 60) + " [" + std::to_string(i) +
+               "] line, part\r\n";
+    }
+    return log;
+}
+
+TEST(ChannelsReturn, ReadsTheItemsAgainFromEveryPlace) {
+    const std::string log = manyLines() + "last\r\n\x1A" + "behind the end\r\n";
+    for (const std::size_t readBytes :
+         {std::size_t{7}, std::size_t{4096}, std::numeric_limits<std::size_t>::max()}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", log);
+        scope.host.maxReadBytes = readBytes;
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        const std::vector<Placed> items = readPlaced();
+        ASSERT_EQ(items.size(), 40001u);
+        EXPECT_EQ(items.back().item, "last");
+        // From the end, from the middle of the block in hand, and from far
+        // back: each time the same items follow, and the data ends at the
+        // Ctrl-Z again.
+        for (const std::size_t from : {items.size() - 1, items.size() - 3, std::size_t{20001},
+                                       std::size_t{1}, std::size_t{0}}) {
+            returnToInput(1, items[from].before);
+            EXPECT_EQ(inputBytesConsumed(1), items[from].before);
+            std::vector<Placed> again = readPlaced();
+            ASSERT_EQ(again.size(), items.size() - from) << "from item " << from;
+            for (std::size_t i = 0; i < again.size(); ++i) {
+                ASSERT_EQ(again[i].item, items[from + i].item);
+                ASSERT_EQ(again[i].before, items[from + i].before);
+            }
+        }
+        // Coming back in the middle of reading, into the block in hand or
+        // before it, goes on from there as well.
+        returnToInput(1, 0);
+        for (std::size_t i = 0; i < 10; ++i) {
+            ASSERT_EQ(readItem(1), items[i].item);
+        }
+        for (const std::size_t from : {std::size_t{7}, std::size_t{2}, std::size_t{9}}) {
+            returnToInput(1, items[from].before);
+            EXPECT_EQ(readItem(1), items[from].item);
+            EXPECT_EQ(readItem(1), items[from + 1].item);
+        }
+    }
+}
+
+// A file read again is read as it is now: what it gained comes after the old
+// end, and a file cut short ends early.
+TEST(ChannelsReturn, ReadsTheFileAsItIsNow) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a\r\nb\r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "a");
+    const std::uint64_t afterA = inputBytesConsumed(1);
+    EXPECT_EQ(readItem(1), "b");
+    EXPECT_TRUE(atEnd(1));
+    scope.host.entries["/c/in.log"].content = "a\r\nb\r\nc\r\n";
+    returnToInput(1, afterA);
+    EXPECT_EQ(readItem(1), "b");
+    EXPECT_EQ(readItem(1), "c");
+    EXPECT_TRUE(atEnd(1));
+    scope.host.entries["/c/in.log"].content = "a\r\n";
+    returnToInput(1, afterA);
+    EXPECT_TRUE(atEnd(1));
+    EXPECT_EQ(raisedCode([] { readItem(1); }), 62);
+}
+
+TEST(ChannelsReturn, OnlyARegularFileCanBeReadAgain) {
+    repoll::testing::TempDir dir;
+    repoll::testing::RealDriveScope drives(dir);
+    dir.write("IN.LOG", "a\r\n");
+    ASSERT_EQ(::mkfifo(dir.pathOf("PIPE.LOG").c_str(), 0600), 0);
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    openChannel("C:\\PIPE.LOG", 2, OpenMode::Input);
+    openChannel("C:\\NUL", 3, OpenMode::Input);
+    EXPECT_TRUE(inputCanReturn(1));
+    EXPECT_FALSE(inputCanReturn(2));
+    EXPECT_FALSE(inputCanReturn(3));
+    closeAllChannels();
+}
+
+TEST(ChannelsReturn, NumbersAndModes) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a\r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    openChannel("C:\\OUT.LOG", 2, OpenMode::Output);
+    EXPECT_EQ(raisedCode([] { returnToInput(3, 0); }), 52);
+    EXPECT_EQ(raisedCode([] { returnToInput(2, 0); }), 54);
+    EXPECT_EQ(raisedCode([] { inputCanReturn(3); }), 52);
+    EXPECT_EQ(raisedCode([] { inputCanReturn(2); }), 54);
+}
+
+}  // namespace
+}  // namespace repoll::prims
