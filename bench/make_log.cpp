@@ -4,13 +4,20 @@
 // (05 Mar 14:06 and 14:07, the bench's fixed clock 14:07:33) only in the last
 // few kilobytes, among them one broken session with 2:241/12.
 //
-// Usage: make_log OUTPUT BYTES [tail|top]
-//   tail: the current minute's entries come only at the end (the usual run).
-//   top:  one entry of the current minute comes first, so the scan examines
-//         every item of the file.
+// Usage: make_log OUTPUT BYTES [tail|grown|top]
+//   tail:  four years of history, the current minute's entries only at the
+//          end (the usual run).
+//   grown: the year since 5 March of last year, with a broken session of the
+//          same minute a year ago ("? 05 Mar 14:07:20 ...") in the first
+//          megabyte, then the days since and the current minute's entries at
+//          the end: the scan must pass over last year's.
+//   top:   one entry of the current minute comes first and every entry after
+//          it carries the same date, so the scan examines every item of the
+//          file.
 //
-// The history never holds an entry of 14:06 or 14:07 on a 5 March, so the
-// scan's start item is where the bench means it to be.
+// Apart from that one session of the grown log, the history never holds an
+// entry of 14:06 or 14:07 on a 5 March, so the scan's start item is where the
+// bench means it to be.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +57,12 @@ void civilDate(std::int64_t days, int& month, int& day) {
     month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
 }
 
-constexpr std::int64_t HistoryStartSeconds = 1640995200;  // 2022-01-01 00:00:00
-constexpr std::int64_t HistoryEndSeconds = 1772715600;    // 2026-03-05 13:00:00
+constexpr std::int64_t HistoryStartSeconds = 1640995200;     // 2022-01-01 00:00:00
+constexpr std::int64_t LastYearStartSeconds = 1741161600;    // 2025-03-05 08:00:00
+constexpr std::int64_t LastYearsMinuteSeconds = 1741183620;  // 2025-03-05 14:07:00
+constexpr std::int64_t HistoryEndSeconds = 1772715600;       // 2026-03-05 13:00:00
+
+enum class Kind { Tail, Grown, Top };
 
 struct Writer {
     std::FILE* out;
@@ -59,11 +70,17 @@ struct Writer {
     std::uint64_t written = 0;
     char stamp[32] = {};
     unsigned pid = 1000;
+    // Every entry on the current minute's date.
+    bool oneDate = false;
 
     void setClock(std::int64_t seconds) {
         int month = 0;
         int day = 0;
         civilDate(seconds / 86400, month, day);
+        if (oneDate) {
+            month = 3;
+            day = 5;
+        }
         const int secondOfDay = static_cast<int>(seconds % 86400);
         int hour = secondOfDay / 3600;
         int minute = secondOfDay / 60 % 60;
@@ -176,16 +193,29 @@ Node randomNode(Random& random) {
     return {2, 200 + random.below(60), 1 + random.below(300)};
 }
 
+Kind kindOf(const char* name) {
+    if (std::strcmp(name, "tail") == 0) {
+        return Kind::Tail;
+    }
+    if (std::strcmp(name, "grown") == 0) {
+        return Kind::Grown;
+    }
+    if (std::strcmp(name, "top") == 0) {
+        return Kind::Top;
+    }
+    std::fprintf(stderr, "usage: make_log OUTPUT BYTES [tail|grown|top]\n");
+    std::exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 ||
-        (argc == 4 && std::strcmp(argv[3], "tail") != 0 && std::strcmp(argv[3], "top") != 0)) {
-        std::fprintf(stderr, "usage: make_log OUTPUT BYTES [tail|top]\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: make_log OUTPUT BYTES [tail|grown|top]\n");
         return 2;
     }
     const std::uint64_t targetBytes = std::strtoull(argv[2], nullptr, 10);
-    const bool startAtTop = argc == 4 && std::strcmp(argv[3], "top") == 0;
+    const Kind kind = argc == 4 ? kindOf(argv[3]) : Kind::Tail;
     Writer w{std::fopen(argv[1], "wb"), {}};
     if (w.out == nullptr) {
         std::perror("make_log: open");
@@ -193,18 +223,33 @@ int main(int argc, char** argv) {
     }
     Random random{0x5EED};
 
-    if (startAtTop) {
+    if (kind == Kind::Top) {
         std::snprintf(w.stamp, sizeof w.stamp, "05 Mar 14:06:01");
         w.line('?', "log opened by the night run");
+        w.oneDate = true;
     }
 
     // The tail of the current minute, written last, is about 4 KiB.
     const std::uint64_t tailBytes = 4096;
     const std::uint64_t historyBytes = targetBytes > tailBytes ? targetBytes - tailBytes : 0;
+    const std::int64_t startSeconds =
+        kind == Kind::Grown ? LastYearStartSeconds : HistoryStartSeconds;
+    bool lastYearsMinuteWritten = kind != Kind::Grown;
     while (w.bytes() < historyBytes) {
         const double done = static_cast<double>(w.bytes()) / static_cast<double>(historyBytes);
-        w.setClock(HistoryStartSeconds +
-                   static_cast<std::int64_t>(done * (HistoryEndSeconds - HistoryStartSeconds)));
+        const std::int64_t seconds =
+            startSeconds + static_cast<std::int64_t>(done * (HistoryEndSeconds - startSeconds));
+        if (!lastYearsMinuteWritten && seconds >= LastYearsMinuteSeconds) {
+            std::snprintf(w.stamp, sizeof w.stamp, "05 Mar 14:07:20");
+            w.pid = 6;
+            w.line('+', "call to 2:241/1@fidonet");
+            w.line('?', "receiving NODELIST.ZIP (312456 byte(s), off 0)");
+            w.line('?', "Carrier lost (2:241/1.0)");
+            w.line('?', "Error receiving C:\\IN\\NODELIST.ZIP");
+            w.line('!', "session with 2:241/1 aborted");
+            lastYearsMinuteWritten = true;
+        }
+        w.setClock(seconds);
         // One session in five thousand breaks off: a few hundred in a GiB.
         session(w, random, randomNode(random), random.oneIn(5000));
     }

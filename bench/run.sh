@@ -2,20 +2,28 @@
 # Times repoll's scan of a mailer log that has grown for years against GNU
 # grep reading the same file, on a warm page cache.
 #
-# It writes two logs of BYTES bytes (default 1 GiB) with bench/make_log.cpp:
-#   tail: the usual run, the current minute's entries only in the last few
-#         kilobytes, one broken session among them;
-#   top:  the start item first, so that every item of the file is examined.
+# It writes three logs of BYTES bytes (default 1 GiB) with bench/make_log.cpp:
+#   tail:  the usual run, the current minute's entries only in the last few
+#          kilobytes, one broken session among them;
+#   grown: a year of entries, last year's broken session of the same minute
+#          ("? 05 Mar 14:07:20 ...") in its first megabyte, the current
+#          minute's entries at its end: the scan passes over last year's;
+#   top:   the start item first and every entry after it of the same date,
+#          so that every item of the file is examined.
 # Each log gets a station of its own (DURAZA.cfg, outbound directory, the
 # log as C:\LOG\CALLS.LOG) and the clock stands at 14:07:33 on 5 March, so the
 # search patterns are "? 05 Mar 14:07" and "? 05 Mar 14:06". After one
-# warm-up of each, repoll and grep run in turn RUNS times (default 7); the
-# medians, their ratio, the throughput of each and repoll's peak resident
-# memory are printed. The stations are reset before every run of repoll.
+# warm-up of each, two commands run in turn RUNS times (default 7): repoll and
+# grep on the usual and the top log, repoll on the grown log and on the usual
+# one. The medians, their ratio, the throughput of each and repoll's peak
+# resident memory are printed, and whether the bars are met: on the usual log
+# repoll takes at most 1.5 times grep -F -m1's time, on the grown log at most
+# twice its time on the usual log, and on both its peak memory stays under
+# 8 MiB. The stations are reset before every run of repoll.
 #
 # Usage: bench/run.sh [BYTES]    (RUNS=N and BENCH_DIR=DIR in the environment)
 # Needs: bash 4 or later, g++, cmake, GNU grep, libfaketime, GNU time
-# (/usr/bin/time), and about twice BYTES of room in BENCH_DIR (default
+# (/usr/bin/time), and about three times BYTES of room in BENCH_DIR (default
 # /tmp/repoll-bench), which is kept for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,22 +91,28 @@ seconds_of() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Times repoll on the station and the grep command in turn; prints the two
+# Times repoll on the station and the other command in turn; prints the two
 # medians.
 time_alternately() {
     local station=$1
     shift
-    local repoll_times=() grep_times=()
+    local repoll_times=() other_times=()
     reset_station "$station"
     run_repoll "$station" >"$work/output"
     "$@" >"$work/output" || true
     for ((i = 0; i < runs; i++)); do
         reset_station "$station"
         repoll_times+=("$(seconds_of run_repoll "$station")")
-        grep_times+=("$(seconds_of "$@")")
+        other_times+=("$(seconds_of "$@")")
     done
     printf '%s\n' "${repoll_times[@]}" | median
-    printf '%s\n' "${grep_times[@]}" | median
+    printf '%s\n' "${other_times[@]}" | median
+}
+
+# repoll on another station, for time_alternately.
+repoll_on() {
+    reset_station "$1"
+    run_repoll "$1"
 }
 
 peak_rss_kib() {
@@ -108,38 +122,72 @@ peak_rss_kib() {
     cat "$work/rss"
 }
 
+# The figures of one log: repoll against another command, on the same bytes.
 report() {
-    local title=$1 repoll_s=$2 grep_s=$3 grep_name=$4 rss_kib=$5 log_bytes=$6
+    local title=$1 repoll_s=$2 other_s=$3 other_name=$4 ratio_name=$5 rss_kib=$6 log_bytes=$7
     echo
     echo "$title"
-    awk -v r="$repoll_s" -v g="$grep_s" -v n="$grep_name" -v k="$rss_kib" -v b="$log_bytes" 'BEGIN {
+    awk -v r="$repoll_s" -v g="$other_s" -v n="$other_name" -v q="$ratio_name" -v k="$rss_kib" \
+        -v b="$log_bytes" 'BEGIN {
         printf "  %-50s %9s %9s\n", "", "median s", "MB/s"
         printf "  %-50s %9.3f %9.0f\n", "repoll", r, b / r / 1e6
         printf "  %-50s %9.3f %9.0f\n", n, g, b / g / 1e6
-        printf "  %-50s %9.2f\n", "ratio repoll/grep", r / g
+        printf "  %-50s %9.2f\n", q, r / g
         printf "  %-50s %9.1f MiB\n", "repoll peak resident memory", k / 1024
     }'
 }
 
+# "met" or "NOT met", and the figure against its bar.
+bar() {
+    local name=$1 value=$2 limit=$3 unit=$4
+    awk -v n="$name" -v v="$value" -v l="$limit" -v u="$unit" 'BEGIN {
+        printf "  bar: %-44s %9.2f%s (at most %s%s): %s\n", n, v, u, l, u, (v <= l) ? "met" : "NOT met"
+    }'
+}
+
 make_station tail
+make_station grown
 make_station top
-readonly tail_log=$work/tail/LOG/CALLS.LOG top_log=$work/top/LOG/CALLS.LOG
+readonly tail_log=$work/tail/LOG/CALLS.LOG grown_log=$work/grown/LOG/CALLS.LOG \
+    top_log=$work/top/LOG/CALLS.LOG
 log_bytes=$(stat -c %s "$tail_log")
+grown_bytes=$(stat -c %s "$grown_log")
 top_bytes=$(stat -c %s "$top_log")
-cat "$tail_log" "$top_log" >/dev/null
+cat "$tail_log" "$grown_log" "$top_log" >/dev/null
 
 echo
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cpus"
 echo "repoll: $repoll; $runs runs of each after a warm-up, alternating; MB = 10^6 bytes"
 
-grep_patterns=(env LC_ALL=C grep -F -m1 -e "$current" -e "$previous" "$tail_log")
-mapfile -t medians < <(time_alternately "$work/tail" "${grep_patterns[@]}")
-rss=$(peak_rss_kib "$work/tail")
-report "log with the current minute in its last kilobytes ($log_bytes bytes):" \
-    "${medians[0]}" "${medians[1]}" "grep -F -m1 -e PATTERN1 -e PATTERN2" "$rss" "$log_bytes"
+grep_patterns=(env LC_ALL=C grep -F -m1 -e "$current" -e "$previous")
+mapfile -t medians < <(time_alternately "$work/tail" "${grep_patterns[@]}" "$tail_log")
+tail_repoll=${medians[0]}
+tail_rss=$(peak_rss_kib "$work/tail")
+report "usual log, the current minute in its last kilobytes ($log_bytes bytes):" \
+    "${medians[0]}" "${medians[1]}" "grep -F -m1 -e PATTERN1 -e PATTERN2" "ratio repoll/grep" \
+    "$tail_rss" "$log_bytes"
 echo "  results: $(wc -l <"$work/tail/MAILER/MAILER.LOG") poll line(s) in the mailer log," \
     "flow files: $(cd "$work/tail/OUTBOUND" && echo *)," \
     "request: $(tr -d '\r\n' <"$work/tail/OUTBOUND/00F1000C.REQ")"
+bar "ratio repoll/grep" "$(awk -v r="${medians[0]}" -v g="${medians[1]}" 'BEGIN { print r / g }')" \
+    1.5 ""
+bar "repoll peak resident memory" "$(awk -v k="$tail_rss" 'BEGIN { print k / 1024 }')" 8 " MiB"
+
+# On the grown log grep -m1 stops at last year's entry; the bar is repoll's own
+# time on the usual log, timed in turn with it.
+mapfile -t medians < <(time_alternately "$work/grown" repoll_on "$work/tail")
+grown_rss=$(peak_rss_kib "$work/grown")
+report "grown log, last year's same minute in its first megabyte ($grown_bytes bytes):" \
+    "${medians[0]}" "${medians[1]}" "repoll on the usual log" "ratio grown/usual" \
+    "$grown_rss" "$grown_bytes"
+echo "  results: $(wc -l <"$work/grown/MAILER/MAILER.LOG") poll line(s) in the mailer log," \
+    "flow files: $(cd "$work/grown/OUTBOUND" && echo *)," \
+    "request: $(tr -d '\r\n' <"$work/grown/OUTBOUND/00F1000C.REQ")"
+first=$(LC_ALL=C grep -F -b -m1 -e "$current" -e "$previous" "$grown_log" | cut -d: -f1)
+echo "  (the first item with a pattern, last year's, starts at byte $first)"
+bar "ratio grown/usual" "$(awk -v r="${medians[0]}" -v g="${medians[1]}" 'BEGIN { print r / g }')" \
+    2 ""
+bar "repoll peak resident memory" "$(awk -v k="$grown_rss" 'BEGIN { print k / 1024 }')" 8 " MiB"
 
 # With the start item first, grep -m1 stops at the first line; the grep that
 # reads the whole file for what the examining looks for is the fair match.
@@ -147,7 +195,8 @@ grep_triggers=(env LC_ALL=C grep -F -c -e "Carrier lost" -e "Error receiving" "$
 mapfile -t medians < <(time_alternately "$work/top" "${grep_triggers[@]}")
 rss=$(peak_rss_kib "$work/top")
 report "log with the start item first, every item examined ($top_bytes bytes):" \
-    "${medians[0]}" "${medians[1]}" "grep -F -c -e 'Carrier lost' -e 'Error receiving'" "$rss" "$top_bytes"
+    "${medians[0]}" "${medians[1]}" "grep -F -c -e 'Carrier lost' -e 'Error receiving'" \
+    "ratio repoll/grep" "$rss" "$top_bytes"
 echo "  results: $(wc -l <"$work/top/MAILER/MAILER.LOG") poll line(s) in the mailer log for" \
     "$(LC_ALL=C grep -c -F 'Carrier lost' "$top_log") lines with \"Carrier lost\"," \
     "$(find "$work/top/OUTBOUND" -name '*.REQ' | wc -l) request files"
