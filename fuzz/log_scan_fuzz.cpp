@@ -6,11 +6,11 @@
 //
 // Input: one byte of settings, then the log. The settings' low five bits give
 // the size of each host read (1 to 31 bytes, or 0 for reads as large as
-// asked); bit 5 picks the window (the minutes 14:07 and 14:06 of 5 March, or
-// 00:00 of 6 March and 23:59 of 5 March); the top three bits all set repeat
-// the log up to 400 kB, more than the scan keeps of a start's items when they
-// hold trigger texts, and read it in pieces 211 times as large. An item
-// holding "FAIL" makes its action fail.
+// asked); the top bit picks the window (the minutes 14:07 and 14:06 of
+// 5 March, or 00:00 of 6 March and 23:59 of 5 March); bits 5 and 6 both set
+// repeat the log up to 400 kB, more than the scan keeps of a start's items
+// when they hold trigger texts, and read it in pieces 211 times as large. An
+// item holding "FAIL" makes its action fail.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -159,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t settings = data[0];
-    // Seldom, as a long log costs as much as a thousand short ones.
-    const bool repeated = (settings & 0xE0) == 0xE0;
-    const repoll::shared::SearchPatterns& window = Windows[(settings >> 5) & 1];
+    // Seldom, as a long log costs as much as a hundred short ones.
+    const bool repeated = (settings & 0x60) == 0x60;
+    const repoll::shared::SearchPatterns& window = Windows[settings >> 7];
     std::string log(reinterpret_cast<const char*>(data + 1), size - 1);
     if (repeated && !log.empty()) {
         const std::string once = log;
