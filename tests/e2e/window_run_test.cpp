@@ -16,14 +16,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// What a redirected run that reads its configuration writes first.
-const std::string RunStart =
-    "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta\r\n"
-    "Hinweise und Kontakt: siehe README.md des Projekts\r\n"
-    "\r\n"
-    "lese konfiguration...\r\n"
-    "OK\r\n";
-
 // One call of the daily schedule at 03:00, broken off or not.
 std::string dailyCall(const std::string& date, int node, bool broken, const std::string& file) {
     const std::string address = "2:241/" + std::to_string(node);
@@ -76,18 +68,20 @@ class WindowRun : public ::testing::Test {
   protected:
     Station station;
     void SetUp() override { layOutStandardStation(station); }
-    RunResult run(const std::string& log, const std::string& clock) {
+    RunResult run(const std::string& log, const std::string& clock,
+                  OutputKind output = OutputKind::Pipe) {
         station.writeFile("BT/BINK.LOG", log);
         StationRun run;
         run.arguments = {"C:\\BT\\BINK.LOG"};
         run.clock = clock;
+        run.output = output;
         return runOnStation(station, run);
     }
     // The files the run wrote, apart from what the fixture made.
     Files written() const {
         Files files;
         for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == "MAILER/DURAZA.cfg") {
+            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile) {
                 continue;
             }
             files[name] = station.readFile(name);
@@ -96,16 +90,21 @@ class WindowRun : public ::testing::Test {
     }
 };
 
+class YearLongLog : public WindowRun, public ::testing::WithParamInterface<OutputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, YearLongLog, BothOutputs,
+                         [](const ::testing::TestParamInfo<OutputKind>& info) {
+                             return outputName(info.param);
+                         });
+
 // Last year's call of the same minute comes first in the log; the calls of the
 // year since hold other dates, so only today's broken call is polled.
-TEST_F(WindowRun, AYearLongLogGetsOnePoll) {
+TEST_P(YearLongLog, GetsOnePoll) {
     const std::string log = yearLongLog();
-    const RunResult result = run(log, "2026-03-05 03:01:10.00");
+    const RunResult result = run(log, "2026-03-05 03:01:10.00", GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, RunStart +
-                                         "Abgebrochene Session gefunden !\r\n"
-                                         "Generiere Poll fuer 2:241/105\r\n");
-    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/105", 5)));
+    EXPECT_EQ(written(), (Files{{RescanFlagFile, " \r\n"},
                                 {"MAILER/MAILER.LOG",
                                  "+ 05 Mar 14:00:00 [1] mailer started\r\n"
                                  "P 05 Mar 03:01:10 QEV  creating poll for 2:241/105\r\n"},
@@ -130,11 +129,9 @@ TEST_P(WindowClock, FindsTheMinuteBefore) {
     const ClockCase& c = GetParam();
     const RunResult result = run(c.log, c.clock);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, RunStart +
-                                         "Abgebrochene Session gefunden !\r\n"
-                                         "Generiere Poll fuer 2:241/12\r\n");
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
     EXPECT_EQ(written(),
-              (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+              (Files{{RescanFlagFile, " \r\n"},
                      {"MAILER/MAILER.LOG", "+ 05 Mar 14:00:00 [1] mailer started\r\n" + c.pollLine},
                      {"OUTBOUND/00F1000C.-00", "\r\n"},
                      {"OUTBOUND/00F1000C.ILO", "\r\n"},

@@ -13,7 +13,7 @@
 
 #include "support/fake_host.h"
 #include "support/raised_code.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace repoll::prims {
 namespace {
@@ -106,10 +106,10 @@ TEST(ChannelsReturn, ReadsTheFileAsItIsNow) {
 }
 
 TEST(ChannelsReturn, OnlyARegularFileCanBeReadAgain) {
-    repoll::testing::TempDir dir;
+    repoll::testing::ScratchDir dir;
     repoll::testing::RealDriveScope drives(dir);
     dir.write("IN.LOG", "a\r\n");
-    ASSERT_EQ(::mkfifo(dir.pathOf("PIPE.LOG").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.path("PIPE.LOG").c_str(), 0600), 0);
     openChannel("C:\\IN.LOG", 1, OpenMode::Input);
     openChannel("C:\\PIPE.LOG", 2, OpenMode::Input);
     openChannel("C:\\NUL", 3, OpenMode::Input);
