@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct ClockCase {
     std::string clock;
     std::string log;
     std::string pollLine;
+    friend std::ostream& operator<<(std::ostream& out, const ClockCase& c) {
+        return out << c.name << " at " << c.clock;
+    }
 };
 
 class WindowClock : public WindowRun, public ::testing::WithParamInterface<ClockCase> {};
