@@ -127,6 +127,9 @@ SessionStamp takeSessionStamp() {
 }
 
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp) {
+    // A month outside the twelve raises here, before any day is counted in it;
+    // the clock never gives one.
+    shared::monthText(stamp);
     const PatternDate read{numberOf(stamp.dayText), prims::roundToInteger(stamp.monthNumber),
                            stamp.year};
     const PatternMinute stamped{read, numberOf(prims::textLeft(stamp.hourMinuteText, 2)),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/raised_code.h"
 
 namespace repoll::logscan {
 namespace {
@@ -164,6 +165,18 @@ TEST_F(ClockScript, ADayTheMonthLacksStillGivesPatterns) {
     const SearchPatterns patterns = buildSearchPatterns(takeSessionStamp());
     EXPECT_EQ(patterns.currentMinutePattern, "? 01 Mar 00:00");
     EXPECT_EQ(patterns.previousMinutePattern, "? 31 Feb 23:59");
+}
+
+// A clock never gives such a month; the patterns are not made in it.
+TEST(SearchPatterns, AMonthOutsideTheTwelveRaisesIllegalFunctionCall) {
+    for (const float month : {0.0f, 13.0f}) {
+        SessionStamp stamp;
+        stamp.dayText = "01";
+        stamp.monthNumber = month;
+        stamp.year = 2026;
+        stamp.hourMinuteText = "24:00";
+        EXPECT_EQ(testing::raisedCode([&] { buildSearchPatterns(stamp); }), 5) << month;
+    }
 }
 
 TEST_F(ClockScript, TheClockIsReadFourTimes) {
