@@ -115,6 +115,22 @@ TEST_P(YearLongLog, GetsOnePoll) {
     EXPECT_EQ(station.readFile("BT/BINK.LOG"), log);
 }
 
+// Blanks after the last line end cannot be read: the run ends there, after
+// the poll of today's call, and says why.
+TEST_F(WindowRun, AYearLongLogEndingInBlanksGetsItsPollFirst) {
+    const RunResult result = run(yearLongLog() + "   ", "2026-03-05 03:01:10.00");
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/105", 5)));
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"),
+              "+ 05 Mar 14:00:00 [1] mailer started\r\n"
+              "P 05 Mar 03:01:10 QEV  creating poll for 2:241/105\r\n");
+    EXPECT_EQ(station.readFile("OUTBOUND/00F10069.REQ"), "NODEDIFF.A65\r\n");
+    EXPECT_EQ(result.standardError, "repoll: cannot read C:\\BT\\BINK.LOG (" +
+                                        station.root().string() +
+                                        "/BT/BINK.LOG): input past end (62); only blanks "
+                                        "follow its last item\n");
+}
+
 struct ClockCase {
     const char* name;
     std::string clock;
