@@ -83,6 +83,10 @@ NOT_COVERED inline long write(int, const char*, std::size_t) {
     return -EBADF;
 }
 
+NOT_COVERED inline long writeAt(int, const char*, std::size_t, std::uint64_t) {
+    return -EBADF;
+}
+
 NOT_COVERED inline int seek(int handle, std::uint64_t offsetBytes) {
     OpenFile* file = fileOf(handle);
     if (file == nullptr) {
@@ -122,6 +126,18 @@ NOT_COVERED inline int status(int handle, platform::HostFileStatus& facts) {
     return 0;
 }
 
+NOT_COVERED inline int statusOfPath(const char*, platform::HostFileStatus&) {
+    return -ENOENT;
+}
+
+NOT_COVERED inline int lock(int) {
+    return -EBADF;
+}
+
+NOT_COVERED inline int remove(const char*) {
+    return -EROFS;
+}
+
 NOT_COVERED inline int listDirectory(const char* path, std::vector<std::string>& names) {
     if (memoryHost.directory != path) {
         return -ENOENT;
@@ -143,9 +159,9 @@ NOT_COVERED inline int workingDirectory(std::string& path) {
 // Puts the memory host in place of the POSIX calls, for the rest of the process.
 NOT_COVERED inline void useMemoryHost() {
     namespace d = memory_host_detail;
-    platform::setHostFiles(platform::HostFiles{d::open, d::read, d::write, d::seek, d::truncate,
-                                               d::close, d::status, d::listDirectory,
-                                               d::workingDirectory});
+    platform::setHostFiles(platform::HostFiles{
+        d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close, d::status,
+        d::statusOfPath, d::lock, d::remove, d::listDirectory, d::workingDirectory});
 }
 
 }  // namespace repoll::fuzz

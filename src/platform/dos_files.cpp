@@ -70,7 +70,7 @@ std::size_t modeColumn(OpenMode mode) {
 }
 
 // Input reads, Output writes, Append reads and writes.
-constexpr HostAccess AccessOf[] = {HostAccess::Read, HostAccess::Write, HostAccess::ReadWrite};
+constexpr HostAccess AccessOf[] = {HostAccess::Read, HostAccess::Write, HostAccess::ReadAppend};
 
 // What was being done when the host refused.
 enum class Step { Opening, Creating, Transfer };
@@ -204,36 +204,56 @@ std::vector<std::string> listDirectory(const std::string& path, bool driveRoot,
     return names;
 }
 
-// Never a guess: two entries that fit at the same step refuse the name.
+// The entry a component names, and a second one where two fit at the same
+// step.
+struct EntryMatch {
+    std::optional<std::string> name;
+    std::optional<std::string> alike;
+};
+
 template <typename Fits>
-std::optional<std::string> theOneThatFits(const std::vector<std::string>& names,
-                                          const Naming& naming, Fits fits) {
-    std::optional<std::string> found;
+EntryMatch theOneThatFits(const std::vector<std::string>& names, Fits fits) {
+    EntryMatch match;
     for (const std::string& name : names) {
         if (fits(name)) {
-            if (found) {
-                raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                           *found + "/" + name);
+            if (match.name) {
+                match.alike = name;
+                return match;
             }
-            found = name;
+            match.name = name;
         }
     }
-    return found;
+    return match;
 }
 
-std::optional<std::string> findEntry(const std::vector<std::string>& names,
-                                     std::string_view component, const Naming& naming) {
+bool isSpellingOf(std::string_view name, std::string_view component) {
+    return dosUpper(name) == component;
+}
+
+EntryMatch matchEntry(const std::vector<std::string>& names, std::string_view component) {
     if (std::find(names.begin(), names.end(), component) != names.end()) {
-        return std::string(component);
+        return EntryMatch{std::string(component), std::nullopt};
     }
-    if (auto byUpper = theOneThatFits(
-            names, naming, [&](const std::string& name) { return dosUpper(name) == component; })) {
+    EntryMatch byUpper = theOneThatFits(
+        names, [&](const std::string& name) { return isSpellingOf(name, component); });
+    if (byUpper.name) {
         return byUpper;
     }
-    return theOneThatFits(names, naming, [&](const std::string& name) {
+    return theOneThatFits(names, [&](const std::string& name) {
         const std::optional<std::string> form = dosFormOfHostName(name);
         return form && *form == component;
     });
+}
+
+// Never a guess: two entries that fit at the same step refuse the name.
+std::optional<std::string> findEntry(const std::vector<std::string>& names,
+                                     std::string_view component, const Naming& naming) {
+    const EntryMatch match = matchEntry(names, component);
+    if (match.alike) {
+        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
+                   *match.name + "/" + *match.alike);
+    }
+    return match.name;
 }
 
 // A host name that has no 8.3 form but begins with the name part of the
@@ -276,10 +296,18 @@ DosFile withStatus(int handle, const Naming& naming, OpenMode mode) {
 DosFile createFile(const std::string& path, std::string_view dosName, OpenMode mode) {
     const Naming naming{dosName, path};
     const int handle = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], true);
-    if (handle < 0) {
-        raiseFor(handle, Step::Creating, naming, mode);
+    if (handle >= 0) {
+        return withStatus(handle, naming, mode);
     }
-    return withStatus(handle, naming, mode);
+    // Another program made the file between our look and our making it (a
+    // tosser queuing mail, the run of another line): it is opened as it is.
+    if (handle == -EEXIST) {
+        const int made = hostFiles().open(path.c_str(), AccessOf[modeColumn(mode)], false);
+        if (made >= 0) {
+            return withStatus(made, naming, mode);
+        }
+    }
+    raiseFor(handle, Step::Creating, naming, mode);
 }
 
 DosFile openExisting(const std::string& path, std::string_view dosName, OpenMode mode) {
@@ -322,6 +350,43 @@ std::string hostPathAhead(std::string directory, const std::vector<std::string_v
 std::string creationName(std::string_view component, std::string_view lastAsWritten) {
     return dosUpper(lastAsWritten) == component ? std::string(lastAsWritten)
                                                 : std::string(component);
+}
+
+bool isCanonicalShape(std::string_view canonicalName) {
+    return canonicalName.size() >= 3 && canonicalName[1] == ':';
+}
+
+// The host directory of a canonical name's last component and the names it
+// holds, found as openDosFile finds them; nullopt where it would raise.
+struct FlagPlace {
+    std::string directory;
+    std::vector<std::string> names;
+};
+
+std::optional<FlagPlace> flagPlaceOf(std::string_view canonicalName,
+                                     const std::vector<std::string_view>& components) {
+    const std::optional<std::string> root = driveHostDirectory(canonicalName[0]);
+    if (!root) {
+        return std::nullopt;
+    }
+    FlagPlace place{*root, {}};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (hostFiles().listDirectory(place.directory.c_str(), place.names) != 0) {
+            return std::nullopt;
+        }
+        if (i + 1 == components.size()) {
+            return place;
+        }
+        if (components[i].empty()) {
+            continue;
+        }
+        const EntryMatch entry = matchEntry(place.names, components[i]);
+        if (!entry.name || entry.alike) {
+            return std::nullopt;
+        }
+        place.directory = hostJoin(place.directory, *entry.name);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -411,6 +476,44 @@ void writeDosFile(const DosFile& file, std::string& pending) {
     }
 }
 
+void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string& pending) {
+    if (file.nullDevice) {
+        pending.clear();
+        return;
+    }
+    while (!pending.empty()) {
+        const long put =
+            hostFiles().writeAt(file.handle, pending.data(), pending.size(), offsetBytes);
+        if (put < 0) {
+            raiseFor(static_cast<int>(put), Step::Transfer, {file.dosName, file.hostPath});
+        }
+        if (put == 0) {
+            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
+        }
+        const std::size_t written = std::min(pending.size(), static_cast<std::size_t>(put));
+        pending.erase(0, written);
+        offsetBytes += written;
+    }
+}
+
+void lockDosFile(const DosFile& file) {
+    if (!file.nullDevice && file.regular) {
+        hostFiles().lock(file.handle);
+    }
+}
+
+std::uint64_t dosFileSizeBytes(const DosFile& file) {
+    if (file.nullDevice || !file.regular) {
+        return 0;
+    }
+    HostFileStatus status;
+    const int result = hostFiles().status(file.handle, status);
+    if (result != 0) {
+        raiseFor(result, Step::Transfer, {file.dosName, file.hostPath});
+    }
+    return status.sizeBytes;
+}
+
 void cutDosFile(const DosFile& file) {
     if (file.nullDevice || !file.regular) {
         return;
@@ -440,6 +543,64 @@ void closeDosFile(DosFile& file) {
         hostFiles().close(file.handle);
     }
     file.handle = -1;
+}
+
+std::optional<std::int64_t> newestSpellingModifiedSeconds(std::string_view canonicalName) {
+    if (!isCanonicalShape(canonicalName)) {
+        return std::nullopt;
+    }
+    const std::vector<std::string_view> components = componentsOf(canonicalName);
+    const std::optional<FlagPlace> place = flagPlaceOf(canonicalName, components);
+    if (!place) {
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> newest;
+    for (const std::string& name : place->names) {
+        HostFileStatus status;
+        if (isSpellingOf(name, components.back()) &&
+            hostFiles().statusOfPath(hostJoin(place->directory, name).c_str(), status) == 0 &&
+            (!newest || status.modifiedSeconds > *newest)) {
+            newest = status.modifiedSeconds;
+        }
+    }
+    return newest;
+}
+
+MadeFlag makeFlagFile(std::string_view canonicalName, std::string_view lastAsWritten,
+                      std::string_view contents) {
+    MadeFlag flag;
+    if (!isCanonicalShape(canonicalName)) {
+        return flag;
+    }
+    const std::vector<std::string_view> components = componentsOf(canonicalName);
+    const std::string_view last = components.back();
+    const std::optional<FlagPlace> place = flagPlaceOf(canonicalName, components);
+    if (!place || last.empty() || isNullDeviceName(last)) {
+        return flag;
+    }
+    const std::string path = hostJoin(place->directory, creationName(last, lastAsWritten));
+    const int handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    if (handle == -EEXIST) {
+        flag.outcome = FlagOutcome::Exists;
+        return flag;
+    }
+    if (handle < 0) {
+        return flag;
+    }
+    const long put = hostFiles().write(handle, contents.data(), contents.size());
+    const bool closed = hostFiles().close(handle) == 0;
+    // A flag that does not say who holds it is none: it goes again.
+    if (put != static_cast<long>(contents.size()) || !closed) {
+        hostFiles().remove(path.c_str());
+        return flag;
+    }
+    flag.outcome = FlagOutcome::Made;
+    flag.hostPath = path;
+    return flag;
+}
+
+void removeHostFile(const std::string& hostPath) {
+    hostFiles().remove(hostPath.c_str());
 }
 
 }  // namespace repoll::platform

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,9 @@ struct DosFile {
 };
 
 // Input reads an existing file; Output writes and Append reads and writes,
-// creating the file when it is missing. A created file is named by
+// creating the file when it is missing (or opening the one another program
+// made since the look). Every plain write of an Append file goes to its end,
+// moved there and written in one step, whoever else appends. A created file is named by
 // `lastAsWritten` when that, upper-cased, is the canonical last component
 // (bink.log stays bink.log), otherwise by the canonical component. No
 // directory is ever created.
@@ -40,9 +43,22 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 
-// Writes `pending` at the current position and takes what was written off its
-// front, so after a failure it holds exactly what is still to be written.
+// Writes `pending` at the current position (at the end for Append) and takes
+// what was written off its front, so after a failure it holds exactly what is
+// still to be written.
 void writeDosFile(const DosFile& file, std::string& pending);
+
+// The same at an offset from the start, also in an Append file; the offset
+// moves on with every byte written.
+void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string& pending);
+
+// Waits for an exclusive lock of the whole file, which its close gives back.
+// It orders only those who lock; where the host refuses one, the file is
+// used without, as it always was. Nothing for a device.
+void lockDosFile(const DosFile& file);
+
+// Its length now (0 for a device).
+std::uint64_t dosFileSizeBytes(const DosFile& file);
 
 // Cuts the file to length 0 (nothing for a device).
 void cutDosFile(const DosFile& file);
@@ -54,5 +70,27 @@ bool sameHostFile(const DosFile& a, const DosFile& b);
 
 // Never raises; the file is closed whatever the host says.
 void closeDosFile(DosFile& file);
+
+// Flag files: they tell by their being there, and nothing here raises.
+
+// The newest modification, in seconds since 1970, of the entries beside the
+// canonical name whose names are that name in any spelling of case; nullopt
+// when there is none, or when its directory cannot be reached.
+std::optional<std::int64_t> newestSpellingModifiedSeconds(std::string_view canonicalName);
+
+enum class FlagOutcome { Made, Exists, CannotMake };
+
+struct MadeFlag {
+    FlagOutcome outcome = FlagOutcome::CannotMake;
+    std::string hostPath;  // when made
+};
+
+// Makes the file only if no file of that very name exists (named by
+// `lastAsWritten` as openDosFile would create it), holding `contents`. One
+// that cannot be filled and closed is removed again: CannotMake.
+MadeFlag makeFlagFile(std::string_view canonicalName, std::string_view lastAsWritten,
+                      std::string_view contents);
+
+void removeHostFile(const std::string& hostPath);
 
 }  // namespace repoll::platform

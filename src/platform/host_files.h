@@ -11,7 +11,9 @@
 
 namespace repoll::platform {
 
-enum class HostAccess { Read, Write, ReadWrite };
+// ReadAppend reads like ReadWrite, and every write goes to the end of the
+// file, moved there and written in one step however many others append.
+enum class HostAccess { Read, Write, ReadWrite, ReadAppend };
 
 enum class HostFileKind { Regular, Directory, Other };
 
@@ -21,6 +23,8 @@ struct HostFileStatus {
     // Which file it is on the host; 0 and 0 when the host cannot tell.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // The last change of its contents, in seconds since 1970 (UTC).
+    std::int64_t modifiedSeconds = 0;
 };
 
 struct HostFiles {
@@ -30,11 +34,20 @@ struct HostFiles {
     // Bytes read or written (0 to count) or -errno.
     long (*read)(int handle, char* buffer, std::size_t count);
     long (*write)(int handle, const char* bytes, std::size_t count);
+    // Writes at an offset from the start, also on a handle opened with
+    // ReadAppend, and leaves the handle's position and mode as they were.
+    long (*writeAt)(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes);
     // Moves to an offset from the start; 0 or -errno.
     int (*seek)(int handle, std::uint64_t offsetBytes);
     int (*truncate)(int handle, std::uint64_t lengthBytes);
     int (*close)(int handle);
     int (*status)(int handle, HostFileStatus& status);
+    // The entry itself, a symbolic link not followed.
+    int (*statusOfPath)(const char* path, HostFileStatus& status);
+    // An exclusive lock of the whole file, waited for; it belongs to the
+    // handle and goes with its close. Only those who lock are kept out.
+    int (*lock)(int handle);
+    int (*remove)(const char* path);
     // The names in a directory, without "." and ".."; 0 or -errno.
     int (*listDirectory)(const char* path, std::vector<std::string>& names);
     // The absolute working directory; 0 or -errno.

@@ -42,6 +42,9 @@ int openFile(const char* path, HostAccess access, bool create) {
         case HostAccess::ReadWrite:
             flags |= O_RDWR;
             break;
+        case HostAccess::ReadAppend:
+            flags |= O_RDWR | O_APPEND;
+            break;
     }
     if (create) {
         flags |= O_CREAT | O_EXCL;
@@ -81,6 +84,40 @@ long writeFile(int handle, const char* bytes, std::size_t count) {
     }
 }
 
+long pwriteFully(int handle, const char* bytes, std::size_t count, off_t offset) {
+    for (;;) {
+        const ssize_t put = ::pwrite(handle, bytes, count, offset);
+        if (put >= 0) {
+            return static_cast<long>(put);
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+// On a descriptor opened with O_APPEND, pwrite goes to the end whatever its
+// offset: the mode is taken off for the write and put back after it.
+long writeFileAt(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes) {
+    if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
+        return -EINVAL;
+    }
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags < 0) {
+        return failure();
+    }
+    const bool appending = (flags & O_APPEND) != 0;
+    if (appending && ::fcntl(handle, F_SETFL, flags & ~O_APPEND) != 0) {
+        return failure();
+    }
+    const long put = pwriteFully(handle, bytes, count, static_cast<off_t>(offsetBytes));
+    if (appending) {
+        // Cannot fail on the descriptor whose flags were just changed.
+        ::fcntl(handle, F_SETFL, flags);
+    }
+    return put;
+}
+
 int seekFile(int handle, std::uint64_t offsetBytes) {
     if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
         return -EINVAL;
@@ -106,18 +143,54 @@ int closeFile(int handle) {
     return ::close(handle) == 0 ? 0 : failure();
 }
 
-int fileStatus(int handle, HostFileStatus& status) {
-    struct stat facts {};
-    if (::fstat(handle, &facts) != 0) {
-        return failure();
-    }
+void describe(const struct stat& facts, HostFileStatus& status) {
     status.kind = S_ISREG(facts.st_mode)   ? HostFileKind::Regular
                   : S_ISDIR(facts.st_mode) ? HostFileKind::Directory
                                            : HostFileKind::Other;
     status.sizeBytes = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     status.device = static_cast<std::uint64_t>(facts.st_dev);
     status.inode = static_cast<std::uint64_t>(facts.st_ino);
+    status.modifiedSeconds = static_cast<std::int64_t>(facts.st_mtim.tv_sec);
+}
+
+int fileStatus(int handle, HostFileStatus& status) {
+    struct stat facts {};
+    if (::fstat(handle, &facts) != 0) {
+        return failure();
+    }
+    describe(facts, status);
     return 0;
+}
+
+int pathStatus(const char* path, HostFileStatus& status) {
+    struct stat facts {};
+    if (::lstat(path, &facts) != 0) {
+        return failure();
+    }
+    describe(facts, status);
+    return 0;
+}
+
+// An open file description lock: it is not lost when another descriptor of
+// the same file is closed, and it goes with the process, however it ends.
+int lockFile(int handle) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    for (;;) {
+        if (::fcntl(handle, F_OFD_SETLKW, &whole) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
+int removeFile(const char* path) {
+    return ::unlink(path) == 0 ? 0 : failure();
 }
 
 int listDirectory(const char* path, std::vector<std::string>& names) {
@@ -151,9 +224,9 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles PosixCalls = {openFile,   readFile,      writeFile,
-                                  seekFile,   truncateFile,  closeFile,
-                                  fileStatus, listDirectory, workingDirectory};
+constexpr HostFiles PosixCalls = {
+    openFile,   readFile,   writeFile, writeFileAt, seekFile,      truncateFile,    closeFile,
+    fileStatus, pathStatus, lockFile,  removeFile,  listDirectory, workingDirectory};
 
 HostFiles callsInForce = PosixCalls;
 

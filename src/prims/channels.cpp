@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
@@ -62,6 +63,28 @@ struct InputBlock {
     bool endSeen = false;
 };
 
+// Where an Append channel's lines go, fixed when it is opened: over the first
+// Ctrl-Z among the last 128 bytes of the file, else at its end. Its lines are
+// written out whole at the close, so that each goes with one write.
+struct AppendPlace {
+    std::optional<std::uint64_t> ctrlZ;
+    // The file's length when it was looked at: what other programs append
+    // after that lies beyond it, and is never written over.
+    std::uint64_t sizeBytes = 0;
+    // The data before the place does not end with a line end: the lines are
+    // put on a line of their own.
+    bool needsLineEnd = false;
+};
+
+// An Append write-out once placed: what is still to go over the Ctrl-Z, and
+// what is still to go to the end. A failed write-out goes on from here.
+struct AppendWrite {
+    bool placed = false;
+    std::uint64_t inPlaceOffset = 0;
+    std::string inPlace;
+    std::string atEnd;
+};
+
 struct TextChannel {
     ChannelNumber number = 0;
     OpenMode mode = OpenMode::Input;
@@ -72,6 +95,8 @@ struct TextChannel {
     std::string waiting;
     bool truncatePending = false;
     bool fileWasEmpty = false;
+    AppendPlace appendPlace;
+    AppendWrite appendWrite;
 };
 
 std::array<std::unique_ptr<TextChannel>, HighestChannel + 1> channelTable;
@@ -341,12 +366,55 @@ Text readUnquotedItem(TextChannel& channel) {
 
 // ---- Writing ----
 
-void writeOut(TextChannel& channel) {
+void writeOutOutput(TextChannel& channel) {
     if (channel.truncatePending) {
         platform::cutDosFile(channel.file);
         channel.truncatePending = false;
     }
     platform::writeDosFile(channel.file, channel.waiting);
+}
+
+// Over the Ctrl-Z the lines write only the bytes that stood in the file when
+// it was looked at; the rest goes to the end in one write, so that lines
+// another program appended meanwhile are kept.
+void placeAppendWrite(TextChannel& channel) {
+    const AppendPlace& place = channel.appendPlace;
+    AppendWrite& write = channel.appendWrite;
+    std::string bytes = place.needsLineEnd ? "\r\n" : "";
+    bytes += channel.waiting;
+    channel.waiting.clear();
+    if (place.ctrlZ) {
+        const std::size_t inPlace = static_cast<std::size_t>(
+            std::min<std::uint64_t>(bytes.size(), place.sizeBytes - *place.ctrlZ));
+        write.inPlaceOffset = *place.ctrlZ;
+        write.inPlace = bytes.substr(0, inPlace);
+        bytes.erase(0, inPlace);
+    }
+    write.atEnd = std::move(bytes);
+    write.placed = true;
+}
+
+void writeOutAppend(TextChannel& channel) {
+    AppendWrite& write = channel.appendWrite;
+    if (!write.placed) {
+        if (channel.waiting.empty()) {
+            return;
+        }
+        placeAppendWrite(channel);
+    } else {
+        write.atEnd += channel.waiting;
+        channel.waiting.clear();
+    }
+    platform::writeDosFileAt(channel.file, write.inPlaceOffset, write.inPlace);
+    platform::writeDosFile(channel.file, write.atEnd);
+}
+
+void writeOut(TextChannel& channel) {
+    if (channel.mode == OpenMode::Append) {
+        writeOutAppend(channel);
+    } else {
+        writeOutOutput(channel);
+    }
 }
 
 void putBytes(TextChannel& channel, std::string_view bytes) {
@@ -364,31 +432,112 @@ void putBytes(TextChannel& channel, std::string_view bytes) {
     }
 }
 
-// Over the first Ctrl-Z among the last 128 bytes, else at the end.
-void placeAppendPosition(TextChannel& channel) {
-    const std::uint64_t sizeBytes = channel.file.sizeAtOpenBytes;
-    if (sizeBytes == 0 || !channel.file.regular) {
-        return;
-    }
-    const std::uint64_t start =
-        sizeBytes > AppendLookBackBytes ? sizeBytes - AppendLookBackBytes : 0;
-    const std::size_t wanted = static_cast<std::size_t>(sizeBytes - start);
-    std::array<char, AppendLookBackBytes> tail{};
-    platform::seekDosFile(channel.file, start);
+// Reads from an offset until `wanted` bytes or the end.
+std::string readFrom(const platform::DosFile& file, std::uint64_t offset, std::size_t wanted) {
+    std::string bytes(wanted, '\0');
+    platform::seekDosFile(file, offset);
     std::size_t got = 0;
     while (got < wanted) {
-        const std::size_t more =
-            platform::readDosFile(channel.file, tail.data() + got, wanted - got);
+        const std::size_t more = platform::readDosFile(file, bytes.data() + got, wanted - got);
         if (more == 0) {
             break;
         }
         got += more;
     }
-    const void* ctrlZ = std::memchr(tail.data(), CtrlZ, got);
-    const std::size_t offset =
-        ctrlZ != nullptr ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - tail.data())
-                         : got;
-    platform::seekDosFile(channel.file, start + offset);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Under the file's lock, which the channel holds until it is closed: no other
+// run looks at this end of the file and writes to it in between.
+void placeAppendPosition(TextChannel& channel) {
+    platform::lockDosFile(channel.file);
+    AppendPlace& place = channel.appendPlace;
+    place.sizeBytes = platform::dosFileSizeBytes(channel.file);
+    channel.fileWasEmpty = place.sizeBytes == 0;
+    if (place.sizeBytes == 0 || !channel.file.regular) {
+        return;
+    }
+    // One byte more than is searched, to see what stands before the place.
+    const std::uint64_t start =
+        place.sizeBytes > AppendLookBackBytes ? place.sizeBytes - AppendLookBackBytes - 1 : 0;
+    const std::string tail =
+        readFrom(channel.file, start, static_cast<std::size_t>(place.sizeBytes - start));
+    place.sizeBytes = start + tail.size();
+    const std::size_t searchFrom =
+        place.sizeBytes > AppendLookBackBytes
+            ? static_cast<std::size_t>(place.sizeBytes - AppendLookBackBytes - start)
+            : 0;
+    const std::size_t ctrlZ = tail.find(static_cast<char>(CtrlZ), searchFrom);
+    const std::size_t at = ctrlZ == std::string::npos ? tail.size() : ctrlZ;
+    if (ctrlZ != std::string::npos) {
+        place.ctrlZ = start + ctrlZ;
+    }
+    place.needsLineEnd = at > 0 && tail[at - 1] != Cr && tail[at - 1] != Lf;
+}
+
+// Whether a line of exactly these bytes stands in the bytes given, line by
+// line: a line ends at CR LF, a CR or an LF, and bytes after the last line
+// end are a line too.
+struct LineFinder {
+    std::string_view line;
+    std::size_t matched = 0;
+    bool matching = true;
+    bool inLine = false;
+    bool afterCr = false;
+    bool found = false;
+
+    void endLine() {
+        found = found || (matching && matched == line.size());
+        matched = 0;
+        matching = true;
+        inLine = false;
+    }
+    void add(std::string_view bytes) {
+        for (const char byte : bytes) {
+            if (byte == Lf && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = byte == Cr;
+            if (byte == Cr || byte == Lf) {
+                endLine();
+                continue;
+            }
+            inLine = true;
+            matching = matching && matched < line.size() && line[matched] == byte;
+            ++matched;
+        }
+    }
+    void finish() {
+        if (inLine) {
+            endLine();
+        }
+        afterCr = false;
+    }
+};
+
+// The file's data runs to its first Ctrl-Z; the lines still waiting count too.
+bool holdsLine(TextChannel& channel, std::string_view line) {
+    LineFinder finder{line};
+    if (channel.file.regular && !channel.file.nullDevice) {
+        std::array<char, 4096> block{};
+        platform::seekDosFile(channel.file, 0);
+        for (std::size_t got;
+             !finder.found &&
+             (got = platform::readDosFile(channel.file, block.data(), block.size())) > 0;) {
+            const std::string_view bytes(block.data(), got);
+            const std::size_t ctrlZ = bytes.find(static_cast<char>(CtrlZ));
+            finder.add(bytes.substr(0, ctrlZ));
+            if (ctrlZ != std::string_view::npos) {
+                break;
+            }
+        }
+    }
+    finder.finish();
+    finder.add(channel.waiting);
+    finder.finish();
+    return finder.found;
 }
 
 // Closes the file of a channel that never made it into the table.
@@ -451,7 +600,6 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
             break;
         case OpenMode::Append:
             placeAppendPosition(*channel);
-            channel->waiting.reserve(OutputBufferBytes);
             break;
     }
     channelTable[static_cast<std::size_t>(number)] = std::move(channel);
@@ -530,8 +678,23 @@ void returnToInput(ChannelNumber number, std::uint64_t consumedBytes) {
 
 void writeChannelLine(ChannelNumber number, std::string_view text) {
     TextChannel& channel = writingChannel(number);
+    if (channel.mode == OpenMode::Append) {
+        channel.waiting += text;
+        channel.waiting += "\r\n";
+        return;
+    }
     putBytes(channel, text);
     putBytes(channel, "\r\n");
+}
+
+void writeChannelLineOnce(ChannelNumber number, std::string_view text) {
+    TextChannel& channel = writingChannel(number);
+    if (channel.mode != OpenMode::Append) {
+        raise(ErrorCode::BadFileMode);
+    }
+    if (!holdsLine(channel, text)) {
+        writeChannelLine(number, text);
+    }
 }
 
 void closeChannel(ChannelNumber number) {

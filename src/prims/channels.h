@@ -55,8 +55,18 @@ bool inputCanReturn(ChannelNumber number);
 // read again from there, up to its end of data as it is now.
 void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
 
-// The text unchanged, then CR LF.
+// The text unchanged, then CR LF. Output writes out its 512-byte buffer
+// whenever it is full. Append keeps its lines until the close and writes
+// them out there with one write: over the Ctrl-Z it was opened to, as far as
+// the file then reached, and the rest at the end of the file, where nothing
+// another program appends meanwhile is written over. Lines whose file does
+// not end with a line end at that place start on a line of their own.
 void writeChannelLine(ChannelNumber number, std::string_view text);
+
+// Append only: as writeChannelLine, unless the file's data (up to its first
+// Ctrl-Z) or the lines still waiting already hold a line of exactly these
+// bytes, the last line without a line end too; then nothing is written.
+void writeChannelLineOnce(ChannelNumber number, std::string_view text);
 
 // Does nothing when the number is not open (0 included).
 void closeChannel(ChannelNumber number);
@@ -67,6 +77,8 @@ void closeChannel(ChannelNumber number);
 void closeAllChannels();
 
 // Output or Append channel: true when its file held no byte when it was opened.
+// An Append channel holds its file's lock from the opening to the close: the
+// runs of other lines wait for it there.
 bool channelFileWasEmpty(ChannelNumber number);
 
 }  // namespace repoll::prims

@@ -346,24 +346,28 @@ TEST(Channels, AppendPosition) {
     const std::string edge = std::string(10, 'a') + "\x1a" + std::string(127, 'b');
     const std::string beyond = std::string(10, 'a') + "\x1a" + std::string(128, 'b');
     const std::string twoZ = std::string(200, 'a') + "\x1a" + "bb\x1a" + "cc";
+    const std::string lateAfterLine = std::string(248, 'a') + "\r\n\x1a" + std::string(49, 'b');
     const AppendCase cases[] = {
         {"", "abc", "abc\r\n", true},
         {"x\r\n\x1a", "new", "x\r\nnew\r\n", false},
         {"\x1a", "new", "new\r\n", false},
         // Writing never shortens: bytes the new line does not reach stay.
+        {"ab\r\n\x1a"
+         "0123456789",
+         "x", "ab\r\nx\r\n23456789", false},
+        {"abc\r\n", "x", "abc\r\nx\r\n", false},
+        {lateAfterLine, "x", std::string(248, 'a') + "\r\nx\r\n" + std::string(47, 'b'), false},
+        // Data that does not end with a line end where the line goes gets one
+        // first, over the Ctrl-Z as at the end.
         {"abc\x1a"
          "0123456789",
-         "x", "abcx\r\n23456789", false},
-        {"abc\r\n", "x", "abc\r\nx\r\n", false},
+         "x", "abc\r\nx\r\n456789", false},
         // A Ctrl-Z before the last 128 bytes is not looked at.
-        {tail300, "x", tail300 + "x\r\n", false},
-        {late, "x", std::string(250, 'a') + "x\r\n" + std::string(47, 'b'), false},
-        {edge, "x", std::string(10, 'a') + "x\r\n" + std::string(125, 'b'), false},
-        {beyond, "x", beyond + "x\r\n", false},
-        {twoZ, "",
-         std::string(200, 'a') + "\r\nb\x1a"
-                                 "cc",
-         false},
+        {tail300, "x", tail300 + "\r\nx\r\n", false},
+        {late, "x", std::string(250, 'a') + "\r\nx\r\n" + std::string(45, 'b'), false},
+        {edge, "x", std::string(10, 'a') + "\r\nx\r\n" + std::string(123, 'b'), false},
+        {beyond, "x", beyond + "\r\nx\r\n", false},
+        {twoZ, "", std::string(200, 'a') + "\r\n\r\ncc", false},
     };
     for (const AppendCase& c : cases) {
         RealFiles files;

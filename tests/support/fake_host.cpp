@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -71,7 +72,9 @@ int fakeOpen(const char* pathText, HostAccess access, bool create) {
         if (theHost.handlesLeft <= 0) {
             return -EMFILE;
         }
-        theHost.entries[path] = FakeEntry{};
+        FakeEntry made;
+        made.modifiedSeconds = std::time(nullptr);
+        theHost.entries[path] = made;
     } else {
         if (found == theHost.entries.end()) {
             return -ENOENT;
@@ -126,11 +129,16 @@ long fakeRead(int handle, char* buffer, std::size_t count) {
     return static_cast<long>(given);
 }
 
-long fakeWrite(int handle, const char* bytes, std::size_t count) {
-    FakeHandle* open = handleOf(handle);
-    if (open == nullptr || open->access == HostAccess::Read) {
-        return -EBADF;
+void appendOthersBytes(const std::string& path) {
+    const auto others = theHost.appendedBeforeNextWrite.find(path);
+    if (others != theHost.appendedBeforeNextWrite.end()) {
+        theHost.entries[path].content += others->second;
+        theHost.appendedBeforeNextWrite.erase(others);
     }
+}
+
+long writeInPlace(const FakeHandle& open, const char* bytes, std::size_t count,
+                  std::uint64_t offset) {
     if (theHost.writeErrno != 0) {
         return -theHost.writeErrno;
     }
@@ -139,14 +147,39 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
     if (put == 0 && count > 0) {
         return -ENOSPC;
     }
-    std::string& content = theHost.entries[open->path].content;
-    if (content.size() < open->position + put) {
-        content.resize(static_cast<std::size_t>(open->position + put), '\0');
+    std::string& content = theHost.entries[open.path].content;
+    if (content.size() < offset + put) {
+        content.resize(static_cast<std::size_t>(offset + put), '\0');
     }
-    content.replace(static_cast<std::size_t>(open->position), put, bytes, put);
-    open->position += put;
+    content.replace(static_cast<std::size_t>(offset), put, bytes, put);
     theHost.diskRoomBytes -= put;
     return static_cast<long>(put);
+}
+
+long fakeWrite(int handle, const char* bytes, std::size_t count) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    appendOthersBytes(open->path);
+    // Appending moves to the end first, as the host does.
+    if (open->access == HostAccess::ReadAppend) {
+        open->position = theHost.entries[open->path].content.size();
+    }
+    const long put = writeInPlace(*open, bytes, count, open->position);
+    if (put > 0) {
+        open->position += static_cast<std::uint64_t>(put);
+    }
+    return put;
+}
+
+long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes) {
+    const FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    appendOthersBytes(open->path);
+    return writeInPlace(*open, bytes, count, offsetBytes);
 }
 
 int fakeSeek(int handle, std::uint64_t offsetBytes) {
@@ -179,18 +212,59 @@ int fakeClose(int handle) {
     return 0;
 }
 
-int fakeStatus(int handle, platform::HostFileStatus& status) {
-    FakeHandle* open = handleOf(handle);
-    if (open == nullptr) {
-        return -EBADF;
-    }
-    const FakeEntry& entry = theHost.entries[open->path];
+void describe(const std::string& path, platform::HostFileStatus& status) {
+    const FakeEntry& entry = theHost.entries[path];
     status.kind =
         entry.directory ? platform::HostFileKind::Directory : platform::HostFileKind::Regular;
     status.sizeBytes = entry.directory ? 0 : sizeOf(entry);
     // One path, one file: the same file however its name was spelt.
     status.device = 1;
-    status.inode = std::hash<std::string>{}(open->path) | 1;
+    status.inode = std::hash<std::string>{}(path) | 1;
+    status.modifiedSeconds = entry.modifiedSeconds;
+}
+
+int fakeStatus(int handle, platform::HostFileStatus& status) {
+    FakeHandle* open = handleOf(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    describe(open->path, status);
+    return 0;
+}
+
+int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
+    const std::string path = pathText;
+    if (const int refused = parentErrno(path)) {
+        return -refused;
+    }
+    if (!theHost.exists(path)) {
+        return -ENOENT;
+    }
+    describe(path, status);
+    return 0;
+}
+
+int fakeLock(int handle) {
+    if (handleOf(handle) == nullptr) {
+        return -EBADF;
+    }
+    if (theHost.lockErrno != 0) {
+        return -theHost.lockErrno;
+    }
+    ++theHost.locksTaken;
+    return 0;
+}
+
+int fakeRemove(const char* pathText) {
+    const std::string path = pathText;
+    const auto found = theHost.entries.find(path);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (found->second.directory) {
+        return -EISDIR;
+    }
+    theHost.entries.erase(found);
     return 0;
 }
 
@@ -223,9 +297,10 @@ int fakeWorkingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr platform::HostFiles FakeCalls = {fakeOpen,   fakeRead,          fakeWrite,
-                                           fakeSeek,   fakeTruncate,      fakeClose,
-                                           fakeStatus, fakeListDirectory, fakeWorkingDirectory};
+constexpr platform::HostFiles FakeCalls = {
+    fakeOpen,     fakeRead,          fakeWrite,           fakeWriteAt,      fakeSeek,
+    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeLock,
+    fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
 
 }  // namespace
 

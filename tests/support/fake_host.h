@@ -27,6 +27,8 @@ struct FakeEntry {
     // A directory: creating in it, or listing it, is refused with this errno.
     int createErrno = 0;
     int listErrno = 0;
+    // Seconds since 1970; the time of making for a file the run makes.
+    std::int64_t modifiedSeconds = 0;
 };
 
 struct FakeHost {
@@ -41,6 +43,13 @@ struct FakeHost {
     int writeErrno = 0;
     // Opens beyond this many handles give EMFILE.
     int handlesLeft = 1000;
+    // Another program appends these bytes to the file at this host path
+    // right before the next write to it of ours: between our look and our
+    // write.
+    std::map<std::string, std::string> appendedBeforeNextWrite;
+    // Every lock is refused with this errno; locksTaken counts the others.
+    int lockErrno = 0;
+    int locksTaken = 0;
     std::uint64_t bytesRead = 0;
     int openHandles = 0;
 
