@@ -9,4 +9,11 @@ void writeLineFile(std::string_view path, prims::ChannelNumber channel, prims::O
     prims::closeChannel(channel);
 }
 
+void appendLineFileOnce(std::string_view path, prims::ChannelNumber channel,
+                        std::string_view line) {
+    prims::openChannel(path, channel, prims::OpenMode::Append);
+    prims::writeChannelLineOnce(channel, line);
+    prims::closeChannel(channel);
+}
+
 }  // namespace repoll::outbound

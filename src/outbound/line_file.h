@@ -11,4 +11,7 @@ namespace repoll::outbound {
 void writeLineFile(std::string_view path, prims::ChannelNumber channel, prims::OpenMode mode,
                    std::string_view line);
 
+// Appends the line unless the file holds that very line already.
+void appendLineFileOnce(std::string_view path, prims::ChannelNumber channel, std::string_view line);
+
 }  // namespace repoll::outbound

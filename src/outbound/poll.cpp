@@ -1,5 +1,6 @@
 #include "outbound/poll.h"
 
+#include "outbound/busy_flag.h"
 #include "outbound/line_file.h"
 #include "outbound/node_address.h"
 #include "prims/channels.h"
@@ -14,12 +15,22 @@ using prims::Text;
 namespace {
 
 constexpr std::string_view PollLogTag = " QEV  creating poll for ";
+constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
+constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
 constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
 
-void showPoll(std::string_view displayText) {
+void showPoll(const shared::ScreenText& pollLine, std::string_view displayText) {
     shared::setColour(shared::AlertColour);
     shared::writeLine(shared::SessionFoundLine.text);
-    shared::writeLine(prims::textConcat(shared::PollLinePrefix.text, displayText));
+    shared::writeLine(prims::textConcat(pollLine.text, displayText));
+}
+
+// A mailer log line with the head of the mailer's own: its mark, the day,
+// the month text and the time with seconds.
+Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
+                   std::string_view subject) {
+    return prims::textJoin({"P ", stamp.dayText, shared::monthText(stamp), stamp.hourMinuteText,
+                            stamp.secondsText, tag, subject});
 }
 
 // A flow file that already holds anything is left as it is: its entries are
@@ -35,8 +46,15 @@ void writeFlowFile(std::string_view path) {
 }  // namespace
 
 Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText) {
-    return prims::textJoin({"P ", stamp.dayText, shared::monthText(stamp), stamp.hourMinuteText,
-                            stamp.secondsText, PollLogTag, displayText});
+    return mailerLogLine(stamp, PollLogTag, displayText);
+}
+
+Text busyPollLogLine(const shared::SessionStamp& stamp, std::string_view displayText) {
+    return mailerLogLine(stamp, BusyPollLogTag, displayText);
+}
+
+Text busyRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine) {
+    return mailerLogLine(stamp, BusyRequestLogTag, requestLine);
 }
 
 void createPoll(std::string_view item, shared::RunContext& context) {
@@ -49,12 +67,22 @@ void createPoll(std::string_view item, shared::RunContext& context) {
         prims::textTrimLeft(prims::textConcat(context.outboundDir, markerFileName(base)));
     context.requestPath = flowPath;
     context.sessionFound = true;
-    showPoll(address.displayText);
+    // Any wait for the node comes before its lines on the screen.
+    HeldNodeFlag flag = takeNodeFlag(flowPath, context);
+    if (flag.state == NodeFlag::Busy) {
+        // Nothing new for the mailer to find: no rescan flag either.
+        showPoll(shared::NodeBusyLinePrefix, address.displayText);
+        writeLineFile(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
+                      busyPollLogLine(context.stamp, address.displayText));
+        return;
+    }
+    showPoll(shared::PollLinePrefix, address.displayText);
 
     writeLineFile(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
                   pollLogLine(context.stamp, address.displayText));
     writeFlowFile(flowPath);
     writeLineFile(markerPath, prims::OutboundFileChannel, OpenMode::Output, "");
+    flag.giveBack();
     writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), prims::RescanFlagChannel,
                   OpenMode::Output, " ");
 }

@@ -1,6 +1,8 @@
 #include "outbound/request.h"
 
+#include "outbound/busy_flag.h"
 #include "outbound/line_file.h"
+#include "outbound/poll.h"
 
 namespace repoll::outbound {
 
@@ -32,8 +34,16 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
     context.requestPath =
         prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
     const Text line = requestLine(item);
-    // Appended, so that every file asked for before is still asked for.
-    writeLineFile(context.requestPath, prims::OutboundFileChannel, prims::OpenMode::Append, line);
+    const HeldNodeFlag flag = takeNodeFlag(context.requestPath, context);
+    if (flag.state == NodeFlag::Busy) {
+        // The sysop can ask for it by hand.
+        writeLineFile(context.mailerLogPath, prims::MailerLogChannel, prims::OpenMode::Append,
+                      busyRequestLogLine(context.stamp, line));
+        return;
+    }
+    // Appended, so that every file asked for before is still asked for, and
+    // only once.
+    appendLineFileOnce(context.requestPath, prims::OutboundFileChannel, line);
 }
 
 }  // namespace repoll::outbound

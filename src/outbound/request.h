@@ -1,6 +1,7 @@
 // A request file for a transfer that broke off: the file name is cut out of
 // the "Error receiving" item and asked for again from the node of the most
-// recent poll.
+// recent poll, under the node's busy flag; a name the request file holds
+// already is not asked for twice.
 #pragma once
 
 #include <string_view>

@@ -2,6 +2,8 @@
 // date. Each call reads the system clock once; tests substitute a source.
 #pragma once
 
+#include <cstdint>
+
 namespace repoll::platform {
 
 struct ClockReading {
@@ -20,5 +22,14 @@ using ClockSource = ClockReading (*)();
 
 // nullptr restores the system clock.
 void setClockSource(ClockSource source);
+
+// The system clock as file times count it: seconds since 1970 (UTC).
+std::int64_t secondsSinceEpoch();
+
+// Lets the given time pass, whatever the clock says meanwhile. Tests put a
+// pause of their own in place; nullptr restores the real one.
+void pauseMilliseconds(int milliseconds);
+using PauseSource = void (*)(int milliseconds);
+void setPauseSource(PauseSource source);
 
 }  // namespace repoll::platform

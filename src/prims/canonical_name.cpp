@@ -41,23 +41,24 @@ PathStart splitDrive(std::string_view path) {
     return {platform::currentDrive(), path};
 }
 
-// The path as given names the file in every refusal: there is no canonical
-// name to tell.
-[[noreturn]] void refuse(std::string_view path, ErrorCode code, FailureCause cause,
-                         std::string_view subject = {}) {
-    raise(RunError{.code = code,
-                   .dosName = std::string(path),
-                   .cause = cause,
-                   .subject = std::string(subject)});
+// A refusal of the rules, or none. The path as given names the file in every
+// refusal: there is no canonical name to tell.
+using Refusal = std::optional<RunError>;
+
+Refusal refusal(std::string_view path, ErrorCode code, FailureCause cause,
+                std::string_view subject = {}) {
+    return RunError{.code = code,
+                    .dosName = std::string(path),
+                    .cause = cause,
+                    .subject = std::string(subject)};
 }
 
-std::vector<Piece> currentDirectoryPieces(std::string_view path, char drive) {
+Refusal currentDirectoryPieces(std::string_view path, char drive, std::vector<Piece>& pieces) {
     const std::optional<std::string> directory = platform::currentDirectory(drive);
     if (!directory) {
-        refuse(path, ErrorCode::DeviceUnavailable, FailureCause::DriveNotMapped,
-               std::string(1, drive));
+        return refusal(path, ErrorCode::DeviceUnavailable, FailureCause::DriveNotMapped,
+                       std::string(1, drive));
     }
-    std::vector<Piece> pieces;
     std::string_view rest = *directory;
     while (!rest.empty()) {
         const std::size_t separator = rest.find(Backslash);
@@ -65,68 +66,84 @@ std::vector<Piece> currentDirectoryPieces(std::string_view path, char drive) {
         rest =
             separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
     }
-    return pieces;
+    return std::nullopt;
 }
 
-void refuseBadBytes(std::string_view path, std::string_view proper) {
+Refusal badBytes(std::string_view path, std::string_view proper) {
     for (const char c : proper) {
         if (platform::isRefusedNameByte(static_cast<unsigned char>(c))) {
-            refuse(path, ErrorCode::BadFileName, FailureCause::RefusedCharacter, std::string(1, c));
+            return refusal(path, ErrorCode::BadFileName, FailureCause::RefusedCharacter,
+                           std::string(1, c));
         }
     }
+    return std::nullopt;
 }
 
-void addComponent(std::string_view path, std::vector<Piece>& pieces, std::string_view written,
-                  std::optional<char> separatorAfter) {
+Refusal addComponent(std::string_view path, std::vector<Piece>& pieces, std::string_view written,
+                     std::optional<char> separatorAfter) {
     if (written == ".") {
-        return;
+        return std::nullopt;
     }
     if (written == "..") {
         if (pieces.empty()) {
-            refuse(path, ErrorCode::BadFileName, FailureCause::AboveRoot);
+            return refusal(path, ErrorCode::BadFileName, FailureCause::AboveRoot);
         }
         pieces.pop_back();
-        return;
+        return std::nullopt;
     }
     const std::optional<std::string> shaped = platform::shapeComponent(platform::dosUpper(written));
     if (!shaped) {
-        refuse(path, ErrorCode::BadFileName, FailureCause::NoDosForm, written);
+        return refusal(path, ErrorCode::BadFileName, FailureCause::NoDosForm, written);
     }
     pieces.push_back({*shaped, separatorAfter});
+    return std::nullopt;
 }
 
-}  // namespace
+struct Canonical {
+    Text name;
+    Refusal refusal;
+};
 
-Text canonicalFileName(std::string_view path) {
+Canonical canonicalForm(std::string_view path) {
     const PathStart start = splitDrive(path);
     std::string_view proper = start.proper;
     const bool relative = proper.empty() || !isSeparator(proper.front());
     std::vector<Piece> pieces;
     char rootSeparator = Backslash;
     if (relative) {
-        pieces = currentDirectoryPieces(path, start.drive);
+        if (Refusal refused = currentDirectoryPieces(path, start.drive, pieces)) {
+            return {Text(), std::move(refused)};
+        }
     } else {
         rootSeparator = proper.front();
         proper.remove_prefix(1);
     }
-    refuseBadBytes(path, start.proper);
+    if (Refusal refused = badBytes(path, start.proper)) {
+        return {Text(), std::move(refused)};
+    }
 
     while (true) {
         std::size_t end = 0;
         while (end < proper.size() && !isSeparator(proper[end])) {
             ++end;
         }
-        if (end == proper.size()) {
-            addComponent(path, pieces, proper, std::nullopt);
+        const bool lastComponent = end == proper.size();
+        Refusal refused =
+            addComponent(path, pieces, proper.substr(0, end),
+                         lastComponent ? std::nullopt : std::optional<char>(proper[end]));
+        if (refused) {
+            return {Text(), std::move(refused)};
+        }
+        if (lastComponent) {
             break;
         }
-        addComponent(path, pieces, proper.substr(0, end), proper[end]);
         proper.remove_prefix(end + 1);
     }
 
     if (!pieces.empty() && !pieces.back().separatorAfter &&
         pieces.back().component.find_first_of("*?") != Text::npos) {
-        refuse(path, ErrorCode::BadFileName, FailureCause::Wildcard, pieces.back().component);
+        return {Text(), refusal(path, ErrorCode::BadFileName, FailureCause::Wildcard,
+                                pieces.back().component)};
     }
     Text name{start.drive, ':', rootSeparator};
     for (const Piece& piece : pieces) {
@@ -136,9 +153,27 @@ Text canonicalFileName(std::string_view path) {
         }
     }
     if (name.size() > static_cast<std::size_t>(MaxCanonicalNameChars)) {
-        refuse(path, ErrorCode::BadFileName, FailureCause::NameTooLong);
+        return {Text(), refusal(path, ErrorCode::BadFileName, FailureCause::NameTooLong)};
     }
-    return name;
+    return {name, std::nullopt};
+}
+
+}  // namespace
+
+Text canonicalFileName(std::string_view path) {
+    Canonical canonical = canonicalForm(path);
+    if (canonical.refusal) {
+        raise(std::move(*canonical.refusal));
+    }
+    return std::move(canonical.name);
+}
+
+std::optional<Text> acceptedCanonicalFileName(std::string_view path) {
+    Canonical canonical = canonicalForm(path);
+    if (canonical.refusal) {
+        return std::nullopt;
+    }
+    return std::move(canonical.name);
 }
 
 Text lastComponentAsWritten(std::string_view path) {

@@ -4,6 +4,7 @@
 // forms are equal.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "prims/text.h"
@@ -13,6 +14,10 @@ namespace repoll::prims {
 // Raises BadFileName for a path the rules refuse and DeviceUnavailable for a
 // relative path on a drive that does not exist.
 Text canonicalFileName(std::string_view path);
+
+// The same without raising: nullopt where canonicalFileName raises. For what
+// may be left undone when its name is refused.
+std::optional<Text> acceptedCanonicalFileName(std::string_view path);
 
 // The last component as the path writes it: what follows the last "\" or "/"
 // (or the drive's ":"), in its own spelling ("c:\bt\bink.log" gives "bink.log").

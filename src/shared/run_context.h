@@ -41,6 +41,8 @@ struct RunContext {
     RunStep step = RunStep::Start;
     // The log item that the poll or request in progress was made for.
     Text stepItem;
+    // What the run has waited so far for nodes that other programs held.
+    int busyWaitMilliseconds = 0;
 };
 
 }  // namespace repoll::shared

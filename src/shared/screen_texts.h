@@ -30,6 +30,8 @@ inline constexpr ScreenText ReadingConfigNotice{4, 4, "lese konfiguration..."};
 inline constexpr ScreenText ConfigReadNotice{4, 26, "OK"};
 inline constexpr ScreenText SessionFoundLine{0, 0, "Abgebrochene Session gefunden !"};
 inline constexpr ScreenText PollLinePrefix{0, 0, "Generiere Poll fuer "};
+// In place of the poll line when another program holds the node.
+inline constexpr ScreenText NodeBusyLinePrefix{0, 0, "Node belegt, kein Poll fuer "};
 inline constexpr ScreenText NoSessionErrorNotice{6, 4, "Kein Session Fehler gefunden. "};
 // The task configuration's message is "DURAZA" + task + this text.
 inline constexpr ScreenText TaskConfigMissingPrefix{7, 4, "DURAZA"};

@@ -104,11 +104,15 @@ struct LineCount {
     int missing = 0;     // written, and not there as written
     int unexpected = 0;  // there, and never written: torn, mixed or doubled
     int missingPollLines = 0;
+    int emptyLines = 0;                          // where they are allowed
+    std::vector<std::string> unexpectedSamples;  // the first few
 };
+
+enum class EmptyLines { Unexpected, Allowed };
 
 LineCount compareLines(const std::map<std::string, int>& expected,
                        const std::vector<std::string>& found,
-                       const std::string& alsoAllowed = "\x01") {
+                       EmptyLines empty = EmptyLines::Unexpected) {
     LineCount count;
     std::map<std::string, int> left = expected;
     for (const auto& entry : expected) {
@@ -118,8 +122,13 @@ LineCount compareLines(const std::map<std::string, int>& expected,
         const auto match = left.find(line);
         if (match != left.end() && match->second > 0) {
             --match->second;
-        } else if (line != alsoAllowed) {
+        } else if (line.empty() && empty == EmptyLines::Allowed) {
+            ++count.emptyLines;
+        } else {
             ++count.unexpected;
+            if (count.unexpectedSamples.size() < 5) {
+                count.unexpectedSamples.push_back(line);
+            }
         }
     }
     for (const auto& [line, times] : left) {
@@ -130,8 +139,12 @@ LineCount compareLines(const std::map<std::string, int>& expected,
 }
 
 std::ostream& operator<<(std::ostream& out, const LineCount& count) {
-    return out << count.expected << " expected, " << count.missing << " missing, "
-               << count.unexpected << " unexpected";
+    out << count.expected << " expected, " << count.missing << " missing, " << count.unexpected
+        << " unexpected";
+    for (const std::string& line : count.unexpectedSamples) {
+        out << "\n    unexpected: \"" << line << "\"";
+    }
+    return out;
 }
 
 // Appends numbered lines until told to stop, one write() each on a
@@ -276,7 +289,12 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
     for (int number = 1; number <= mailer.written; ++number) {
         ++logLines[mailer.lineOf(number)];
     }
-    const LineCount log = compareLines(logLines, linesOf(station.readFile("MAILER/MAILER.LOG")));
+    // A run that looks at the log while the mailer's line is half written
+    // (the host extends a file a page at a time) sees a line without its end,
+    // and puts its own line on a line of its own: an empty line, and nothing
+    // lost. At most one for each line of a run.
+    const LineCount log =
+        compareLines(logLines, linesOf(station.readFile("MAILER/MAILER.LOG")), EmptyLines::Allowed);
 
     LineCount request;
     for (const auto& [base, names] : requests) {
@@ -301,7 +319,8 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
          linesOf(fileOr("OUTBOUND/" + std::string(TosserNodeBase) + ".ILO", ""))) {
         flowLines.push_back(line);
     }
-    const LineCount flow = compareLines(entries, flowLines, "");
+    // The empty lines are the polls'.
+    const LineCount flow = compareLines(entries, flowLines, EmptyLines::Allowed);
 
     int wrongSmallFiles = 0;
     for (const std::string& base : planBases) {
@@ -329,13 +348,14 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
               << "  mailer log lines: " << log << "; " << mailer.written
               << " of them from the unlocked writer, " << log.missing - log.missingPollLines
               << " of those missing; " << 2 * Rounds * Tasks << " poll lines, "
-              << log.missingPollLines << " of those missing\n"
+              << log.missingPollLines << " of those missing; " << log.emptyLines << " empty lines\n"
               << "  request lines: " << request << "\n"
               << "  queued flow entries: " << flow << "\n"
               << "  marker, flow and rescan files not holding their bytes once: " << wrongSmallFiles
               << "\n"
               << "  busy flags left: " << flags.size() << "\n";
     EXPECT_EQ(log.missing + log.unexpected, 0) << log;
+    EXPECT_LE(log.emptyLines, 2 * Rounds * Tasks);
     EXPECT_EQ(request.missing + request.unexpected, 0) << request;
     EXPECT_EQ(flow.missing + flow.unexpected, 0) << flow;
     EXPECT_EQ(wrongSmallFiles, 0);

@@ -103,6 +103,11 @@ TEST(CanonicalName, Table) {
     FakeHostScope scope("C=/;D=/d", "/bt");
     for (const NameCase& c : cases) {
         EXPECT_EQ(canonical(c.path), c.canonical) << "path [" << c.path << "]";
+        // The form that never raises refuses exactly what the other raises for.
+        const bool refused = c.canonical.substr(0, 5) == "code ";
+        EXPECT_EQ(acceptedCanonicalFileName(c.path).value_or("refused"),
+                  refused ? "refused" : c.canonical)
+            << "path [" << c.path << "]";
     }
 }
 

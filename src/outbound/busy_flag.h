@@ -1,0 +1,42 @@
+// A node's busy flag, "nnnnnnnn.bsy" beside its flow files, as every mailer
+// and tosser on this host keeps it: while it exists nobody else changes the
+// node's files. A run takes the node's flag before a poll or a request
+// touches them and gives it back once they are written. A flag of another
+// program is waited for, a look every 100 ms, 10 seconds at most in the
+// whole run; one older than 12 hours is stale, left where it is, and the
+// files are written without a flag.
+#pragma once
+
+#include <string_view>
+
+#include "prims/text.h"
+#include "shared/run_context.h"
+
+namespace repoll::outbound {
+
+enum class NodeFlag {
+    Taken,    // ours until given back: the node's files are written
+    Without,  // a stale flag, or none could be made: they are written as ever
+    Busy,     // another program still holds the node: its files are not touched
+};
+
+// Beside a node's flow or request file: the same directory, the file's name
+// part in lower case (as the Unix peers write and look for it), ".bsy".
+prims::Text busyFlagPath(std::string_view nodeFilePath);
+
+// A taken flag is given back at the latest when this goes, a RunError that
+// ends the run included.
+struct HeldNodeFlag {
+    NodeFlag state;
+    explicit HeldNodeFlag(NodeFlag taken) : state(taken) {}
+    ~HeldNodeFlag() { giveBack(); }
+    HeldNodeFlag(const HeldNodeFlag&) = delete;
+    HeldNodeFlag& operator=(const HeldNodeFlag&) = delete;
+    void giveBack();
+};
+
+// Never raises: a flag that cannot be made (a refused name, a read-only
+// outbound, a full disk) leaves the run as it was without flags.
+HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, shared::RunContext& context);
+
+}  // namespace repoll::outbound

@@ -1,0 +1,23 @@
+// The busy flag the process holds: at most one at a time, made beside a
+// node's files and removed when it is given back. While one is held,
+// SIGTERM, SIGINT and SIGHUP remove it before they end the process as they
+// would have without it (a signal ignored since the start stays ignored), so
+// that no flag of a run that was stopped keeps the node from being called.
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace repoll::platform {
+
+// Makes the flag as makeFlagFile does, holding the process id and a line
+// feed, as the Unix mailers write theirs. Only Made leaves a flag held.
+FlagOutcome takeFlag(std::string_view canonicalName, std::string_view lastAsWritten);
+
+// Removes the flag held, if there is one; never raises.
+void giveBackFlag();
+
+bool holdingFlag();
+
+}  // namespace repoll::platform

@@ -1,0 +1,106 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+#include "platform/held_flag.h"
+#include "platform/host_files.h"
+
+namespace repoll::platform {
+
+namespace {
+
+constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// Changed only while the ending signals are blocked, so that the handler
+// never sees them half changed.
+std::string heldPath;
+int (*removeHeld)(const char* path) = nullptr;
+volatile sig_atomic_t holding = 0;
+std::array<struct sigaction, EndingSignals.size()> actionsBefore{};
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : EndingSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Blocks the ending signals for its lifetime; one that comes meanwhile is
+// delivered when they are unblocked.
+struct EndingSignalsBlocked {
+    sigset_t before{};
+    EndingSignalsBlocked() {
+        const sigset_t ending = endingSignalSet();
+        sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+};
+
+void restoreActions() {
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        sigaction(EndingSignals[i], &actionsBefore[i], nullptr);
+    }
+}
+
+// Only async-signal-safe calls. The signal, raised again with the actions
+// of before, takes its course once this handler returns.
+void removeFlagAndEnd(int signal) {
+    if (holding != 0) {
+        removeHeld(heldPath.c_str());
+        holding = 0;
+    }
+    restoreActions();
+    raise(signal);
+}
+
+void catchEndingSignals() {
+    struct sigaction catching {};
+    catching.sa_handler = removeFlagAndEnd;
+    catching.sa_mask = endingSignalSet();
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        sigaction(EndingSignals[i], nullptr, &actionsBefore[i]);
+        if (actionsBefore[i].sa_handler != SIG_IGN) {
+            sigaction(EndingSignals[i], &catching, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+FlagOutcome takeFlag(std::string_view canonicalName, std::string_view lastAsWritten) {
+    if (holding != 0) {
+        return FlagOutcome::CannotMake;
+    }
+    const EndingSignalsBlocked blocked;
+    const MadeFlag made =
+        makeFlagFile(canonicalName, lastAsWritten, std::to_string(::getpid()) + "\n");
+    if (made.outcome == FlagOutcome::Made) {
+        heldPath = made.hostPath;
+        removeHeld = hostFiles().remove;
+        holding = 1;
+        catchEndingSignals();
+    }
+    return made.outcome;
+}
+
+void giveBackFlag() {
+    if (holding == 0) {
+        return;
+    }
+    const EndingSignalsBlocked blocked;
+    removeHeld(heldPath.c_str());
+    holding = 0;
+    restoreActions();
+}
+
+bool holdingFlag() {
+    return holding != 0;
+}
+
+}  // namespace repoll::platform
