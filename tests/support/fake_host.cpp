@@ -61,6 +61,11 @@ int fakeOpen(const char* pathText, HostAccess access, bool create) {
     if (const int refused = parentErrno(path)) {
         return -refused;
     }
+    if (const auto others = theHost.madeBeforeNextCreate.find(path);
+        create && others != theHost.madeBeforeNextCreate.end()) {
+        theHost.addFile(path, others->second);
+        theHost.madeBeforeNextCreate.erase(others);
+    }
     const auto found = theHost.entries.find(path);
     if (create) {
         if (found != theHost.entries.end()) {
@@ -318,6 +323,7 @@ FakeEntry& FakeHost::addFile(const std::string& path, std::string_view content) 
     FakeEntry& entry = entries[path];
     entry = FakeEntry{};
     entry.content = std::string(content);
+    entry.modifiedSeconds = std::time(nullptr);
     return entry;
 }
 

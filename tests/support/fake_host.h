@@ -27,7 +27,7 @@ struct FakeEntry {
     // A directory: creating in it, or listing it, is refused with this errno.
     int createErrno = 0;
     int listErrno = 0;
-    // Seconds since 1970; the time of making for a file the run makes.
+    // Seconds since 1970; a file added or made is made now.
     std::int64_t modifiedSeconds = 0;
 };
 
@@ -47,6 +47,9 @@ struct FakeHost {
     // right before the next write to it of ours: between our look and our
     // write.
     std::map<std::string, std::string> appendedBeforeNextWrite;
+    // Another program makes a file at this host path, holding these bytes,
+    // right before we make it: between our look and our making it.
+    std::map<std::string, std::string> madeBeforeNextCreate;
     // Every lock is refused with this errno; locksTaken counts the others.
     int lockErrno = 0;
     int locksTaken = 0;

@@ -1,0 +1,233 @@
+#include "outbound/busy_flag.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/held_flag.h"
+#include "support/fake_host.h"
+
+namespace repoll::outbound {
+namespace {
+
+using repoll::testing::FakeHost;
+using repoll::testing::FakeHostScope;
+
+constexpr std::int64_t Hours = 60 * 60;
+
+struct FlagPathCase {
+    const char* nodeFile;
+    const char* flag;
+};
+
+TEST(BusyFlag, PathBesideTheNodesFile) {
+    const FlagPathCase cases[] = {
+        {"C:\\OUTBOUND\\00F1000C.ILO", "C:\\OUTBOUND\\00f1000c.bsy"},
+        {"C:\\OUTBOUND\\00F1000C.REQ", "C:\\OUTBOUND\\00f1000c.bsy"},
+        {"C:\\OUT.BOX\\00F1000C.ILO", "C:\\OUT.BOX\\00f1000c.bsy"},
+        {"/srv/OUT/0000FFFE.ILO", "/srv/OUT/0000fffe.bsy"},
+        {"C:00F1000C.ILO", "C:00f1000c.bsy"},
+        {"00F1000C.ILO", "00f1000c.bsy"},
+        {"\\FFFFFFFF0005.ILO", "\\ffffffff0005.bsy"},
+    };
+    for (const FlagPathCase& c : cases) {
+        EXPECT_EQ(busyFlagPath(c.nodeFile), c.flag) << c.nodeFile;
+    }
+}
+
+// What the run's pauses did; each pause may change the station.
+struct Pauses {
+    static inline int count = 0;
+    static inline std::function<void(int)> onPause;
+    static void pause(int milliseconds) {
+        EXPECT_EQ(milliseconds, 100);
+        ++count;
+        if (onPause) {
+            onPause(count);
+        }
+    }
+    Pauses() {
+        count = 0;
+        onPause = nullptr;
+        platform::setPauseSource(pause);
+    }
+    ~Pauses() {
+        platform::setPauseSource(nullptr);
+        onPause = nullptr;
+    }
+};
+
+const std::string FlowFile = "C:\\OUT\\00F1000C.ILO";
+const std::string OurFlag = "/c/out/00f1000c.bsy";
+
+struct Station {
+    FakeHostScope scope{"C=/c"};
+    FakeHost& host = scope.host;
+    Pauses pauses;
+    shared::RunContext context;
+    Station() { host.addDirectory("/c/out"); }
+};
+
+TEST(BusyFlag, AFreeNodeIsOursUntilItIsGivenBack) {
+    Station station;
+    {
+        HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        EXPECT_EQ(flag.state, NodeFlag::Taken);
+        EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
+        EXPECT_TRUE(platform::holdingFlag());
+        flag.giveBack();
+        EXPECT_FALSE(station.host.exists(OurFlag));
+        EXPECT_FALSE(platform::holdingFlag());
+        // Only once: the flag of whoever came next is never removed.
+        station.host.addFile(OurFlag, "4242\n");
+    }
+    EXPECT_TRUE(station.host.exists(OurFlag));
+    EXPECT_EQ(station.pauses.count, 0);
+    EXPECT_EQ(station.context.busyWaitMilliseconds, 0);
+}
+
+TEST(BusyFlag, ATakenFlagGoesWithItsHolder) {
+    Station station;
+    { const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context); }
+    EXPECT_FALSE(station.host.exists(OurFlag));
+    EXPECT_FALSE(platform::holdingFlag());
+}
+
+TEST(BusyFlag, ALiveFlagInAnySpellingIsWaitedFor) {
+    for (const char* name : {"00f1000c.bsy", "00F1000C.BSY", "00F1000c.Bsy"}) {
+        SCOPED_TRACE(name);
+        Station station;
+        const std::string theirs = std::string("/c/out/") + name;
+        station.host.addFile(theirs, "4242\n");
+        Pauses::onPause = [&](int count) {
+            EXPECT_FALSE(station.host.exists(OurFlag) && theirs != OurFlag);
+            if (count == 3) {
+                station.host.entries.erase(theirs);
+            }
+        };
+        HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        EXPECT_EQ(flag.state, NodeFlag::Taken);
+        EXPECT_EQ(station.pauses.count, 3);
+        EXPECT_EQ(station.context.busyWaitMilliseconds, 300);
+        EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
+    }
+}
+
+TEST(BusyFlag, TheRunWaitsTenSecondsInAll) {
+    Station station;
+    station.host.addFile("/c/out/00f1000c.bsy", "4242\n");
+    station.host.addFile("/c/out/00f10005.bsy", "4242\n");
+    {
+        const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        EXPECT_EQ(flag.state, NodeFlag::Busy);
+    }
+    EXPECT_EQ(station.pauses.count, 100);
+    EXPECT_EQ(station.context.busyWaitMilliseconds, 10'000);
+    EXPECT_EQ(station.host.contentOf("/c/out/00f1000c.bsy"), "4242\n") << "never another's flag";
+    // What is left of the ten seconds is nothing: no more waiting.
+    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10005.REQ", station.context).state, NodeFlag::Busy);
+    EXPECT_EQ(station.pauses.count, 100);
+    // A free node is taken all the same.
+    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10007.ILO", station.context).state, NodeFlag::Taken);
+    EXPECT_FALSE(station.host.exists("/c/out/00f10007.bsy"));
+}
+
+TEST(BusyFlag, WhatIsLeftOfTheTenSecondsIsWaited) {
+    Station station;
+    station.host.addFile(OurFlag, "4242\n");
+    station.context.busyWaitMilliseconds = 9'700;
+    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Busy);
+    EXPECT_EQ(station.pauses.count, 3);
+}
+
+struct AgeCase {
+    std::int64_t ageSeconds;
+    NodeFlag state;
+};
+
+TEST(BusyFlag, AFlagOlderThanTwelveHoursIsLeftAndNotHeeded) {
+    const AgeCase cases[] = {
+        {12 * Hours + 1, NodeFlag::Without},
+        {13 * Hours, NodeFlag::Without},
+        {1000 * Hours, NodeFlag::Without},
+        {12 * Hours, NodeFlag::Busy},
+        {12 * Hours - 60, NodeFlag::Busy},
+        // A flag from the future (a clock set back) is a live one.
+        {-5 * Hours, NodeFlag::Busy},
+    };
+    for (const AgeCase& c : cases) {
+        SCOPED_TRACE(c.ageSeconds);
+        Station station;
+        station.host.addFile("/c/out/00F1000C.BSY", "4242\n").modifiedSeconds =
+            std::time(nullptr) - c.ageSeconds;
+        {
+            const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+            EXPECT_EQ(flag.state, c.state);
+            EXPECT_FALSE(station.host.exists(OurFlag));
+        }
+        EXPECT_EQ(station.host.contentOf("/c/out/00F1000C.BSY"), "4242\n");
+        EXPECT_EQ(station.pauses.count, c.state == NodeFlag::Busy ? 100 : 0);
+    }
+}
+
+TEST(BusyFlag, OneLiveSpellingAmongStaleOnesIsBusy) {
+    Station station;
+    station.host.addFile("/c/out/00F1000C.BSY", "1\n").modifiedSeconds =
+        std::time(nullptr) - 20 * Hours;
+    station.host.addFile(OurFlag, "2\n");
+    station.context.busyWaitMilliseconds = 10'000;
+    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Busy);
+}
+
+TEST(BusyFlag, AFlagMadeByAnotherSinceTheLookIsWaitedFor) {
+    Station station;
+    station.host.madeBeforeNextCreate[OurFlag] = "4242\n";
+    Pauses::onPause = [&](int count) {
+        if (count == 2) {
+            station.host.entries.erase(OurFlag);
+        }
+    };
+    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Taken);
+    EXPECT_EQ(station.pauses.count, 2);
+}
+
+TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {
+    struct CannotCase {
+        const char* what;
+        std::function<void(FakeHost&)> setUp;
+        std::string nodeFile;
+    };
+    const CannotCase cases[] = {
+        {"read-only outbound", [](FakeHost& host) { host.entries["/c/out"].createErrno = EACCES; },
+         FlowFile},
+        {"unlistable outbound", [](FakeHost& host) { host.entries["/c/out"].listErrno = EACCES; },
+         FlowFile},
+        {"full disk", [](FakeHost& host) { host.diskRoomBytes = 2; }, FlowFile},
+        {"write refused", [](FakeHost& host) { host.writeErrno = EIO; }, FlowFile},
+        {"no free handle", [](FakeHost& host) { host.handlesLeft = 0; }, FlowFile},
+        {"missing outbound", [](FakeHost&) {}, "C:\\NOSUCH\\00F1000C.ILO"},
+        {"a name the rules refuse", [](FakeHost&) {}, "C:\\OUT\\10000000C.ILO"},
+        {"a drive not mapped", [](FakeHost&) {}, "E:00F1000C.ILO"},
+    };
+    for (const CannotCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station station;
+        c.setUp(station.host);
+        {
+            const HeldNodeFlag flag = takeNodeFlag(c.nodeFile, station.context);
+            EXPECT_EQ(flag.state, NodeFlag::Without);
+            EXPECT_FALSE(platform::holdingFlag());
+        }
+        EXPECT_EQ(station.pauses.count, 0);
+        EXPECT_FALSE(station.host.exists(OurFlag)) << "no flag half made";
+        EXPECT_EQ(station.host.openHandles, 0);
+    }
+}
+
+}  // namespace
+}  // namespace repoll::outbound
