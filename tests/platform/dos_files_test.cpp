@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -354,6 +355,59 @@ TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
     EXPECT_EQ(station.dir.read("bt/log/new.log"), "line\r\n");
     EXPECT_TRUE(station.dir.exists("bt/VERYLONG.NAME"));
     EXPECT_FALSE(station.dir.exists("bt/verylongname"));
+}
+
+TEST(DosFiles, AFileAnotherProgramMakesBetweenTheLookAndTheMakingIsOpened) {
+    for (const OpenMode mode : {Out, App}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c/out");
+        scope.host.madeBeforeNextCreate["/c/out/00F1000C.ILO"] = "^C:\\OUT\\X.PKT\r\n";
+        DosFile file = openDosFile("C:\\OUT\\00F1000C.ILO", "00F1000C.ILO", mode);
+        EXPECT_EQ(file.sizeAtOpenBytes, 15u) << static_cast<int>(mode);
+        closeDosFile(file);
+        EXPECT_EQ(scope.host.contentOf("/c/out/00F1000C.ILO"), "^C:\\OUT\\X.PKT\r\n");
+    }
+}
+
+// ---- Flag files ----
+
+TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    const MadeFlag made = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "4242\n");
+    EXPECT_EQ(made.outcome, FlagOutcome::Made);
+    EXPECT_EQ(made.hostPath, station.dir.pathOf("empty/00f1000c.bsy"));
+    EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "4242\n");
+    const MadeFlag again = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "1\n");
+    EXPECT_EQ(again.outcome, FlagOutcome::Exists);
+    EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "4242\n");
+    for (const char* refused : {"C:\\NOSUCH\\00F1000C.BSY", "C:\\AFILE\\00F1000C.BSY",
+                                "C:\\EMPTY\\", "Q:\\00F1000C.BSY", "C:\\NUL", "no drive"}) {
+        EXPECT_EQ(makeFlagFile(refused, "00f1000c.bsy", "1\n").outcome, FlagOutcome::CannotMake)
+            << refused;
+    }
+    removeHostFile(made.hostPath);
+    EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
+}
+
+TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), std::nullopt);
+    station.dir.write("empty/00F1000C.BSY", "1\n");
+    station.dir.write("empty/00f1000c.bsy", "2\n");
+    station.dir.write("empty/00f1000c.bsy.old", "3\n");
+    station.dir.write("empty/00f1000d.bsy", "4\n");
+    const timespec times[2] = {{1000, 0}, {1000, 0}};
+    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00F1000C.BSY").c_str(), times, 0);
+    const timespec newer[2] = {{5000, 0}, {5000, 0}};
+    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00f1000c.bsy").c_str(), newer, 0);
+    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00f1000c.bsy.old").c_str(), times, 0);
+    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 5000);
+    ::unlink(station.dir.pathOf("empty/00f1000c.bsy").c_str());
+    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 1000);
+    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\NOSUCH\\00F1000C.BSY"), std::nullopt);
+    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\AFILE\\00F1000C.BSY"), std::nullopt);
 }
 
 // Root passes permission bits, so as root the opening runs in a forked child
