@@ -99,6 +99,7 @@ RunResult runOnStation(const Station& station, const StationRun& run) {
     options.terminalSize = run.terminalSize;
     options.standardErrorOnOutput = run.standardErrorOnOutput;
     options.runAs = run.runAs;
+    options.timeout = run.timeout;
     if (!run.clock.empty()) {
         options.fixedClock = run.clock;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ struct StationRun {
     bool standardErrorOnOutput = false;
     std::string clock = std::string(StationClock);
     std::optional<RunAs> runAs;
+    std::chrono::milliseconds timeout{10'000};
 };
 
 RunResult runOnStation(const Station& station, const StationRun& run);

@@ -155,7 +155,9 @@ TEST(BusyFlag, AFlagOlderThanTwelveHoursIsLeftAndNotHeeded) {
         {12 * Hours + 1, NodeFlag::Without},
         {13 * Hours, NodeFlag::Without},
         {1000 * Hours, NodeFlag::Without},
-        {12 * Hours, NodeFlag::Busy},
+        // The run reads the clock a little after the test: a few seconds
+        // younger than twelve hours is as close as the test can come.
+        {12 * Hours - 5, NodeFlag::Busy},
         {12 * Hours - 60, NodeFlag::Busy},
         // A flag from the future (a clock set back) is a live one.
         {-5 * Hours, NodeFlag::Busy},

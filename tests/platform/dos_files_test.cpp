@@ -376,7 +376,7 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     RealDriveScope scope(station.dir);
     const MadeFlag made = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "4242\n");
     EXPECT_EQ(made.outcome, FlagOutcome::Made);
-    EXPECT_EQ(made.hostPath, station.dir.pathOf("empty/00f1000c.bsy"));
+    EXPECT_EQ(made.hostPath, station.dir.path("empty/00f1000c.bsy"));
     EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "4242\n");
     const MadeFlag again = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "1\n");
     EXPECT_EQ(again.outcome, FlagOutcome::Exists);
@@ -399,12 +399,12 @@ TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
     station.dir.write("empty/00f1000c.bsy.old", "3\n");
     station.dir.write("empty/00f1000d.bsy", "4\n");
     const timespec times[2] = {{1000, 0}, {1000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00F1000C.BSY").c_str(), times, 0);
+    ::utimensat(AT_FDCWD, station.dir.path("empty/00F1000C.BSY").c_str(), times, 0);
     const timespec newer[2] = {{5000, 0}, {5000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00f1000c.bsy").c_str(), newer, 0);
-    ::utimensat(AT_FDCWD, station.dir.pathOf("empty/00f1000c.bsy.old").c_str(), times, 0);
+    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy").c_str(), newer, 0);
+    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy.old").c_str(), times, 0);
     EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 5000);
-    ::unlink(station.dir.pathOf("empty/00f1000c.bsy").c_str());
+    ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
     EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 1000);
     EXPECT_EQ(newestSpellingModifiedSeconds("C:\\NOSUCH\\00F1000C.BSY"), std::nullopt);
     EXPECT_EQ(newestSpellingModifiedSeconds("C:\\AFILE\\00F1000C.BSY"), std::nullopt);

@@ -1,0 +1,384 @@
+// Runs on a station where other programs hold nodes: the busy flag that a
+// run waits for, one that stays, a stale one, the flag a run holds while it
+// writes a node's files and leaves nowhere, whether it ends normally,
+// through its error handler or by a signal; and the request file's and the
+// mailer log's lines that start on a line of their own and are asked once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/station.h"
+#include "e2e/station_runs.h"
+
+namespace repoll::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The station's clock in seconds since 1970, for a run whose local time is
+// UTC: a flag's age is told against it.
+const std::time_t StationSeconds = [] {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 2;
+    time.tm_mday = 5;
+    time.tm_hour = 14;
+    time.tm_min = 7;
+    time.tm_sec = 33;
+    return ::timegm(&time);
+}();
+constexpr std::time_t Hours = 60 * 60;
+
+const std::string Config = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
+const std::string FirstLogLine = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
+
+const std::string ConfigReadScreen =
+    "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta\r\n"
+    "Hinweise und Kontakt: siehe README.md des Projekts\r\n"
+    "\r\n"
+    "lese konfiguration...\r\n"
+    "OK\r\n";
+
+std::string pollScreen(const std::string& address) {
+    return "Abgebrochene Session gefunden !\r\nGeneriere Poll fuer " + address + "\r\n";
+}
+
+std::string busyScreen(const std::string& address) {
+    return "Abgebrochene Session gefunden !\r\nNode belegt, kein Poll fuer " + address + "\r\n";
+}
+
+std::string pollLog(const std::string& address) {
+    return "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n";
+}
+
+std::string busyPollLog(const std::string& address) {
+    return "P 05 Mar 14:07:33 QEV  node busy, no poll for " + address + "\r\n";
+}
+
+std::string busyRequestLog(const std::string& name) {
+    return "P 05 Mar 14:07:33 QEV  node busy, no request for " + name + "\r\n";
+}
+
+// A broken call and its broken transfer, in the station's minute.
+std::string brokenCall(const std::string& address, const std::string& file) {
+    return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
+           "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
+           "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
+           "+ 05 Mar 14:07:22 [7] session ended\r\n";
+}
+
+void setModified(const std::filesystem::path& path, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Tells what happens in a directory: who opens it to look, which file is
+// made there.
+class DirectoryWatch {
+  public:
+    explicit DirectoryWatch(const std::filesystem::path& directory)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(::inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+    }
+    ~DirectoryWatch() { ::close(fd_); }
+    DirectoryWatch(const DirectoryWatch&) = delete;
+    DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+    // True once the directory itself has been opened this many times.
+    bool waitForLooks(int looks) {
+        return waitFor([&] { return looks_ >= looks; });
+    }
+    // True once a file of this name has been written and closed there.
+    bool waitForWritten(const std::string& name) {
+        return waitFor([&] { return written_.count(name) != 0; });
+    }
+
+  private:
+    template <typename Done>
+    bool waitFor(Done done) {
+        const Clock::time_point deadline = Clock::now() + 20s;
+        while (!done()) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            pollfd ready{fd_, POLLIN, 0};
+            ::poll(&ready, 1, 100);
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) != 0 &&
+                    event->len == 0) {
+                    ++looks_;
+                }
+                if ((event->mask & IN_CLOSE_WRITE) != 0 && event->len != 0) {
+                    written_.insert(event->name);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return true;
+    }
+
+    int fd_;
+    int looks_ = 0;
+    std::set<std::string> written_;
+};
+
+class BusyNodeRun : public ::testing::Test {
+  protected:
+    Station station;
+
+    void SetUp() override {
+        station.writeFile("MAILER/DURAZA.cfg", Config);
+        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
+        station.makeDirectory("OUTBOUND");
+    }
+
+    StationRun runOf(const std::string& log) const {
+        station.writeFile("BT/BINK.LOG", "+ 05 Mar 13:50:00 [6] an older session\r\n" + log);
+        StationRun run;
+        // The fake clock library would show every file's time as the time it
+        // stands at: a flag's age is told by the file system's own.
+        run.environment = {"KVT=C:\\MAILER", "TZ=UTC", "NO_FAKE_STAT=1"};
+        run.arguments = {"C:\\BT\\BINK.LOG"};
+        run.timeout = 30s;
+        return run;
+    }
+
+    RunResult run(const std::string& log) const { return runOnStation(station, runOf(log)); }
+
+    std::future<RunResult> start(const std::string& log) const {
+        const StationRun run = runOf(log);
+        return std::async(std::launch::async, [this, run] { return runOnStation(station, run); });
+    }
+
+    // The busy flags in the outbound, in any spelling, with what they hold.
+    std::map<std::string, std::string> flags() const {
+        std::map<std::string, std::string> found;
+        for (const std::string& name : station.list("OUTBOUND")) {
+            std::string lower = name;
+            for (char& c : lower) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".bsy") {
+                found[name] = station.readFile("OUTBOUND/" + name);
+            }
+        }
+        return found;
+    }
+
+    // Every file the run wrote: the outbound and the mailer directory.
+    std::map<std::string, std::string> written() const {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : station.tree()) {
+            if (name.back() != '/' && name.rfind("BT/", 0) != 0 && name != "MAILER/DURAZA.cfg") {
+                files[name] = station.readFile(name);
+            }
+        }
+        return files;
+    }
+};
+
+using Files = std::map<std::string, std::string>;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
+    for (const char* name : {"00f1000c.bsy", "00F1000C.BSY"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(station.path("OUTBOUND"));
+        station.makeDirectory("OUTBOUND");
+        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
+        station.writeFile(std::string("OUTBOUND/") + name, "4242\n");
+        DirectoryWatch outbound(station.path("OUTBOUND"));
+        const Clock::time_point started = Clock::now();
+        std::future<RunResult> running = start(brokenCall("2:241/12", "NODELIST.ZIP"));
+        // Two looks at the outbound that met the flag: the run is waiting.
+        ASSERT_TRUE(outbound.waitForLooks(2));
+        std::filesystem::remove(station.path(std::string("OUTBOUND/") + name));
+        const RunResult result = running.get();
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_LT(secondsSince(started), 9.0);
+        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
+        EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+                                    {"MAILER/MAILER.LOG", FirstLogLine + pollLog("2:241/12")},
+                                    {"OUTBOUND/00F1000C.-00", "\r\n"},
+                                    {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                    {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+    }
+}
+
+// Ten seconds for the whole run: the busy node's request waits no more, and
+// the free node after it is polled as ever.
+TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
+    station.writeFile("OUTBOUND/00f1000c.bsy", "4242\n");
+    setModified(station.path("OUTBOUND/00f1000c.bsy"), StationSeconds - 12 * Hours + 60);
+    const Clock::time_point started = Clock::now();
+    const RunResult result =
+        run(brokenCall("2:241/12", "NODELIST.ZIP") + brokenCall("2:241/5", "FILES.ZIP"));
+    const double seconds = secondsSince(started);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_GE(seconds, 9.9);
+    EXPECT_LT(seconds, 15.0);
+    EXPECT_EQ(result.standardOutput,
+              ConfigReadScreen + busyScreen("2:241/12") + pollScreen("2:241/5"));
+    EXPECT_EQ(written(),
+              (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+                     {"MAILER/MAILER.LOG", FirstLogLine + busyPollLog("2:241/12") +
+                                               busyRequestLog("NODELIST.ZIP") + pollLog("2:241/5")},
+                     {"OUTBOUND/00F10005.-00", "\r\n"},
+                     {"OUTBOUND/00F10005.ILO", "\r\n"},
+                     {"OUTBOUND/00F10005.REQ", "FILES.ZIP\r\n"},
+                     {"OUTBOUND/00f1000c.bsy", "4242\n"}}));
+}
+
+TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
+    station.writeFile("OUTBOUND/00F1000C.BSY", "");
+    StationRun terminalRun = runOf(brokenCall("2:241/12", "NODELIST.ZIP"));
+    terminalRun.output = OutputKind::Terminal;
+    const RunResult result = runOnStation(station, terminalRun);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    ASSERT_TRUE(result.screen.has_value());
+    const Screen& screen = *result.screen;
+    EXPECT_TRUE(textShownAt(screen, 5, 1, "Abgebrochene Session gefunden !", 12, 0))
+        << dumpScreen(screen);
+    EXPECT_TRUE(textShownAt(screen, 6, 1, "Node belegt, kein Poll fuer 2:241/12", 12, 0))
+        << dumpScreen(screen);
+    EXPECT_EQ(spanText(screen, {6, 37, 44}), std::string(44, ' '));
+    EXPECT_EQ(screen.cursorRow, 7);
+    // Nothing new for the mailer: no rescan flag, no file of the node.
+    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", FirstLogLine + busyPollLog("2:241/12") +
+                                                          busyRequestLog("NODELIST.ZIP")},
+                                {"OUTBOUND/00F1000C.BSY", ""}}));
+}
+
+TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
+    station.writeFile("OUTBOUND/00F1000C.BSY", "17\n");
+    setModified(station.path("OUTBOUND/00F1000C.BSY"), StationSeconds - 13 * Hours);
+    const Clock::time_point started = Clock::now();
+    const RunResult result = run(brokenCall("2:241/12", "NODELIST.ZIP"));
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_LT(secondsSince(started), 5.0);
+    EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
+    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
+                                {"MAILER/MAILER.LOG", FirstLogLine + pollLog("2:241/12")},
+                                {"OUTBOUND/00F1000C.-00", "\r\n"},
+                                {"OUTBOUND/00F1000C.BSY", "17\n"},
+                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                                {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+}
+
+// The station is changed so that the run ends through its handler while it
+// holds the node's flag.
+struct HandlerEndCase {
+    const char* what;
+    const char* config;
+    const char* directory;  // made in the node's place, so that opening it fails
+    std::string screen;
+    std::string mailerLog;
+};
+
+TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
+    const HandlerEndCase cases[] = {
+        {"no mailer log configured", "outbound C:\\OUTBOUND\r\n", nullptr,
+         ConfigReadScreen + pollScreen("2:241/12") +
+             "Angegebenes Logfile wurde nicht gefunden !\r\n",
+         FirstLogLine},
+        {"the flow file cannot be opened", nullptr, "OUTBOUND/00F1000C.ILO",
+         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+        {"the marker file cannot be opened", nullptr, "OUTBOUND/00F1000C.-00",
+         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+        {"the request file cannot be opened", nullptr, "OUTBOUND/00F1000C.REQ",
+         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+    };
+    for (const HandlerEndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(station.path("OUTBOUND"));
+        station.makeDirectory("OUTBOUND");
+        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
+        station.writeFile("MAILER/DURAZA.cfg", c.config != nullptr ? c.config : Config);
+        if (c.directory != nullptr) {
+            station.makeDirectory(c.directory);
+        }
+        const RunResult result = run(brokenCall("2:241/12", "NODELIST.ZIP"));
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_EQ(result.standardOutput, c.screen);
+        EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), c.mailerLog);
+        EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
+    }
+}
+
+// While the run holds the node's flag it waits for the mailer log, which
+// another run holds locked; the signal comes then.
+TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        std::filesystem::remove_all(station.path("OUTBOUND"));
+        station.makeDirectory("OUTBOUND");
+        const int log = ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(log, F_OFD_SETLK, &whole), 0);
+        DirectoryWatch outbound(station.path("OUTBOUND"));
+        std::future<RunResult> running = start(brokenCall("2:241/12", "NODELIST.ZIP"));
+        ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
+        const std::string flag = station.readFile("OUTBOUND/00f1000c.bsy");
+        const pid_t holder = static_cast<pid_t>(std::stol(flag));
+        EXPECT_EQ(flag, std::to_string(holder) + "\n");
+        std::ifstream command("/proc/" + std::to_string(holder) + "/comm");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(command), {}), "repoll\n");
+        ::kill(holder, signal);
+        const RunResult result = running.get();
+        ::close(log);
+        EXPECT_FALSE(result.exited);
+        EXPECT_EQ(result.signal, signal);
+        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
+        EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
+        EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), FirstLogLine);
+    }
+}
+
+TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {
+    station.writeFile("MAILER/MAILER.LOG", "+ 05 Mar 14:00:00 [1] mailer started");
+    station.writeFile("OUTBOUND/00F1000C.REQ", "FILES");
+    const std::string log = brokenCall("2:241/12", "NODELIST.ZIP") +
+                            brokenCall("2:241/12", "FILES.ZIP") +
+                            brokenCall("2:241/12", "NODELIST.ZIP");
+    for (int runs = 1; runs <= 2; ++runs) {
+        SCOPED_TRACE(runs);
+        const RunResult result = run(log);
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12") +
+                                             pollScreen("2:241/12") + pollScreen("2:241/12"));
+    }
+    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.REQ"), "FILES\r\nNODELIST.ZIP\r\nFILES.ZIP\r\n");
+    std::string pollLines;
+    for (int poll = 1; poll <= 6; ++poll) {
+        pollLines += pollLog("2:241/12");
+    }
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), FirstLogLine + pollLines);
+    EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
+}
+
+}  // namespace
+}  // namespace repoll::e2e
