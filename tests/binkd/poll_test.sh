@@ -4,7 +4,9 @@
 # poll and request; then the station's binkd, run client-only, calls the node
 # 2:241/12 (a second binkd listening on loopback), sends it the request and
 # removes the flow file. As controls, the same station calls nobody without
-# repoll's files, nor with them when only the flow file is missing.
+# repoll's files, nor with them when only the flow file is missing, nor while
+# a busy flag of the form repoll writes stands beside them: repoll leaves
+# none behind.
 #
 # Usage: poll_test.sh REPOLL FAKETIME_LIBRARY BINKD
 set -euo pipefail
@@ -303,6 +305,20 @@ expect_bytes "$ob/00F1000C.REQ" 'NODELIST.ZIP\r\n'
 expect_bytes "$station/mailer/mailer.log" \
     '+ 05 Mar 13:58:02 [117] done\r\nP 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n'
 expect_bytes "$station/mailer/KVTSCAN.ALL" ' \r\n'
+
+# repoll gave back the busy flag it held while it wrote the node's files.
+[ "$(names_in "$ob")" = "00F1000C.-00 00F1000C.ILO 00F1000C.REQ" ] ||
+    fail "the station's outbound holds: $(names_in "$ob")"
+
+# A busy flag of the form repoll writes (lower case, a process id) keeps
+# binkd from calling the node: a flag left behind would stop its calls.
+printf '%s\n' "$$" >"$ob/00f1000c.bsy"
+call_from_station busy
+rm "$ob/00f1000c.bsy"
+expect_line "$station/busy.log" "the queue is empty, quitting..."
+expect_no_line "$station/busy.log" "call to"
+expect_no_line "$node/binkd.log" "incoming from"
+expect_bytes "$ob/00F1000C.ILO" '\r\n'
 
 # Control: repoll's files without the flow file. binkd keeps the request
 # for the node's next session and does not call for it.
