@@ -130,7 +130,7 @@ NOT_COVERED inline int statusOfPath(const char*, platform::HostFileStatus&) {
     return -ENOENT;
 }
 
-NOT_COVERED inline int lock(int) {
+NOT_COVERED inline int tryLock(int) {
     return -EBADF;
 }
 
@@ -161,7 +161,7 @@ NOT_COVERED inline void useMemoryHost() {
     namespace d = memory_host_detail;
     platform::setHostFiles(platform::HostFiles{
         d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close, d::status,
-        d::statusOfPath, d::lock, d::remove, d::listDirectory, d::workingDirectory});
+        d::statusOfPath, d::tryLock, d::remove, d::listDirectory, d::workingDirectory});
 }
 
 }  // namespace repoll::fuzz

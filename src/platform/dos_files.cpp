@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
@@ -18,6 +19,9 @@ using errors::ErrorCode;
 using errors::FailureCause;
 using errors::raise;
 using errors::RunError;
+
+constexpr int LockLookMilliseconds = 5;
+constexpr int LockWaitMilliseconds = 2'000;
 
 // What a refusal of the host means in DOS terms.
 enum class HostCondition {
@@ -496,9 +500,18 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
     }
 }
 
+// Another run holds a lock for a few microseconds, between its look at the
+// end of the file and its write. One held for longer is no run of ours at
+// work (a run that was stopped, a program that keeps the file locked): after
+// a while the file is used without, as it always was.
 void lockDosFile(const DosFile& file) {
-    if (!file.nullDevice && file.regular) {
-        hostFiles().lock(file.handle);
+    if (file.nullDevice || !file.regular) {
+        return;
+    }
+    for (int waitedMilliseconds = 0;
+         hostFiles().tryLock(file.handle) == -EAGAIN && waitedMilliseconds < LockWaitMilliseconds;
+         waitedMilliseconds += LockLookMilliseconds) {
+        pauseMilliseconds(LockLookMilliseconds);
     }
 }
 

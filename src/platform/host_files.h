@@ -44,9 +44,10 @@ struct HostFiles {
     int (*status)(int handle, HostFileStatus& status);
     // The entry itself, a symbolic link not followed.
     int (*statusOfPath)(const char* path, HostFileStatus& status);
-    // An exclusive lock of the whole file, waited for; it belongs to the
-    // handle and goes with its close. Only those who lock are kept out.
-    int (*lock)(int handle);
+    // Takes an exclusive lock of the whole file if nobody holds one: 0, or
+    // -EAGAIN while another holds it. It belongs to the handle and goes with
+    // its close. Only those who lock are kept out.
+    int (*tryLock)(int handle);
     int (*remove)(const char* path);
     // The names in a directory, without "." and ".."; 0 or -errno.
     int (*listDirectory)(const char* path, std::vector<std::string>& names);

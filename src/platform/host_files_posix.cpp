@@ -173,15 +173,18 @@ int pathStatus(const char* path, HostFileStatus& status) {
 
 // An open file description lock: it is not lost when another descriptor of
 // the same file is closed, and it goes with the process, however it ends.
-int lockFile(int handle) {
+int tryLockFile(int handle) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;
     for (;;) {
-        if (::fcntl(handle, F_OFD_SETLKW, &whole) == 0) {
+        if (::fcntl(handle, F_OFD_SETLK, &whole) == 0) {
             return 0;
+        }
+        if (errno == EACCES) {
+            return -EAGAIN;
         }
         if (errno != EINTR) {
             return failure();
@@ -225,8 +228,8 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,   readFile,   writeFile, writeFileAt, seekFile,      truncateFile,    closeFile,
-    fileStatus, pathStatus, lockFile,  removeFile,  listDirectory, workingDirectory};
+    openFile,   readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,    closeFile,
+    fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
 
 HostFiles callsInForce = PosixCalls;
 

@@ -327,18 +327,21 @@ TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
     }
 }
 
-// While the run holds the node's flag it waits for the mailer log, which
-// another run holds locked; the signal comes then.
+// While the run holds the node's flag it writes its poll line to the mailer
+// log, here a named pipe that nobody reads and that is full: the write waits
+// until the signal comes.
 TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
-        const int log = ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_CLOEXEC);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        ASSERT_EQ(::fcntl(log, F_OFD_SETLK, &whole), 0);
+        std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+        ASSERT_EQ(::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0666), 0);
+        const int pipe =
+            ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const std::string fill(4096, 'x');
+        while (::write(pipe, fill.data(), fill.size()) > 0) {
+        }
         DirectoryWatch outbound(station.path("OUTBOUND"));
         std::future<RunResult> running = start(brokenCall("2:241/12", "NODELIST.ZIP"));
         ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
@@ -349,12 +352,14 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(command), {}), "repoll\n");
         ::kill(holder, signal);
         const RunResult result = running.get();
-        ::close(log);
+        ::close(pipe);
         EXPECT_FALSE(result.exited);
         EXPECT_EQ(result.signal, signal);
-        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
+        // The signal may come before the screen lines or after them.
+        const std::string screen = ConfigReadScreen + pollScreen("2:241/12");
+        EXPECT_EQ(screen.substr(0, result.standardOutput.size()), result.standardOutput);
+        EXPECT_GE(result.standardOutput.size(), ConfigReadScreen.size());
         EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
-        EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), FirstLogLine);
     }
 }
 

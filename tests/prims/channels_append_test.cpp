@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/host_files.h"
 #include "prims/channels.h"
 #include "support/fake_host.h"
@@ -211,6 +212,50 @@ TEST(ChannelAppend, AFileThatCannotBeLockedIsAppendedToAsEver) {
     openChannel("C:\\APP.LOG", 5, OpenMode::Append);
     closeChannel(5);
     EXPECT_EQ(scope.host.locksTaken, 1);
+}
+
+// Counts the pauses of a wait instead of taking them.
+struct CountedPauses {
+    static inline int count = 0;
+    static void pause(int milliseconds) {
+        EXPECT_EQ(milliseconds, 5);
+        ++count;
+    }
+    CountedPauses() {
+        count = 0;
+        platform::setPauseSource(pause);
+    }
+    ~CountedPauses() { platform::setPauseSource(nullptr); }
+};
+
+struct LockWaitCase {
+    int triesHeld;
+    int pauses;
+    int locksTaken;
+};
+
+TEST(ChannelAppend, ALockHeldByAnotherIsWaitedForTwoSecondsAtMost) {
+    const LockWaitCase cases[] = {
+        {0, 0, 1},
+        {3, 3, 1},
+        {400, 400, 1},
+        // Held longer: no run of ours at work, and the file is written without.
+        {401, 400, 0},
+        {1'000'000, 400, 0},
+    };
+    for (const LockWaitCase& c : cases) {
+        SCOPED_TRACE(c.triesHeld);
+        FakeHostScope scope("C=/c");
+        CountedPauses pauses;
+        scope.host.addFile("/c/app.log", "old\r\n");
+        scope.host.lockHeldForTries = c.triesHeld;
+        openChannel("C:\\APP.LOG", 5, OpenMode::Append);
+        EXPECT_EQ(CountedPauses::count, c.pauses);
+        EXPECT_EQ(scope.host.locksTaken, c.locksTaken);
+        writeChannelLine(5, "new");
+        closeChannel(5);
+        EXPECT_EQ(scope.host.contentOf("/c/app.log"), "old\r\nnew\r\n");
+    }
 }
 
 struct OnceCase {

@@ -249,12 +249,16 @@ int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
     return 0;
 }
 
-int fakeLock(int handle) {
+int fakeTryLock(int handle) {
     if (handleOf(handle) == nullptr) {
         return -EBADF;
     }
     if (theHost.lockErrno != 0) {
         return -theHost.lockErrno;
+    }
+    if (theHost.lockHeldForTries > 0) {
+        --theHost.lockHeldForTries;
+        return -EAGAIN;
     }
     ++theHost.locksTaken;
     return 0;
@@ -304,7 +308,7 @@ int fakeWorkingDirectory(std::string& path) {
 
 constexpr platform::HostFiles FakeCalls = {
     fakeOpen,     fakeRead,          fakeWrite,           fakeWriteAt,      fakeSeek,
-    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeLock,
+    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeTryLock,
     fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
 
 }  // namespace

@@ -53,6 +53,8 @@ struct FakeHost {
     // Every lock is refused with this errno; locksTaken counts the others.
     int lockErrno = 0;
     int locksTaken = 0;
+    // So many tries find the lock held by another program.
+    int lockHeldForTries = 0;
     std::uint64_t bytesRead = 0;
     int openHandles = 0;
 
