@@ -35,6 +35,8 @@ Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
 
 // A flow file that already holds anything is left as it is: its entries are
 // mail queued for the node, and its being there already asks for the call.
+// The empty line of an empty one goes to its end, after any entry a tosser
+// queued since the look.
 void writeFlowFile(std::string_view path) {
     prims::openChannel(path, prims::OutboundFileChannel, OpenMode::Append);
     if (prims::channelFileWasEmpty(prims::OutboundFileChannel)) {

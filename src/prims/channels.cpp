@@ -366,6 +366,8 @@ Text readUnquotedItem(TextChannel& channel) {
 
 // ---- Writing ----
 
+// Cut once, then written from the first byte on by this channel's own
+// descriptor: runs that write the same few bytes at once leave one copy.
 void writeOutOutput(TextChannel& channel) {
     if (channel.truncatePending) {
         platform::cutDosFile(channel.file);

@@ -20,5 +20,18 @@ TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
               golden::pollLogText("21", 12, "10:35:07", "2: 241/ 12"));
 }
 
+TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
+    shared::SessionStamp stamp;
+    stamp.dayText = "05";
+    stamp.monthNumber = 3;
+    stamp.hourMinuteText = "14:07";
+    stamp.secondsText = ":33";
+    EXPECT_EQ(busyPollLogLine(stamp, "2:241/12"),
+              "P 05 Mar 14:07:33 QEV  node busy, no poll for 2:241/12");
+    EXPECT_EQ(busyRequestLogLine(stamp, "NODELIST.ZIP"),
+              "P 05 Mar 14:07:33 QEV  node busy, no request for NODELIST.ZIP");
+    EXPECT_EQ(busyRequestLogLine(stamp, ""), "P 05 Mar 14:07:33 QEV  node busy, no request for ");
+}
+
 }  // namespace
 }  // namespace repoll::outbound
