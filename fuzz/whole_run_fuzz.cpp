@@ -8,8 +8,9 @@
 // with mail queued. Whatever the bytes, the run returns 0 and throws
 // nothing; it leaves no channel open; nothing appears outside the station;
 // every file that was there is still there and only ever appended to (its
-// bytes up to the append position kept); and on the standard setting the
-// scanned log and the configuration are not changed at all.
+// bytes up to the append position kept); no busy flag is left; and on the
+// standard setting the scanned log and the configuration are not changed at
+// all.
 //
 // Input: parts divided by lines "~~~". One part is the log; two are the
 // configuration and the log; three are a setting, the configuration and the
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -234,6 +236,14 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
     check(names == std::vector<std::string>{"outside", "station"},
           "something was written beside the station");
     check(fs::is_empty(outside), "something was written into the working directory");
+    // A run gives back every busy flag it took, however it ended.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        check(name.size() < 4 || name.compare(name.size() - 4, 4, ".bsy") != 0,
+              [&] { return "a busy flag was left: " + entry.path().string(); });
+    }
 }
 
 void checkChannelsClosed() {
