@@ -139,12 +139,8 @@ LineCount compareLines(const std::map<std::string, int>& expected,
 }
 
 std::ostream& operator<<(std::ostream& out, const LineCount& count) {
-    out << count.expected << " expected, " << count.missing << " missing, " << count.unexpected
-        << " unexpected";
-    for (const std::string& line : count.unexpectedSamples) {
-        out << "\n    unexpected: \"" << line << "\"";
-    }
-    return out;
+    return out << count.expected << " expected, " << count.missing << " missing, "
+               << count.unexpected << " unexpected";
 }
 
 // Appends numbered lines until told to stop, one write() each on a
@@ -354,6 +350,11 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
               << "  marker, flow and rescan files not holding their bytes once: " << wrongSmallFiles
               << "\n"
               << "  busy flags left: " << flags.size() << "\n";
+    for (const LineCount* count : std::vector<const LineCount*>{&log, &request, &flow}) {
+        for (const std::string& line : count->unexpectedSamples) {
+            std::cout << "  a line never written: \"" << line << "\"\n";
+        }
+    }
     EXPECT_EQ(log.missing + log.unexpected, 0) << log;
     EXPECT_LE(log.emptyLines, 2 * Rounds * Tasks);
     EXPECT_EQ(request.missing + request.unexpected, 0) << request;
