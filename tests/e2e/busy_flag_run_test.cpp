@@ -24,6 +24,7 @@
 #include "e2e/harness.h"
 #include "e2e/station.h"
 #include "e2e/station_runs.h"
+#include "support/golden_texts.h"
 
 namespace repoll::e2e {
 namespace {
@@ -44,44 +45,6 @@ const std::time_t StationSeconds = [] {
     return ::timegm(&time);
 }();
 constexpr std::time_t Hours = 60 * 60;
-
-const std::string Config = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
-const std::string FirstLogLine = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
-
-const std::string ConfigReadScreen =
-    "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta\r\n"
-    "Hinweise und Kontakt: siehe README.md des Projekts\r\n"
-    "\r\n"
-    "lese konfiguration...\r\n"
-    "OK\r\n";
-
-std::string pollScreen(const std::string& address) {
-    return "Abgebrochene Session gefunden !\r\nGeneriere Poll fuer " + address + "\r\n";
-}
-
-std::string busyScreen(const std::string& address) {
-    return "Abgebrochene Session gefunden !\r\nNode belegt, kein Poll fuer " + address + "\r\n";
-}
-
-std::string pollLog(const std::string& address) {
-    return "P 05 Mar 14:07:33 QEV  creating poll for " + address + "\r\n";
-}
-
-std::string busyPollLog(const std::string& address) {
-    return "P 05 Mar 14:07:33 QEV  node busy, no poll for " + address + "\r\n";
-}
-
-std::string busyRequestLog(const std::string& name) {
-    return "P 05 Mar 14:07:33 QEV  node busy, no request for " + name + "\r\n";
-}
-
-// A broken call and its broken transfer, in the station's minute.
-std::string brokenCall(const std::string& address, const std::string& file) {
-    return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
-           "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
-           "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
-           "+ 05 Mar 14:07:22 [7] session ended\r\n";
-}
 
 void setModified(const std::filesystem::path& path, std::time_t seconds) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -145,14 +108,10 @@ class BusyNodeRun : public ::testing::Test {
   protected:
     Station station;
 
-    void SetUp() override {
-        station.writeFile("MAILER/DURAZA.cfg", Config);
-        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
-        station.makeDirectory("OUTBOUND");
-    }
+    void SetUp() override { layOutStandardStation(station); }
 
     StationRun runOf(const std::string& log) const {
-        station.writeFile("BT/BINK.LOG", "+ 05 Mar 13:50:00 [6] an older session\r\n" + log);
+        station.writeFile("BT/BINK.LOG", OlderSession + log);
         StationRun run;
         // The fake clock library would show every file's time as the time it
         // stands at: a flag's age is told by the file system's own.
@@ -188,7 +147,7 @@ class BusyNodeRun : public ::testing::Test {
     std::map<std::string, std::string> written() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : station.tree()) {
-            if (name.back() != '/' && name.rfind("BT/", 0) != 0 && name != "MAILER/DURAZA.cfg") {
+            if (name.back() != '/' && name.rfind("BT/", 0) != 0 && name != DefaultConfigFile) {
                 files[name] = station.readFile(name);
             }
         }
@@ -207,23 +166,24 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
-        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
+        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
         station.writeFile(std::string("OUTBOUND/") + name, "4242\n");
         DirectoryWatch outbound(station.path("OUTBOUND"));
         const Clock::time_point started = Clock::now();
-        std::future<RunResult> running = start(brokenCall("2:241/12", "NODELIST.ZIP"));
+        std::future<RunResult> running = start(brokenSession("2:241/12", "NODELIST.ZIP"));
         // Two looks at the outbound that met the flag: the run is waiting.
         ASSERT_TRUE(outbound.waitForLooks(2));
         std::filesystem::remove(station.path(std::string("OUTBOUND/") + name));
         const RunResult result = running.get();
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_LT(secondsSince(started), 9.0);
-        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
-        EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
-                                    {"MAILER/MAILER.LOG", FirstLogLine + pollLog("2:241/12")},
-                                    {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                    {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                    {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+        EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+        EXPECT_EQ(written(),
+                  (Files{{RescanFlagFile, RescanFlagBytes},
+                         {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                         {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+                         {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+                         {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
     }
 }
 
@@ -234,40 +194,34 @@ TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
     setModified(station.path("OUTBOUND/00f1000c.bsy"), StationSeconds - 12 * Hours + 60);
     const Clock::time_point started = Clock::now();
     const RunResult result =
-        run(brokenCall("2:241/12", "NODELIST.ZIP") + brokenCall("2:241/5", "FILES.ZIP"));
+        run(brokenSession("2:241/12", "NODELIST.ZIP") + brokenSession("2:241/5", "FILES.ZIP"));
     const double seconds = secondsSince(started);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_GE(seconds, 9.9);
     EXPECT_LT(seconds, 15.0);
-    EXPECT_EQ(result.standardOutput,
-              ConfigReadScreen + busyScreen("2:241/12") + pollScreen("2:241/5"));
-    EXPECT_EQ(written(),
-              (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
-                     {"MAILER/MAILER.LOG", FirstLogLine + busyPollLog("2:241/12") +
-                                               busyRequestLog("NODELIST.ZIP") + pollLog("2:241/5")},
-                     {"OUTBOUND/00F10005.-00", "\r\n"},
-                     {"OUTBOUND/00F10005.ILO", "\r\n"},
-                     {"OUTBOUND/00F10005.REQ", "FILES.ZIP\r\n"},
-                     {"OUTBOUND/00f1000c.bsy", "4242\n"}}));
+    EXPECT_TRUE(showsExactly(
+        result, configReadShown() + busyShown("2:241/12", 5) + pollShown("2:241/5", 7)));
+    EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
+                                {"MAILER/MAILER.LOG", OldMailerLog + busyPollLogLine("2:241/12") +
+                                                          busyRequestLogLine("NODELIST.ZIP") +
+                                                          pollLogLine("2:241/5")},
+                                {markerFile("OUTBOUND/00F10005"), PollFileBytes},
+                                {flowFile("OUTBOUND/00F10005"), PollFileBytes},
+                                {requestFile("OUTBOUND/00F10005"), golden::lines({"FILES.ZIP"})},
+                                {"OUTBOUND/00f1000c.bsy", "4242\n"}}));
 }
 
 TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
     station.writeFile("OUTBOUND/00F1000C.BSY", "");
-    StationRun terminalRun = runOf(brokenCall("2:241/12", "NODELIST.ZIP"));
+    StationRun terminalRun = runOf(brokenSession("2:241/12", "NODELIST.ZIP"));
     terminalRun.output = OutputKind::Terminal;
     const RunResult result = runOnStation(station, terminalRun);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    ASSERT_TRUE(result.screen.has_value());
-    const Screen& screen = *result.screen;
-    EXPECT_TRUE(textShownAt(screen, 5, 1, "Abgebrochene Session gefunden !", 12, 0))
-        << dumpScreen(screen);
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Node belegt, kein Poll fuer 2:241/12", 12, 0))
-        << dumpScreen(screen);
-    EXPECT_EQ(spanText(screen, {6, 37, 44}), std::string(44, ' '));
-    EXPECT_EQ(screen.cursorRow, 7);
+    // In the place and colour of a poll's pair.
+    EXPECT_TRUE(showsExactly(result, configReadShown() + busyShown("2:241/12", 5)));
     // Nothing new for the mailer: no rescan flag, no file of the node.
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", FirstLogLine + busyPollLog("2:241/12") +
-                                                          busyRequestLog("NODELIST.ZIP")},
+    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog + busyPollLogLine("2:241/12") +
+                                                          busyRequestLogLine("NODELIST.ZIP")},
                                 {"OUTBOUND/00F1000C.BSY", ""}}));
 }
 
@@ -275,16 +229,17 @@ TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
     station.writeFile("OUTBOUND/00F1000C.BSY", "17\n");
     setModified(station.path("OUTBOUND/00F1000C.BSY"), StationSeconds - 13 * Hours);
     const Clock::time_point started = Clock::now();
-    const RunResult result = run(brokenCall("2:241/12", "NODELIST.ZIP"));
+    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_LT(secondsSince(started), 5.0);
-    EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12"));
-    EXPECT_EQ(written(), (Files{{"MAILER/KVTSCAN.ALL", " \r\n"},
-                                {"MAILER/MAILER.LOG", FirstLogLine + pollLog("2:241/12")},
-                                {"OUTBOUND/00F1000C.-00", "\r\n"},
-                                {"OUTBOUND/00F1000C.BSY", "17\n"},
-                                {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                                {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+    EXPECT_EQ(written(),
+              (Files{{RescanFlagFile, RescanFlagBytes},
+                     {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                     {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {"OUTBOUND/00F1000C.BSY", "17\n"},
+                     {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
 }
 
 // The station is changed so that the run ends through its handler while it
@@ -293,35 +248,34 @@ struct HandlerEndCase {
     const char* what;
     const char* config;
     const char* directory;  // made in the node's place, so that opening it fails
-    std::string screen;
+    Shown screen;
     std::string mailerLog;
 };
 
 TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
     const HandlerEndCase cases[] = {
         {"no mailer log configured", "outbound C:\\OUTBOUND\r\n", nullptr,
-         ConfigReadScreen + pollScreen("2:241/12") +
-             "Angegebenes Logfile wurde nicht gefunden !\r\n",
-         FirstLogLine},
+         configReadShown() + pollShown("2:241/12", 5) + handlerShown(golden::LogfileMissingMessage),
+         OldMailerLog},
         {"the flow file cannot be opened", nullptr, "OUTBOUND/00F1000C.ILO",
-         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
         {"the marker file cannot be opened", nullptr, "OUTBOUND/00F1000C.-00",
-         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
         {"the request file cannot be opened", nullptr, "OUTBOUND/00F1000C.REQ",
-         ConfigReadScreen + pollScreen("2:241/12"), FirstLogLine + pollLog("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
     };
     for (const HandlerEndCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
-        station.writeFile("MAILER/MAILER.LOG", FirstLogLine);
-        station.writeFile("MAILER/DURAZA.cfg", c.config != nullptr ? c.config : Config);
+        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
+        station.writeFile(DefaultConfigFile, c.config != nullptr ? c.config : StandardConfig);
         if (c.directory != nullptr) {
             station.makeDirectory(c.directory);
         }
-        const RunResult result = run(brokenCall("2:241/12", "NODELIST.ZIP"));
+        const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
         EXPECT_TRUE(exitedNormallyWithZero(result));
-        EXPECT_EQ(result.standardOutput, c.screen);
+        EXPECT_TRUE(showsExactly(result, c.screen));
         EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), c.mailerLog);
         EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
     }
@@ -343,7 +297,7 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         while (::write(pipe, fill.data(), fill.size()) > 0) {
         }
         DirectoryWatch outbound(station.path("OUTBOUND"));
-        std::future<RunResult> running = start(brokenCall("2:241/12", "NODELIST.ZIP"));
+        std::future<RunResult> running = start(brokenSession("2:241/12", "NODELIST.ZIP"));
         ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
         const std::string flag = station.readFile("OUTBOUND/00f1000c.bsy");
         const pid_t holder = static_cast<pid_t>(std::stol(flag));
@@ -356,32 +310,36 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         EXPECT_FALSE(result.exited);
         EXPECT_EQ(result.signal, signal);
         // The signal may come before the screen lines or after them.
-        const std::string screen = ConfigReadScreen + pollScreen("2:241/12");
+        const std::string screen =
+            configReadBytes() +
+            golden::lines({golden::SessionFoundLine, golden::pollScreenLine("2:241/12")});
         EXPECT_EQ(screen.substr(0, result.standardOutput.size()), result.standardOutput);
-        EXPECT_GE(result.standardOutput.size(), ConfigReadScreen.size());
+        EXPECT_GE(result.standardOutput.size(), configReadBytes().size());
         EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
     }
 }
 
 TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {
-    station.writeFile("MAILER/MAILER.LOG", "+ 05 Mar 14:00:00 [1] mailer started");
-    station.writeFile("OUTBOUND/00F1000C.REQ", "FILES");
-    const std::string log = brokenCall("2:241/12", "NODELIST.ZIP") +
-                            brokenCall("2:241/12", "FILES.ZIP") +
-                            brokenCall("2:241/12", "NODELIST.ZIP");
+    // The mailer log and the request file without their last line ends.
+    station.writeFile("MAILER/MAILER.LOG", OldMailerLog.substr(0, OldMailerLog.size() - 2));
+    station.writeFile(requestFile("OUTBOUND/00F1000C"), "FILES");
+    const std::string log = brokenSession("2:241/12", "NODELIST.ZIP") +
+                            brokenSession("2:241/12", "FILES.ZIP") +
+                            brokenSession("2:241/12", "NODELIST.ZIP");
     for (int runs = 1; runs <= 2; ++runs) {
         SCOPED_TRACE(runs);
         const RunResult result = run(log);
         EXPECT_TRUE(exitedNormallyWithZero(result));
-        EXPECT_EQ(result.standardOutput, ConfigReadScreen + pollScreen("2:241/12") +
-                                             pollScreen("2:241/12") + pollScreen("2:241/12"));
+        EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5) +
+                                             pollShown("2:241/12", 7) + pollShown("2:241/12", 9)));
     }
-    EXPECT_EQ(station.readFile("OUTBOUND/00F1000C.REQ"), "FILES\r\nNODELIST.ZIP\r\nFILES.ZIP\r\n");
+    EXPECT_EQ(station.readFile(requestFile("OUTBOUND/00F1000C")),
+              golden::lines({"FILES", "NODELIST.ZIP", "FILES.ZIP"}));
     std::string pollLines;
     for (int poll = 1; poll <= 6; ++poll) {
-        pollLines += pollLog("2:241/12");
+        pollLines += pollLogLine("2:241/12");
     }
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), FirstLogLine + pollLines);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLines);
     EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
 }
 

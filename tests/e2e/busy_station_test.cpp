@@ -21,6 +21,7 @@
 #include "e2e/harness.h"
 #include "e2e/station.h"
 #include "e2e/station_runs.h"
+#include "support/golden_texts.h"
 
 namespace repoll::e2e {
 namespace {
@@ -31,23 +32,15 @@ constexpr int Tasks = 8;
 constexpr int Rounds = 30;
 constexpr std::string_view TosserNodeBase = "00F1000C";
 
-const std::string TaskConfig = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
-const std::string FirstLogLine = "+ 05 Mar 14:00:00 [1] mailer started";
-
-// What every run shows before its polls, as a redirected run writes it.
-const std::string ConfigReadScreen =
-    "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta\r\n"
-    "Hinweise und Kontakt: siehe README.md des Projekts\r\n"
-    "\r\n"
-    "lese konfiguration...\r\n"
-    "OK\r\n";
+// The mailer log's first line, without its line end.
+const std::string FirstLogLine = OldMailerLog.substr(0, OldMailerLog.size() - 2);
 
 std::string pollScreen(const std::string& address) {
-    return "Abgebrochene Session gefunden !\r\nGeneriere Poll fuer " + address + "\r\n";
+    return golden::lines({golden::SessionFoundLine, golden::pollScreenLine(address)});
 }
 
 std::string logPollLine(const std::string& address) {
-    return "P 05 Mar 14:07:33 QEV  creating poll for " + address;
+    return golden::pollLogText("05", 3, "14:07:33", address);
 }
 
 std::string formatted(const char* format, int number) {
@@ -202,9 +195,9 @@ class BusyStation : public ::testing::Test {
 
     void SetUp() override {
         for (int task = 1; task <= Tasks; ++task) {
-            station.writeFile("MAILER/DURAZA" + std::to_string(task) + ".cfg", TaskConfig);
+            station.writeFile(taskConfigFile(std::to_string(task)), StandardConfig);
         }
-        station.writeFile("MAILER/MAILER.LOG", FirstLogLine + "\r\n");
+        station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
         station.makeDirectory("OUTBOUND");
         station.makeDirectory("SEEN");
     }
@@ -224,7 +217,7 @@ class BusyStation : public ::testing::Test {
 TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
     AppendingWriter mailer{station.path("MAILER/MAILER.LOG"), "+ 05 Mar 14:07:40 [9] line ", "",
                            false, 150us};
-    AppendingWriter tosser{station.path("OUTBOUND/" + std::string(TosserNodeBase) + ".ILO"),
+    AppendingWriter tosser{station.path(flowFile("OUTBOUND/" + std::string(TosserNodeBase))),
                            "^C:\\OUTBOUND\\", ".PKT", true, 300us};
     mailer.start();
     tosser.start();
@@ -245,7 +238,7 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
         // The mailer called the tosser's node and removed its flow file, as
         // after every session; what the flow file held is kept for the check.
         const std::filesystem::path flow =
-            station.path("OUTBOUND/" + std::string(TosserNodeBase) + ".ILO");
+            station.path(flowFile("OUTBOUND/" + std::string(TosserNodeBase)));
         if (std::filesystem::exists(flow)) {
             std::filesystem::rename(flow, station.path("SEEN/FLOW" + std::to_string(round)));
         }
@@ -261,7 +254,8 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
             const RunPlan& plan = plans[task - 1];
             const RunResult& result = results[task - 1];
             const bool good = exitedNormallyWithZero(result) && result.standardError.empty() &&
-                              result.standardOutput == ConfigReadScreen + pollScreen(plan.ownNode) +
+                              result.standardOutput == configReadBytes() +
+                                                           pollScreen(plan.ownNode) +
                                                            pollScreen(plan.sharedNode);
             if (!good) {
                 ++badRuns;
@@ -294,7 +288,8 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
 
     LineCount request;
     for (const auto& [base, names] : requests) {
-        const LineCount one = compareLines(names, linesOf(fileOr("OUTBOUND/" + base + ".REQ", "")));
+        const LineCount one =
+            compareLines(names, linesOf(fileOr(requestFile("OUTBOUND/" + base), "")));
         request.expected += one.expected;
         request.missing += one.missing;
         request.unexpected += one.unexpected;
@@ -312,7 +307,7 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
         }
     }
     for (const std::string& line :
-         linesOf(fileOr("OUTBOUND/" + std::string(TosserNodeBase) + ".ILO", ""))) {
+         linesOf(fileOr(flowFile("OUTBOUND/" + std::string(TosserNodeBase)), ""))) {
         flowLines.push_back(line);
     }
     // The empty lines are the polls'.
@@ -320,16 +315,18 @@ TEST_F(BusyStation, RunsAtOnceLoseNoWritersLine) {
 
     int wrongSmallFiles = 0;
     for (const std::string& base : planBases) {
-        wrongSmallFiles += fileOr("OUTBOUND/" + base + ".ILO", "missing") != "\r\n";
-        wrongSmallFiles += fileOr("OUTBOUND/" + base + ".-00", "missing") != "\r\n";
+        wrongSmallFiles += fileOr(flowFile("OUTBOUND/" + base), "missing") != PollFileBytes;
+        wrongSmallFiles += fileOr(markerFile("OUTBOUND/" + base), "missing") != PollFileBytes;
     }
     for (const char* base : {"00F1000C", "00F1000D", "00F1000E", "00F1000F"}) {
-        wrongSmallFiles += fileOr("OUTBOUND/" + std::string(base) + ".-00", "missing") != "\r\n";
+        wrongSmallFiles +=
+            fileOr(markerFile("OUTBOUND/" + std::string(base)), "missing") != PollFileBytes;
     }
     for (const char* base : {"00F1000D", "00F1000E", "00F1000F"}) {
-        wrongSmallFiles += fileOr("OUTBOUND/" + std::string(base) + ".ILO", "missing") != "\r\n";
+        wrongSmallFiles +=
+            fileOr(flowFile("OUTBOUND/" + std::string(base)), "missing") != PollFileBytes;
     }
-    wrongSmallFiles += fileOr("MAILER/KVTSCAN.ALL", "missing") != " \r\n";
+    wrongSmallFiles += fileOr(RescanFlagFile, "missing") != RescanFlagBytes;
 
     std::vector<std::string> flags;
     for (const std::string& name : station.list("OUTBOUND")) {

@@ -143,6 +143,14 @@ std::string pollLogLine(std::string_view address) {
     return golden::lines({golden::pollLogText("05", 3, "14:07:33", address)});
 }
 
+std::string busyPollLogLine(std::string_view address) {
+    return golden::lines({golden::busyPollLogText("05", 3, "14:07:33", address)});
+}
+
+std::string busyRequestLogLine(std::string_view requestLine) {
+    return golden::lines({golden::busyRequestLogText("05", 3, "14:07:33", requestLine)});
+}
+
 Shown bannerShown() {
     return {{2, 4, std::string(golden::TitleLine), 10},
             {3, 4, std::string(golden::ContactLine), 15},
@@ -161,6 +169,11 @@ Shown configReadShown() {
 Shown pollShown(std::string_view address, int row) {
     return {{row, 1, std::string(golden::SessionFoundLine), 12},
             {row + 1, 1, golden::pollScreenLine(address), 12}};
+}
+
+Shown busyShown(std::string_view address, int row) {
+    return {{row, 1, std::string(golden::SessionFoundLine), 12},
+            {row + 1, 1, golden::nodeBusyScreenLine(address), 12}};
 }
 
 ShownLine handlerShown(std::string_view message) {

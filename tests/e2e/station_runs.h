@@ -81,6 +81,10 @@ std::string brokenSession(const std::string& address, const std::string& file);
 
 // The line a poll at the station's clock appends to the mailer log.
 std::string pollLogLine(std::string_view address);
+// The lines in its place for a node that another program holds: the poll's
+// and the request's.
+std::string busyPollLogLine(std::string_view address);
+std::string busyRequestLogLine(std::string_view requestLine);
 
 // ---- What a run shows ----
 
@@ -103,6 +107,8 @@ Shown configReadShown();
 ShownLine readingConfigShown();
 // A poll's pair, from this row on.
 Shown pollShown(std::string_view address, int row);
+// The pair for a node that another program holds.
+Shown busyShown(std::string_view address, int row);
 // The handler's message on row 7.
 ShownLine handlerShown(std::string_view message);
 // The closing notice of a scan that found nothing.

@@ -27,10 +27,10 @@ TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
     stamp.hourMinuteText = "14:07";
     stamp.secondsText = ":33";
     EXPECT_EQ(busyPollLogLine(stamp, "2:241/12"),
-              "P 05 Mar 14:07:33 QEV  node busy, no poll for 2:241/12");
+              golden::busyPollLogText("05", 3, "14:07:33", "2:241/12"));
     EXPECT_EQ(busyRequestLogLine(stamp, "NODELIST.ZIP"),
-              "P 05 Mar 14:07:33 QEV  node busy, no request for NODELIST.ZIP");
-    EXPECT_EQ(busyRequestLogLine(stamp, ""), "P 05 Mar 14:07:33 QEV  node busy, no request for ");
+              golden::busyRequestLogText("05", 3, "14:07:33", "NODELIST.ZIP"));
+    EXPECT_EQ(busyRequestLogLine(stamp, ""), golden::busyRequestLogText("05", 3, "14:07:33", ""));
 }
 
 }  // namespace

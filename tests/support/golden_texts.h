@@ -35,6 +35,8 @@ inline constexpr std::string_view ConfigReadNotice = "OK";
 // the node's address.
 inline constexpr std::string_view SessionFoundLine = "Abgebrochene Session gefunden !";
 inline constexpr std::string_view PollLinePrefix = "Generiere Poll fuer ";
+// In its place when another program holds the node's busy flag.
+inline constexpr std::string_view NodeBusyLinePrefix = "Node belegt, kein Poll fuer ";
 // Row 6, column 4, bright white.
 inline constexpr std::string_view NoSessionErrorNotice = "Kein Session Fehler gefunden. ";
 // Row 7, column 4, light red: the handler's messages. A missing task
@@ -49,6 +51,11 @@ inline constexpr std::string_view LogfileMissingMessage =
 // The second line of a poll's pair.
 inline std::string pollScreenLine(std::string_view address) {
     return std::string(PollLinePrefix) + std::string(address);
+}
+
+// The second line of the pair for a node that another program holds.
+inline std::string nodeBusyScreenLine(std::string_view address) {
+    return std::string(NodeBusyLinePrefix) + std::string(address);
 }
 
 inline std::string taskConfigMissingMessage(std::string_view task) {
@@ -79,15 +86,37 @@ inline constexpr std::array<std::string_view, 12> MonthTexts = {
     " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec ",
 };
 inline constexpr std::string_view PollLogTag = " QEV  creating poll for ";
+// In place of the poll line for a node that another program holds, and the
+// line of its request, which is not written.
+inline constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
+inline constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
+
+// A line of the program's in the mailer log, without its line end.
+inline std::string mailerLogText(std::string_view day, int month, std::string_view time,
+                                 std::string_view tag, std::string_view subject) {
+    return std::string(PollLogHead) + std::string(day) +
+           std::string(MonthTexts.at(static_cast<std::size_t>(month - 1))) + std::string(time) +
+           std::string(tag) + std::string(subject);
+}
 
 // The poll line without its line end: day "05", month 3, time "14:07:33"
 // and address "2:241/12" give "P 05 Mar 14:07:33 QEV  creating poll for
 // 2:241/12".
 inline std::string pollLogText(std::string_view day, int month, std::string_view time,
                                std::string_view address) {
-    return std::string(PollLogHead) + std::string(day) +
-           std::string(MonthTexts.at(static_cast<std::size_t>(month - 1))) + std::string(time) +
-           std::string(PollLogTag) + std::string(address);
+    return mailerLogText(day, month, time, PollLogTag, address);
+}
+
+// "P 05 Mar 14:07:33 QEV  node busy, no poll for 2:241/12"
+inline std::string busyPollLogText(std::string_view day, int month, std::string_view time,
+                                   std::string_view address) {
+    return mailerLogText(day, month, time, BusyPollLogTag, address);
+}
+
+// "P 05 Mar 14:07:33 QEV  node busy, no request for NODELIST.ZIP"
+inline std::string busyRequestLogText(std::string_view day, int month, std::string_view time,
+                                      std::string_view requestLine) {
+    return mailerLogText(day, month, time, BusyRequestLogTag, requestLine);
 }
 
 // ---- The files, by name and content ----
