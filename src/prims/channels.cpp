@@ -211,9 +211,10 @@ int takeByte(TextChannel& channel) {
     return byte;
 }
 
-int skipSpaces(TextChannel& channel) {
+// Skips the blanks before an item, and after a quoted item's closing quote.
+int skipBlanks(TextChannel& channel) {
     int byte = peekByte(channel);
-    while (byte == Space) {
+    while (byte != EndOfData && roleOf(static_cast<char>(byte)) == Role::Blank) {
         ++channel.input.pos;
         byte = peekByte(channel);
     }
@@ -230,20 +231,18 @@ void makeRoom(const Text& text, std::size_t moreBytes) {
 
 // ---- Items ----
 
-// The bytes that an unquoted item looks at one by one; runs of all others are
-// copied from the block as they stand.
-constexpr std::array<bool, 256> UnquotedSpecialBytes = [] {
-    std::array<bool, 256> special{};
-    for (const int byte : {Nul, Tab, Lf, Cr, Space, Quote, Comma}) {
-        special[static_cast<std::size_t>(byte)] = true;
+// After the byte that ended an item: the second byte of a line end goes with
+// its first.
+void takeRestOfLineEnd(TextChannel& channel, char end) {
+    if (end == LineEnd.first && peekByte(channel) == static_cast<unsigned char>(LineEnd.second)) {
+        takeByte(channel);
     }
-    return special;
-}();
+}
 
-// The text of an unquoted item, trimmed as its bytes come: leading spaces and
-// tabs go, a double quote then keeps only what stands up to the next one, and
-// trailing spaces are counted, not kept, until a byte after them shows that
-// they are not trailing.
+// The text of an unquoted item, trimmed as its bytes come: leading blanks go,
+// a double quote then keeps only what stands up to the next one, and trailing
+// spaces are counted, not kept, until a byte after them shows that they are
+// not trailing.
 struct TrimmedItem {
     enum class Phase { Leading, Body, Quoted, AfterQuote };
     Phase phase = Phase::Leading;
@@ -252,12 +251,12 @@ struct TrimmedItem {
 
     void keep(std::string_view bytes) {
         makeRoom(text, pendingSpaces + bytes.size());
-        text.append(pendingSpaces, ' ');
+        text.append(pendingSpaces, Space);
         pendingSpaces = 0;
         text += bytes;
     }
 
-    // A run of bytes that are none of the special ones.
+    // A run of Plain bytes.
     void addRun(std::string_view run) {
         if (phase == Phase::Leading) {
             phase = Phase::Body;
@@ -267,27 +266,29 @@ struct TrimmedItem {
         }
     }
 
+    // A byte that neither ends the item nor is dropped.
     void add(char byte) {
+        const Role role = roleOf(byte);
         switch (phase) {
             case Phase::Leading:
-                if (byte == Space || byte == Tab) {
+                if (isBlank(role)) {
                     return;
                 }
-                if (byte == Quote) {
+                if (role == Role::Quotes) {
                     phase = Phase::Quoted;
                     return;
                 }
                 phase = Phase::Body;
                 [[fallthrough]];
             case Phase::Body:
-                if (byte == Space) {
+                if (role == Role::Blank) {
                     ++pendingSpaces;
                     return;
                 }
                 keep(std::string_view(&byte, 1));
                 return;
             case Phase::Quoted:
-                if (byte == Quote) {
+                if (role == Role::Quotes) {
                     phase = Phase::AfterQuote;
                     return;
                 }
@@ -299,65 +300,57 @@ struct TrimmedItem {
     }
 };
 
-// Runs to the next double quote or the end of data; CR and LF are bytes like
-// any other here, so a quoted item may run over several lines.
+// Runs to the next double quote or the end of data; the line ends are bytes
+// like any other here, so a quoted item may run over several lines.
 Text readQuotedItem(TextChannel& channel) {
     Text text;
-    for (int byte = takeByte(channel); byte != EndOfData && byte != Quote;
-         byte = takeByte(channel)) {
-        if (byte != Nul) {
+    for (int byte = takeByte(channel); byte != EndOfData; byte = takeByte(channel)) {
+        const Role role = roleOf(static_cast<char>(byte));
+        if (role == Role::Quotes) {
+            break;
+        }
+        if (role != Role::Dropped) {
             makeRoom(text, 1);
             text += static_cast<char>(byte);
         }
     }
-    const int next = skipSpaces(channel);
-    if (next == Comma) {
+    const int next = skipBlanks(channel);
+    if (next != EndOfData && endsItem(roleOf(static_cast<char>(next)))) {
         takeByte(channel);
-    } else if (next == Cr) {
-        takeByte(channel);
-        if (peekByte(channel) == Lf) {
-            takeByte(channel);
-        }
+        takeRestOfLineEnd(channel, static_cast<char>(next));
     }
     return text;
 }
 
-// Runs to the first comma, the first CR that does not directly follow an LF,
-// or the end of data. A lone LF never ends an item: with LF-only line ends,
-// consecutive lines join into one item.
+// Runs to the first byte that ends an item, or the end of data.
 Text readUnquotedItem(TextChannel& channel) {
     InputBlock& input = channel.input;
     TrimmedItem item;
-    bool afterLf = false;
+    bool afterJoin = false;
     while (input.pos < input.fill || refill(channel)) {
         const char* const bytes = input.bytes.get();
         std::size_t runEnd = input.pos;
-        while (runEnd < input.fill &&
-               !UnquotedSpecialBytes[static_cast<unsigned char>(bytes[runEnd])]) {
+        while (runEnd < input.fill && roleOf(bytes[runEnd]) == Role::Plain) {
             ++runEnd;
         }
         if (runEnd > input.pos) {
             item.addRun(std::string_view(bytes + input.pos, runEnd - input.pos));
             input.pos = runEnd;
-            afterLf = false;
+            afterJoin = false;
             continue;
         }
         const char byte = bytes[input.pos++];
-        if (byte == Comma) {
+        const Role role = roleOf(byte);
+        if (role == Role::EndsLine && afterJoin) {
+            afterJoin = false;
+            continue;
+        }
+        if (endsItem(role)) {
+            takeRestOfLineEnd(channel, byte);
             break;
         }
-        if (byte == Cr) {
-            if (afterLf) {
-                afterLf = false;
-                continue;
-            }
-            if (peekByte(channel) == Lf) {
-                takeByte(channel);
-            }
-            break;
-        }
-        afterLf = byte == Lf;
-        if (byte != Lf && byte != Nul) {
+        afterJoin = role == Role::JoinsLines;
+        if (role != Role::JoinsLines && role != Role::Dropped) {
             item.add(byte);
         }
     }
@@ -614,14 +607,14 @@ bool atEnd(ChannelNumber number) {
 
 Text readItem(ChannelNumber number) {
     TextChannel& channel = inputChannel(number);
-    const int first = skipSpaces(channel);
+    const int first = skipBlanks(channel);
     if (first == EndOfData) {
         raise(RunError{.code = ErrorCode::InputPastEnd,
                        .dosName = channel.fileName,
                        .hostPath = channel.file.hostPath,
                        .cause = errors::FailureCause::OnlyBlanksLeft});
     }
-    if (first == Quote) {
+    if (roleOf(static_cast<char>(first)) == Role::Quotes) {
         takeByte(channel);
         return readQuotedItem(channel);
     }

@@ -1,7 +1,13 @@
-// The bytes that shape the items of a text file: the two separators, the
-// bytes that are dropped or trimmed, the double quote, and Ctrl-Z, which ends
-// the data.
+// The bytes that shape the items of a text file, each with what it does to an
+// item: the one table of the item rules. The item reader, the byte walk of the
+// fast skip and its vector scans all take their bytes from it; every byte it
+// does not list is Plain.
 #pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace repoll::prims::item_bytes {
 
@@ -13,5 +19,77 @@ inline constexpr char CtrlZ = 0x1A;
 inline constexpr char Space = 0x20;
 inline constexpr char Quote = '"';
 inline constexpr char Comma = ',';
+
+enum class Role : std::uint8_t {
+    Plain,         // kept as it stands
+    EndsItem,      // ends the item and goes with it
+    EndsLine,      // ends the item and the line, with the LineEndPair
+    JoinsLines,    // dropped; a line end right after it is dropped too and ends nothing
+    Dropped,       // dropped wherever it stands, between quotes too
+    Quotes,        // first in an item, it runs to the next one, over line ends
+    EndsData,      // neither it nor any byte after it is data
+    Blank,         // skipped before an item; trimmed from both ends of an unquoted one
+    LeadingBlank,  // trimmed from the front of an unquoted item
+};
+
+struct ItemByte {
+    char byte;
+    Role role;
+};
+
+inline constexpr ItemByte ItemBytes[] = {
+    {Comma, Role::EndsItem}, {Cr, Role::EndsLine},      {Lf, Role::JoinsLines},
+    {Nul, Role::Dropped},    {Quote, Role::Quotes},     {CtrlZ, Role::EndsData},
+    {Space, Role::Blank},    {Tab, Role::LeadingBlank},
+};
+
+// A CR and the LF right after it are one line end: the LF belongs to the CR.
+struct LineEndPair {
+    char first;
+    char second;
+};
+inline constexpr LineEndPair LineEnd = {Cr, Lf};
+
+inline constexpr std::array<Role, 256> Roles = [] {
+    std::array<Role, 256> roles{};
+    for (const ItemByte& entry : ItemBytes) {
+        roles[static_cast<unsigned char>(entry.byte)] = entry.role;
+    }
+    return roles;
+}();
+
+constexpr Role roleOf(char byte) {
+    return Roles[static_cast<unsigned char>(byte)];
+}
+
+constexpr bool endsItem(Role role) {
+    return role == Role::EndsItem || role == Role::EndsLine;
+}
+
+constexpr bool isBlank(Role role) {
+    return role == Role::Blank || role == Role::LeadingBlank;
+}
+
+// Roles after which an item is more than its bytes as they stand.
+constexpr bool reshapesItem(Role role) {
+    return role == Role::JoinsLines || role == Role::Dropped || role == Role::Quotes ||
+           role == Role::EndsData;
+}
+
+// The table's bytes whose role passes Pick, as a constant.
+template <bool (*Pick)(Role)>
+inline constexpr auto BytesWhere = [] {
+    constexpr std::size_t Count =
+        static_cast<std::size_t>(std::count_if(std::begin(ItemBytes), std::end(ItemBytes),
+                                               [](const ItemByte& e) { return Pick(e.role); }));
+    std::array<char, Count> bytes{};
+    std::size_t next = 0;
+    for (const ItemByte& entry : ItemBytes) {
+        if (Pick(entry.role)) {
+            bytes[next++] = entry.byte;
+        }
+    }
+    return bytes;
+}();
 
 }  // namespace repoll::prims::item_bytes

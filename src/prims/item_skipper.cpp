@@ -27,22 +27,25 @@ bool needleAt(std::string_view bytes, std::size_t pos, std::span<const std::stri
                        [&](std::string_view needle) { return rest.starts_with(needle); });
 }
 
+// The bytes that end an item, and those that make an item the exact reader's
+// business wherever they stand.
+constexpr auto SeparatorBytes = BytesWhere<endsItem>;
+constexpr auto StopBytes = BytesWhere<reshapesItem>;
+
 // What a byte means to the walk. The first bytes of the needles are none of
 // the others, since no needle begins with a byte the walk looks at.
-enum class ByteRole : std::uint8_t { Plain, Stop, Lf, Separator, NeedleStart };
+enum class ByteRole : std::uint8_t { Plain, Stop, Separator, NeedleStart };
 
 struct ByteRoles {
     std::array<ByteRole, 256> of{};
 
     explicit ByteRoles(std::span<const std::string_view> needles) {
-        // The bytes that make an item the exact reader's business wherever
-        // they stand.
-        for (const char byte : {Nul, CtrlZ, Quote}) {
+        for (const char byte : StopBytes) {
             set(byte, ByteRole::Stop);
         }
-        set(Lf, ByteRole::Lf);
-        set(Comma, ByteRole::Separator);
-        set(Cr, ByteRole::Separator);
+        for (const char byte : SeparatorBytes) {
+            set(byte, ByteRole::Separator);
+        }
         for (const std::string_view needle : needles) {
             set(needle.front(), ByteRole::NeedleStart);
         }
@@ -51,6 +54,12 @@ struct ByteRoles {
     void set(char byte, ByteRole role) { of[static_cast<unsigned char>(byte)] = role; }
     ByteRole operator[](char byte) const { return of[static_cast<unsigned char>(byte)]; }
 };
+
+// The second byte of a line end, which goes with the first. One that begins
+// the stretch is not: the reader takes it with the first.
+bool isLineEndSecond(std::string_view bytes, std::size_t pos) {
+    return pos > 0 && bytes[pos] == LineEnd.second && bytes[pos - 1] == LineEnd.first;
+}
 
 // Where a walk over the items stands: the first byte of the item it is in,
 // and whether that item has met a byte that ends the skipping.
@@ -65,12 +74,12 @@ bool endItemAt(std::string_view bytes, std::size_t pos, Walk& walk) {
     if (pos - walk.itemStart > LongestItemBytes) {
         return false;
     }
-    if (bytes[pos] == Cr) {
+    if (bytes[pos] == LineEnd.first) {
         if (pos + 1 == bytes.size()) {
             return false;
         }
-        // The LF of a CR LF belongs to the line end, not to the next item.
-        walk.itemStart = pos + 1 + (bytes[pos + 1] == Lf ? 1 : 0);
+        // The second byte of a line end belongs to it, not to the next item.
+        walk.itemStart = pos + 1 + (bytes[pos + 1] == LineEnd.second ? 1 : 0);
     } else {
         walk.itemStart = pos + 1;
     }
@@ -85,17 +94,12 @@ void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
             case ByteRole::Plain:
                 continue;
             case ByteRole::Stop:
-                break;
-            case ByteRole::Lf:
-                // Every clean LF is the second byte of a CR LF. One that
-                // begins the stretch is a lone one: the reader takes the LF
-                // of a CR LF with its CR.
-                if (pos > 0 && bytes[pos - 1] == Cr) {
+                if (isLineEndSecond(bytes, pos)) {
                     continue;
                 }
                 break;
             case ByteRole::Separator:
-                if (endItemAt(bytes, pos, walk)) {
+                if (isLineEndSecond(bytes, pos) || endItemAt(bytes, pos, walk)) {
                     continue;
                 }
                 break;
@@ -170,7 +174,9 @@ class ChunkWalk {
             const std::size_t last =
                 lastSeparatorChunk_ + static_cast<std::size_t>(highestBit(lastSeparators_));
             // A chunk always has a byte after it in the stretch.
-            itemStart_ = last + 1 + (bytes_[last] == Cr && bytes_[last + 1] == Lf ? 1 : 0);
+            itemStart_ =
+                last + 1 +
+                (bytes_[last] == LineEnd.first && bytes_[last + 1] == LineEnd.second ? 1 : 0);
             lastSeparators_ = 0;
         }
         return itemStart_;
@@ -322,11 +328,18 @@ std::uint64_t sse2Bits(__m128i lanes, int vector) {
            << (16 * vector);
 }
 
-template <std::size_t Count>
-__m128i sse2AnyOf(__m128i bytes, const __m128i (&of)[Count]) {
-    __m128i equal = _mm_cmpeq_epi8(bytes, of[0]);
-    for (std::size_t i = 1; i < Count; ++i) {
-        equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, of[i]));
+__m128i sse2Equal(__m128i bytes, __m128i byte) {
+    return _mm_cmpeq_epi8(bytes, byte);
+}
+__m128i sse2Equal(__m128i bytes, char byte) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+}
+
+template <typename Bytes>
+__m128i sse2AnyOf(__m128i bytes, const Bytes& of) {
+    __m128i equal = _mm_setzero_si128();
+    for (const auto& byte : of) {
+        equal = _mm_or_si128(equal, sse2Equal(bytes, byte));
     }
     return equal;
 }
@@ -347,28 +360,19 @@ struct Sse2Scanner {
     }
 
     ChunkMasks operator()(const char* chunk) const {
-        const __m128i nul = _mm_setzero_si128();
-        const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
-        const __m128i quote = _mm_set1_epi8(Quote);
-        const __m128i lf = _mm_set1_epi8(Lf);
-        const __m128i cr = _mm_set1_epi8(Cr);
-        const __m128i comma = _mm_set1_epi8(Comma);
         __m128i special[4];
         __m128i candidates[4];
         ChunkMasks masks;
         for (int vector = 0; vector < 4; ++vector) {
             const char* at = chunk + 16 * vector;
             const __m128i bytes = sse2Load(at);
-            // An LF whose byte before is no CR.
-            const __m128i loneLf =
-                _mm_andnot_si128(_mm_cmpeq_epi8(sse2Load(at - 1), cr), _mm_cmpeq_epi8(bytes, lf));
-            special[vector] =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrlZ)),
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), loneLf));
+            const __m128i lineEndSecond = _mm_and_si128(sse2Equal(sse2Load(at - 1), LineEnd.first),
+                                                        sse2Equal(bytes, LineEnd.second));
+            special[vector] = _mm_andnot_si128(lineEndSecond, sse2AnyOf(bytes, StopBytes));
             candidates[vector] = _mm_and_si128(sse2AnyOf(bytes, firsts),
                                                sse2AnyOf(sse2Load(at + markOffset), marks));
-            masks.separators |= sse2Bits(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, comma)), vector);
+            masks.separators |=
+                sse2Bits(_mm_andnot_si128(lineEndSecond, sse2AnyOf(bytes, SeparatorBytes)), vector);
         }
         const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(special[0], candidates[0]),
                                                       _mm_or_si128(special[1], candidates[1])),
@@ -413,10 +417,40 @@ REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, int vector) {
            << (32 * vector);
 }
 
+REPOLL_AVX2 __m256i avx2Equal(__m256i bytes, __m256i byte) {
+    return _mm256_cmpeq_epi8(bytes, byte);
+}
+REPOLL_AVX2 __m256i avx2Equal(__m256i bytes, char byte) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte));
+}
+
+template <typename Bytes>
+REPOLL_AVX2 __m256i avx2AnyOf(__m256i bytes, const Bytes& of) {
+    __m256i equal = _mm256_setzero_si256();
+    for (const auto& byte : of) {
+        equal = _mm256_or_si256(equal, avx2Equal(bytes, byte));
+    }
+    return equal;
+}
+
+template <std::size_t Count>
+constexpr bool lowNibblesDiffer(const std::array<char, Count>& members) {
+    std::array<bool, 16> taken{};
+    for (const char member : members) {
+        const std::size_t nibble = static_cast<unsigned char>(member) & 0x0F;
+        if (taken[nibble]) {
+            return false;
+        }
+        taken[nibble] = true;
+    }
+    return true;
+}
+
 // A byte is one of a set whose members differ in their low four bits when
 // the table entry at its low four bits is that very byte. The other entries
 // hold a byte with other low bits; a byte of 0x80 or above looks up 0.
-constexpr std::array<char, 16> lowNibbleTable(std::initializer_list<char> members) {
+template <std::size_t Count>
+constexpr std::array<char, 16> lowNibbleTable(const std::array<char, Count>& members) {
     std::array<char, 16> table{};
     for (std::size_t i = 0; i < 16; ++i) {
         table[i] = static_cast<char>(i == 0x0F ? 0x00 : 0xFF);
@@ -427,25 +461,18 @@ constexpr std::array<char, 16> lowNibbleTable(std::initializer_list<char> member
     return table;
 }
 
-constexpr std::array<char, 16> SpecialByteTable = lowNibbleTable({Nul, CtrlZ, Quote});
-constexpr std::array<char, 16> SeparatorTable = lowNibbleTable({Cr, Comma});
-
-REPOLL_AVX2 __m256i avx2Table(const std::array<char, 16>& table) {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
-}
-
-REPOLL_AVX2 __m256i avx2MemberOf(__m256i bytes, __m256i table) {
-    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
-}
-
-template <std::size_t Count>
-REPOLL_AVX2 __m256i avx2AnyOf(__m256i bytes, const __m256i (&of)[Count]) {
-    __m256i equal = _mm256_cmpeq_epi8(bytes, of[0]);
-    for (std::size_t i = 1; i < Count; ++i) {
-        equal = _mm256_or_si256(equal, _mm256_cmpeq_epi8(bytes, of[i]));
+// One lookup for a set whose members differ in their low four bits, else a
+// comparison per member.
+template <const auto& Members>
+REPOLL_AVX2 __m256i avx2MemberOf(__m256i bytes) {
+    if constexpr (lowNibblesDiffer(Members)) {
+        static constexpr std::array<char, 16> Table = lowNibbleTable(Members);
+        const __m256i table = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Table.data())));
+        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+    } else {
+        return avx2AnyOf(bytes, Members);
     }
-    return equal;
 }
 
 template <std::size_t Firsts, std::size_t Marks>
@@ -464,23 +491,19 @@ struct Avx2Scanner {
     }
 
     REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
-        const __m256i specialTable = avx2Table(SpecialByteTable);
-        const __m256i separatorTable = avx2Table(SeparatorTable);
-        const __m256i lf = _mm256_set1_epi8(Lf);
-        const __m256i cr = _mm256_set1_epi8(Cr);
         __m256i stops[2];
         __m256i candidates[2];
         ChunkMasks masks;
         for (int vector = 0; vector < 2; ++vector) {
             const char* at = chunk + 32 * vector;
             const __m256i bytes = avx2Load(at);
-            // An LF whose byte before is no CR.
-            const __m256i loneLf = _mm256_andnot_si256(_mm256_cmpeq_epi8(avx2Load(at - 1), cr),
-                                                       _mm256_cmpeq_epi8(bytes, lf));
-            stops[vector] = _mm256_or_si256(avx2MemberOf(bytes, specialTable), loneLf);
+            const __m256i lineEndSecond = _mm256_and_si256(
+                avx2Equal(avx2Load(at - 1), LineEnd.first), avx2Equal(bytes, LineEnd.second));
+            stops[vector] = _mm256_andnot_si256(lineEndSecond, avx2MemberOf<StopBytes>(bytes));
             candidates[vector] = _mm256_and_si256(avx2AnyOf(bytes, firsts),
                                                   avx2AnyOf(avx2Load(at + markOffset), marks));
-            masks.separators |= avx2Bits(avx2MemberOf(bytes, separatorTable), vector);
+            masks.separators |= avx2Bits(
+                _mm256_andnot_si256(lineEndSecond, avx2MemberOf<SeparatorBytes>(bytes)), vector);
         }
         const __m256i any = _mm256_or_si256(_mm256_or_si256(stops[0], candidates[0]),
                                             _mm256_or_si256(stops[1], candidates[1]));
@@ -544,13 +567,11 @@ std::optional<ByteScan> chosenChannelByteScan;
 }  // namespace
 
 bool isSkippableNeedle(std::string_view needle) {
-    if (needle.empty() || needle.front() == Space || needle.front() == Tab ||
-        needle.back() == Space || needle.back() == Tab) {
+    if (needle.empty() || isBlank(roleOf(needle.front())) || isBlank(roleOf(needle.back()))) {
         return false;
     }
     return std::none_of(needle.begin(), needle.end(), [](char byte) {
-        return byte == Comma || byte == Cr || byte == Lf || byte == Nul || byte == Quote ||
-               byte == CtrlZ;
+        return endsItem(roleOf(byte)) || reshapesItem(roleOf(byte));
     });
 }
 

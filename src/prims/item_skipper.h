@@ -3,13 +3,12 @@
 // items that the item reader would read without any effect but skipping them,
 // and that hold none of a few needles.
 //
-// An item qualifies when its bytes hold no double quote, NUL, Ctrl-Z and no
-// LF that does not directly follow a CR (so none of the quote, drop and join
-// rules applies), when it ends inside the stretch at a comma, at a CR followed
-// by an LF, or at a CR followed by another byte (a CR as the last byte is not
-// finished: its LF may come with the next block), and when it has at most
-// MaxTextBytes bytes before its separator. Such an item's text is its bytes
-// trimmed of leading spaces and tabs and of trailing spaces, so for a needle
+// An item qualifies when none of its bytes reshapes it (the roles of
+// prims/item_bytes.h that quote, drop, join or end the data), when it ends
+// inside the stretch at a byte that ends items (the first byte of a line end
+// as the last byte is not finished: the second may come with the next block),
+// and when it has at most MaxTextBytes bytes before that end. Such an item's
+// text is its bytes trimmed of leading and trailing blanks, so for a needle
 // that passes isSkippableNeedle, being in the item's bytes and being in its
 // text are the same.
 #pragma once
@@ -20,8 +19,8 @@
 
 namespace repoll::prims {
 
-// Not empty; no comma, CR, LF, NUL, double quote or Ctrl-Z; neither first nor
-// last byte a space or a tab.
+// Not empty; no byte that ends or reshapes an item; neither first nor last
+// byte a blank.
 bool isSkippableNeedle(std::string_view needle);
 
 // How the bytes are looked at: one by one, or 16 or 32 at a time in vector
