@@ -76,7 +76,7 @@ struct PlainReader {
             }
         }
         skipSpaces();
-        if (peek() == ',') {
+        if (peek() == ',' || peek() == '\n') {
             take();
         } else if (peek() == '\r') {
             take();
@@ -89,24 +89,18 @@ struct PlainReader {
 
     NOT_COVERED std::string unquotedItem() {
         std::string raw;
-        bool afterLf = false;
         for (;;) {
             const int byte = take();
-            if (byte == EndOfData || byte == ',') {
+            if (byte == EndOfData || byte == ',' || byte == '\n') {
                 break;
             }
             if (byte == '\r') {
-                if (afterLf) {
-                    afterLf = false;
-                    continue;
-                }
                 if (peek() == '\n') {
                     take();
                 }
                 break;
             }
-            afterLf = byte == '\n';
-            if (byte != '\n' && byte != 0) {
+            if (byte != 0) {
                 raw += static_cast<char>(byte);
             }
         }
@@ -179,7 +173,7 @@ Reading readThroughChannel(const std::string& file) {
 }
 
 // The needles a skip may pass over items without: not empty, none of the
-// bytes that end, drop, join or quote, no blank or tab at either end.
+// bytes that end, drop or quote, no blank or tab at either end.
 NOT_COVERED bool plainSkippableNeedle(std::string_view needle) {
     if (needle.empty() || needle.front() == ' ' || needle.front() == '\t' || needle.back() == ' ' ||
         needle.back() == '\t') {
@@ -189,16 +183,17 @@ NOT_COVERED bool plainSkippableNeedle(std::string_view needle) {
 }
 
 // Whole items from the start of the bytes, each ended inside them (at a
-// comma, or a CR that is not the last byte, with the LF after it), of at most
-// 32767 bytes, without a quote, NUL, Ctrl-Z or LF, and holding no needle.
+// comma, an LF, or a CR that is not the last byte, with the LF after it), of
+// at most 32767 bytes, without a quote, NUL or Ctrl-Z, and holding no needle.
 NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes,
                                             const std::vector<std::string>& needles) {
     std::size_t pos = 0;
     for (;;) {
         std::size_t end = pos;
-        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r') {
+        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r' &&
+               bytes[end] != '\n') {
             const char c = bytes[end];
-            if (c == '"' || c == '\0' || c == '\x1A' || c == '\n') {
+            if (c == '"' || c == '\0' || c == '\x1A') {
                 return pos;
             }
             ++end;

@@ -326,7 +326,6 @@ Text readQuotedItem(TextChannel& channel) {
 Text readUnquotedItem(TextChannel& channel) {
     InputBlock& input = channel.input;
     TrimmedItem item;
-    bool afterJoin = false;
     while (input.pos < input.fill || refill(channel)) {
         const char* const bytes = input.bytes.get();
         std::size_t runEnd = input.pos;
@@ -336,21 +335,15 @@ Text readUnquotedItem(TextChannel& channel) {
         if (runEnd > input.pos) {
             item.addRun(std::string_view(bytes + input.pos, runEnd - input.pos));
             input.pos = runEnd;
-            afterJoin = false;
             continue;
         }
         const char byte = bytes[input.pos++];
         const Role role = roleOf(byte);
-        if (role == Role::EndsLine && afterJoin) {
-            afterJoin = false;
-            continue;
-        }
         if (endsItem(role)) {
             takeRestOfLineEnd(channel, byte);
             break;
         }
-        afterJoin = role == Role::JoinsLines;
-        if (role != Role::JoinsLines && role != Role::Dropped) {
+        if (role != Role::Dropped) {
             item.add(byte);
         }
     }

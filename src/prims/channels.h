@@ -1,7 +1,8 @@
 // Numbered text file channels. A channel is opened on a DOS path with a number
 // from 1 to 255 and a mode, then read item by item (Input) or written line by
-// line (Output, Append), and closed. An item ends at a comma or a CR; a lone LF
-// never ends one. Every failure raises RunError with its code.
+// line (Output, Append), and closed. An item ends at a comma, a CR or an LF; a
+// CR and the LF right after it are one line end. Every failure raises RunError
+// with its code.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +34,13 @@ Text readItem(ChannelNumber number);
 
 // Consumes, from where the next readItem would begin, whole items that hold
 // none of the needles and that readItem would read without raising and
-// without dropping, joining or unquoting any byte; reads the file on as
-// needed, never beyond what readItem would. Stops before the first item that
-// is not such an item, or that is not yet wholly buffered, and leaves the
-// channel exactly as readItem would have after the items it consumed. Skips
-// nothing when a needle fails isSkippableNeedle (prims/item_skipper.h). True
-// when it consumed at least one item. A reader that only asks whether an item
-// holds a needle may call this before each readItem.
+// without dropping or unquoting any byte; reads the file on as needed, never
+// beyond what readItem would. Stops before the first item that is not such an
+// item, or that is not yet wholly buffered, and leaves the channel exactly as
+// readItem would have after the items it consumed. Skips nothing when a
+// needle fails isSkippableNeedle (prims/item_skipper.h). True when it
+// consumed at least one item. A reader that only asks whether an item holds a
+// needle may call this before each readItem.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles);
 
 // Input: how many bytes of the file the items read or skipped so far took up:

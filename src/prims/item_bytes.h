@@ -24,7 +24,6 @@ enum class Role : std::uint8_t {
     Plain,         // kept as it stands
     EndsItem,      // ends the item and goes with it
     EndsLine,      // ends the item and the line, with the LineEndPair
-    JoinsLines,    // dropped; a line end right after it is dropped too and ends nothing
     Dropped,       // dropped wherever it stands, between quotes too
     Quotes,        // first in an item, it runs to the next one, over line ends
     EndsData,      // neither it nor any byte after it is data
@@ -38,7 +37,7 @@ struct ItemByte {
 };
 
 inline constexpr ItemByte ItemBytes[] = {
-    {Comma, Role::EndsItem}, {Cr, Role::EndsLine},      {Lf, Role::JoinsLines},
+    {Comma, Role::EndsItem}, {Cr, Role::EndsLine},      {Lf, Role::EndsLine},
     {Nul, Role::Dropped},    {Quote, Role::Quotes},     {CtrlZ, Role::EndsData},
     {Space, Role::Blank},    {Tab, Role::LeadingBlank},
 };
@@ -72,8 +71,7 @@ constexpr bool isBlank(Role role) {
 
 // Roles after which an item is more than its bytes as they stand.
 constexpr bool reshapesItem(Role role) {
-    return role == Role::JoinsLines || role == Role::Dropped || role == Role::Quotes ||
-           role == Role::EndsData;
+    return role == Role::Dropped || role == Role::Quotes || role == Role::EndsData;
 }
 
 // The table's bytes whose role passes Pick, as a constant.

@@ -4,7 +4,7 @@
 // and that hold none of a few needles.
 //
 // An item qualifies when none of its bytes reshapes it (the roles of
-// prims/item_bytes.h that quote, drop, join or end the data), when it ends
+// prims/item_bytes.h that quote, drop or end the data), when it ends
 // inside the stretch at a byte that ends items (the first byte of a line end
 // as the last byte is not finished: the second may come with the next block),
 // and when it has at most MaxTextBytes bytes before that end. Such an item's

@@ -511,14 +511,14 @@ constexpr long MostResidentKilobytes = 64 * 1024;
 constexpr long MostResidentKilobytes = 16 * 1024;
 #endif
 
-// With LF-only line ends the lines join into one item, which ends the run as
-// soon as it outgrows 32767 bytes: after 32 KB of the 200 MB, in a moment and
-// in a few megabytes, with nothing written.
-TEST_F(FaultRun, TwoHundredMegabytesOfLfOnlyLinesEndQuietlyAtTheLongestItem) {
-    const std::string line = "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\n";
+// 200 MB of log text without a comma or a line end is one endless item, which
+// ends the run as soon as it outgrows 32767 bytes: after 32 KB of the 200 MB,
+// in a moment and in a few megabytes, with nothing written.
+TEST_F(FaultRun, TwoHundredMegabytesWithoutALineEndEndQuietlyAtTheLongestItem) {
+    const std::string entry = "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\t";
     std::string megabyte;
     while (megabyte.size() < 1024 * 1024) {
-        megabyte += line;
+        megabyte += entry;
     }
     {
         std::ofstream log(station.path("BT/BINK.LOG"), std::ios::binary | std::ios::trunc);
@@ -541,6 +541,54 @@ TEST_F(FaultRun, TwoHundredMegabytesOfLfOnlyLinesEndQuietlyAtTheLongestItem) {
     EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
     EXPECT_EQ(fs::file_size(station.path("BT/BINK.LOG")), logBytes);
     EXPECT_EQ(snapshot(station, "BT/BINK.LOG"), before);
+}
+
+// With LF line ends every line is an item of its own: a log of 20 MB of
+// today's minute, LF lines only, makes the poll and the request of its broken
+// session, in a few megabytes, and writes its lines with CR LF.
+TEST_F(FaultRun, AnLfOnlyLogOfTodaysMinuteMakesItsPoll) {
+    const std::string head = "? 05 Mar 14:07:01 [7] call to 2:241/12\n";
+    const std::string tail =
+        "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\n"
+        "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\n"
+        "+ 05 Mar 14:07:22 [7] session ended\n";
+    std::string megabyte;
+    while (megabyte.size() < 1024 * 1024) {
+        megabyte += "+ 05 Mar 14:07:05 [7] NDL 115200,TCP,INA\n";
+    }
+    // Written a megabyte at a time: the peak memory of the run counts what
+    // the test held when it started the program.
+    {
+        std::ofstream log(station.path("BT/BINK.LOG"), std::ios::binary | std::ios::trunc);
+        log << head;
+        for (int i = 0; i < 20; ++i) {
+            log << megabyte;
+        }
+        log << tail;
+        ASSERT_TRUE(log.good());
+    }
+    const Files before = snapshot(station, "BT/BINK.LOG");
+
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardOutput, configReadBytes() +
+                                         "Abgebrochene Session gefunden !\r\n"
+                                         "Generiere Poll fuer 2:241/12\r\n");
+    EXPECT_GT(result.peakResidentKilobytes, 0);
+    EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
+    std::string log = head;
+    for (int i = 0; i < 20; ++i) {
+        log += megabyte;
+    }
+    EXPECT_TRUE(station.readFile("BT/BINK.LOG") == log + tail) << "the log was changed";
+    EXPECT_EQ(
+        snapshot(station, "BT/BINK.LOG"),
+        with(before, {{"MAILER/KVTSCAN.ALL", " \r\n"},
+                      {"MAILER/MAILER.LOG",
+                       OldMailerLog + "P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n"},
+                      {"OUTBOUND/00F1000C.-00", "\r\n"},
+                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
+                      {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
 }
 
 struct LongItemCase {

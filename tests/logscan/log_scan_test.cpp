@@ -531,9 +531,33 @@ TEST(ScanLogOfAGrownLog, EndsAsTheReaderDoes) {
     EXPECT_EQ(scanOf(grown + Start + Lost + "\r\n" + std::string(40000, 'z') + "\r\nx\r\n"),
               (ScanOutcome{{"P:" + Lost}, ErrorCode::IllegalFunctionCall}));
     EXPECT_EQ(scanOf(grown + Start + Lost + "\r\n\x1A" + Lost + "\r\nx\r\n"), ScanOutcome{});
-    // LF-only line ends join the lines into one item: the pattern's line and
-    // the lost carrier after it are one item, and the last.
+    // With LF line ends as well the last item is never taken for a lost carrier.
     EXPECT_EQ(scanOf(grown + "? 05 Mar 14:07:01 x\n" + Lost + "\n"), ScanOutcome{});
+}
+
+std::string withLfLineEnds(const std::string& log) {
+    std::string lf;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i] != '\r' || i + 1 == log.size() || log[i + 1] != '\n') {
+            lf += log[i];
+        }
+    }
+    return lf;
+}
+
+// A log saved with LF line ends is scanned as the same log with CR LF ones.
+TEST(ScanLogOfAGrownLog, LfLineEndsScanAsCrLfOnes) {
+    EXPECT_EQ(scanOf(withLfLineEnds(history(3'000'000) + Start + Lost +
+                                    "\r\nError receiving X.ZIP\r\nend\r\n")),
+              (ScanOutcome{{"P:" + Lost, "R:Error receiving X.ZIP"}, std::nullopt}));
+    std::vector<std::string> expected;
+    const std::string log = Start + history(1'000'000, &expected) + Lost + "\r\nx\r\n";
+    expected.push_back("P:" + Lost);
+    EXPECT_EQ(scanOf(withLfLineEnds(log)), (ScanOutcome{expected, std::nullopt}));
+    // Lines of both kinds in one log, and an empty line between them.
+    EXPECT_EQ(scanOf(withLfLineEnds(history(1'000'000)) + Start + Lost + "\n\r\n" +
+                     "Error receiving Y.ZIP\nend\r\n"),
+              (ScanOutcome{{"P:" + Lost, "R:Error receiving Y.ZIP"}, std::nullopt}));
 }
 
 // The start item and the broken session at every place of a block's end.

@@ -195,9 +195,9 @@ std::string byteSoup(std::mt19937& random, std::size_t pieces) {
     return bytes;
 }
 
-std::string logLines(std::mt19937& random, std::size_t lines) {
+std::string logLines(std::mt19937& random, std::size_t lines, std::string_view lineEnd) {
     static constexpr std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r", "   "};
-    return testing::logWithOddities(random, lines, Oddities, 6);
+    return testing::logWithOddities(random, lines, Oddities, 6, lineEnd);
 }
 
 TEST(ChannelsFastSkip, RandomBytesReadAlike) {
@@ -210,13 +210,16 @@ TEST(ChannelsFastSkip, RandomBytesReadAlike) {
 
 TEST(ChannelsFastSkip, LogLinesReadAlike) {
     std::mt19937 random(503);
-    std::size_t skippedItems = 0;
-    for (int round = 0; round < 30; ++round) {
-        const std::string log = logLines(random, 1 + random() % 120);
-        skippedItems += expectSameReading(log, Patterns);
-        skippedItems += expectSameReading(log, Triggers);
+    for (const std::string_view lineEnd : {"\r\n"sv, "\n"sv}) {
+        std::size_t skippedItems = 0;
+        for (int round = 0; round < 30; ++round) {
+            const std::string log = logLines(random, 1 + random() % 120, lineEnd);
+            skippedItems += expectSameReading(log, Patterns);
+            skippedItems += expectSameReading(log, Triggers);
+        }
+        EXPECT_GT(skippedItems, 10000u)
+            << "the fast path was taken, line end of " << lineEnd.size() << " bytes";
     }
-    EXPECT_GT(skippedItems, 10000u) << "the fast path was taken";
 }
 
 // A pattern, a line end and a Ctrl-Z at every place of a block.
@@ -229,6 +232,10 @@ TEST(ChannelsFastSkip, EveryPlaceOfABlockBoundary) {
         expectSameReading(before + "a\r\x1a" + line, Patterns);
         expectSameReading(before + "a\r", Patterns);
         expectSameReading(before + "a\r\n\n" + line, Patterns);
+        expectSameReading(before + "? 05 Mar 14:07:10 start\n" + line, Patterns);
+        expectSameReading(before + "Carrier lost (2:241/12.0)\nError receiving X\n", Triggers);
+        expectSameReading(before + "a\n\r" + line, Patterns);
+        expectSameReading(before + "a\r", Patterns);
     }
 }
 
@@ -237,19 +244,16 @@ TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
     for (const std::size_t itemBytes : {32766u, 32767u, 32768u, 32769u}) {
         const std::string item(itemBytes, 'y');
         expectSameReading(line + item + "\r\n" + line, Patterns);
+        expectSameReading(line + item + "\n" + line, Patterns);
         expectSameReading(line + item + ",? 05 Mar 14:07\r\n", Patterns);
         // Trailing spaces are not part of the text: the reader takes the item.
         expectSameReading(line + item.substr(0, 32767) + "    \r\n" + line, Patterns);
     }
 }
 
-// Only the items that a block's end cuts reach readItem.
-TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
-    std::string log;
-    while (log.size() < (1u << 20)) {
-        log += "+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893, 87506.00 CPS, 2:205/192)\r\n";
-    }
-    log += "? 05 Mar 14:06:12 [7] start\r\n";
+// Reads the log the way the log scan searches it; only the items that a
+// block's end cuts reach readItem.
+void expectOnlyCutItemsRead(const std::string& log) {
     for (const ByteScan scan : EveryByteScan) {
         const ScanChoice choice(scan);
         FakeHostScope scope("C=/c");
@@ -266,6 +270,19 @@ TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
         EXPECT_EQ(read.back(), "? 05 Mar 14:06:12 [7] start");
         EXPECT_LT(read.size(), 30u);
         EXPECT_GT(read.size(), 8u) << "a block is far smaller than the log";
+    }
+}
+
+TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
+    for (const std::string_view lineEnd : {"\r\n"sv, "\n"sv}) {
+        std::string log;
+        while (log.size() < (1u << 20)) {
+            log += "+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893, 87506.00 CPS, 2:205/192)";
+            log += lineEnd;
+        }
+        log += "? 05 Mar 14:06:12 [7] start";
+        log += lineEnd;
+        expectOnlyCutItemsRead(log);
     }
 }
 

@@ -60,7 +60,7 @@ TEST(Channels, ItemsOfByteStrings) {
         {"   ", {}, 62},
         {"a,b\r\nc\r\n", {"a", "b", "c"}},
         {"\r\n", {""}},
-        {"ab\ncd\n", {"abcd"}},
+        {"ab\ncd\n", {"ab", "cd"}},
         {"a\rb\r\n", {"a", "b"}},
         {"ab\x1a"
          "cd\r\n",
@@ -77,14 +77,9 @@ TEST(Channels, ItemsOfByteStrings) {
         {"a b  c  ,d", {"a b  c", "d"}},
         {"x   \t  \r\n", {"x   \t"}},
         {"  \t  x\r\n", {"x"}},
-        // NUL and LF are dropped; a CR right after a dropped LF goes too.
+        // NUL is dropped wherever it stands.
         {"a\0b\r\n"sv, {"ab"}},
         {"\0\0"sv, {""}},
-        {"ab\n\rcd\r\n", {"abcd"}},
-        {"ab\n\r\rcd\r\n", {"ab", "cd"}},
-        {"a\n\n\r\n", {"a"}},
-        {"a\n\0\rb\r\n"sv, {"a", "b"}},
-        {"a\n \rb\r\n", {"a", "b"}},
         // Quoted items run over lines to the next quote and are not trimmed.
         {"\"multi\r\nline\"\r\nnext\r\n", {"multi\r\nline", "next"}},
         {"\" a \"\r\n", {" a "}},
@@ -96,11 +91,11 @@ TEST(Channels, ItemsOfByteStrings) {
         {"\"abc\"  \r\n\r\n", {"abc", ""}},
         // After the closing quote another byte is left for the next item.
         {"\"abc\"def\r\n", {"abc", "def"}},
-        {"\"abc\"\n", {"abc", ""}},
+        {"\"abc\"\n", {"abc"}},
         {"\"a\" \x1a", {"a"}},
-        // The quote rule again, after leading tabs, spaces and LFs are trimmed.
+        // The quote rule again, after leading tabs and spaces are trimmed.
         {"\t\"a b\" c\r\n", {"a b"}},
-        {"\n\"quoted\" tail\r\n", {"quoted"}},
+        {" \t \"quoted\" tail\r\n", {"quoted"}},
         {"\t\"abc\r\n", {"abc"}},
         {"\t\"a,b\"\r\n", {"a", "b\""}},
         {"a\"b\"c\r\n", {"a\"b\"c"}},
@@ -109,6 +104,63 @@ TEST(Channels, ItemsOfByteStrings) {
         {"\x1a", {}},
         {"   \x1a  ", {}, 62},
         {"a\x1a\x1a", {"a"}},
+    };
+    for (const ItemCase& c : cases) {
+        expectItems(c);
+    }
+}
+
+// Every byte that ends an item ends one item, a lone LF as much as a CR or a
+// comma; an LF right after a CR is part of that CR's line end, and no other
+// pair of bytes is.
+TEST(Channels, ALoneLfEndsAnItem) {
+    const ItemCase cases[] = {
+        {"\n", {""}},
+        {"\r", {""}},
+        {"\r\n", {""}},
+        {"\n\r", {"", ""}},
+        {"\n\n", {"", ""}},
+        {"\r\r", {"", ""}},
+        {"\r\r\n", {"", ""}},
+        {"\r\n\n", {"", ""}},
+        {"\n\r\n", {"", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"\n\r\r\n\n", {"", "", "", ""}},
+        {",\n", {"", ""}},
+        {"\n,", {"", ""}},
+        // Lines with LF ends, as a Linux editor saves them.
+        {"ab\ncd", {"ab", "cd"}},
+        {"outbound C:\\OUTBOUND\nlogfile C:\\MAILER\\MAILER.LOG\n",
+         {"outbound C:\\OUTBOUND", "logfile C:\\MAILER\\MAILER.LOG"}},
+        {"a\r\nb\nc\r\n", {"a", "b", "c"}},
+        {"a,b\nc\n", {"a", "b", "c"}},
+        {"ab\n\rcd\r\n", {"ab", "", "cd"}},
+        {"ab\n\r\rcd\r\n", {"ab", "", "", "cd"}},
+        {"a\n\n\r\n", {"a", "", ""}},
+        {"a\n\0\rb\r\n"sv, {"a", "", "b"}},
+        {"a\0\nb"sv, {"a", "b"}},
+        {"\n\0"sv, {"", ""}},
+        {"a\n\x1a"
+         "b\n",
+         {"a"}},
+        // Blanks around the item are trimmed as before a CR.
+        {"  x  \n", {"x"}},
+        {"\tx\t\n", {"x\t"}},
+        {"a\n \rb\r\n", {"a", "", "b"}},
+        {"   \n", {""}},
+        // After a quoted item's closing quote an LF ends it as a CR does.
+        {"\"a,b\" \nc\n", {"a,b", "c"}},
+        {"\"a\"\n\n", {"a", ""}},
+        {"\"a\"\n\r\n", {"a", ""}},
+        {"\"a\"\r\n\n", {"a", ""}},
+        {"\"a\"\n", {"a"}},
+        {"\n\"quoted\" tail\r\n", {"", "quoted", "tail"}},
+        // Between the quotes nothing changes: an LF is a byte of the item.
+        {"\"multi\nline\"\nnext\n", {"multi\nline", "next"}},
+        {"\"a\n\r\nb\"\n", {"a\n\r\nb"}},
+        // An unquoted item that begins with a quote after its blanks ends at
+        // its LF all the same.
+        {"\t\"a\nb\"\n", {"a", "b\""}},
     };
     for (const ItemCase& c : cases) {
         expectItems(c);
@@ -134,7 +186,11 @@ TEST(Channels, LongItems) {
     const std::string lines = thousand + "\r\n" + longest + manySpaces + "\r\n" + "\t\"ab\"" +
                               tooLong + tooLong + "\r\n" + "\"" + longest + "\"\r\n";
     expectItems({lines, {thousand, longest, "ab", longest}});
+    expectItems({thousand + "\n" + longest + manySpaces + "\n" + longest + "\n",
+                 {thousand, longest, longest}});
     expectItems({tooLong + "\r\n", {}, 5});
+    expectItems({tooLong + "\n", {}, 5});
+    expectItems({"a\n" + tooLong, {"a"}, 5});
     expectItems({longest + " y\r\n", {}, 5});
     expectItems({"\"" + tooLong + "\"", {}, 5});
     expectItems({"\t\"" + tooLong + "\"", {}, 5});
@@ -142,8 +198,8 @@ TEST(Channels, LongItems) {
 
 TEST(Channels, AnEndlessItemFailsFastWithBoundedReading) {
     FakeHostScope scope("C=/c");
-    // 200 MB of log lines with LF-only ends and no comma: one item.
-    testing::FakeEntry& log = scope.host.addFile("/c/big.log", "? 05 Mar 14:07 a log line\n");
+    // 200 MB of log text without a comma or a line end: one item.
+    testing::FakeEntry& log = scope.host.addFile("/c/big.log", "? 05 Mar 14:07 a log line\t");
     log.repeatedToBytes = 200'000'000;
     openChannel("C:\\BIG.LOG", 1, OpenMode::Input);
     ASSERT_FALSE(atEnd(1));

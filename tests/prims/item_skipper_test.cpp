@@ -71,6 +71,18 @@ TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
         {"a,b\r\n", Patterns, 5},
         {"a\rb\r\n", Patterns, 5},
         {"a\r\r\n", Patterns, 4},
+        // A lone LF ends an item as a CR does; the LF of a CR LF goes with
+        // its CR, and an LF needs no byte after it to be an end.
+        {"a\nb\n", Patterns, 4},
+        {"a,b\nc\r\n", Patterns, 7},
+        {"\n", Patterns, 1},
+        {"\n\n", Patterns, 2},
+        {"a,\n", Patterns, 3},
+        {"a\r\n\n", Patterns, 4},
+        {"\n\r\n", Patterns, 3},
+        {"\r\n\n\r", Patterns, 3, 4},
+        {"a\n\r", Patterns, 2, 3},
+        {"a\nb", Patterns, 2},
         {"   \r\n,\r\n", Patterns, 8},
         {"\ta b\t,", Patterns, 6},
         // The last item must be finished within the bytes; a CR last may yet
@@ -79,20 +91,19 @@ TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
         {"a\r\nb", Patterns, 3},
         {"a,b\r", Patterns, 2, 4},
         {"\r", Patterns, 0, 1},
-        // Bytes that the reader drops, joins on or unquotes end the skipping
-        // at the start of their item, wherever they stand in it.
+        // Bytes that the reader drops or unquotes end the skipping at the
+        // start of their item, wherever they stand in it.
         {"a,\"b\",c\r\n", Patterns, 2},
         {"a,b\"c\r\n", Patterns, 2},
-        {"a,b\nc\r\n", Patterns, 2},
-        {"a,\n", Patterns, 2},
-        {"a\r\n\n", Patterns, 3},
-        {"\n\r\n", Patterns, 0},
+        {"a\n\"b\"\n", Patterns, 2},
         {"a,b\0c\r\n"s, Patterns, 2},
         {"a,b\x1a\r\n", Patterns, 2},
         {"a\r\n\x1a", Patterns, 3},
         // A needle ends the skipping at the start of its item.
         {"x ? 05 Mar 14:07 y\r\n", Patterns, 0},
         {"a\r\n? 05 Mar 14:06:50 start\r\n", Patterns, 3},
+        {"a\n? 05 Mar 14:06:50 start\n", Patterns, 2},
+        {"? 05 Mar\n14:07\n", Patterns, 15},
         {"a,b,? 05 Mar 14:06", Patterns, 4},
         {"? 05 Mar, 14:07\r\n", Patterns, 17},
         {"? 05 Mar 14:08\r\n? 05 Mar 14:0", Patterns, 16},
@@ -104,6 +115,8 @@ TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
         // The longest item the reader can hold is skipped, a longer one is
         // the reader's to refuse.
         {longest + "\r\n", Patterns, 32769},
+        {longest + "\n", Patterns, 32768},
+        {tooLong + "\n", Patterns, 0},
         {"a," + longest + ",b", Patterns, 32770},
         {tooLong + "\r\n", Patterns, 0},
         {"a,b\r\n" + tooLong + ",", Patterns, 5},

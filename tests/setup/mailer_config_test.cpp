@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"NoLineEndAtTheEnd", "outbound x", " x\\", ""},
         ConfigCase{"BlanksAfterTheLastLineEnd", "outbound x\r\n   ", " x\\", "",
                    ErrorCode::InputPastEnd},
+        // A file saved with LF line ends, as on Linux, gives the same keys.
+        ConfigCase{"LfLineEnds", "; station\noutbound C:\\OUT\nlogfile C:\\MAILER\\M.LOG\n",
+                   " C:\\OUT\\", "C:\\MAILER\\M.LOG"},
+        ConfigCase{"LfLineEndAfterAQuotedItem", "\"outbound C:\\OUT\"\nlogfile C:\\M.LOG\n",
+                   " C:\\OUT\\", "C:\\M.LOG"},
+        ConfigCase{"BlanksAfterTheLastLfEndTheRead", "outbound x\n   ", " x\\", "",
+                   ErrorCode::InputPastEnd},
         // An unclosed quote makes the rest of the file one item.
         ConfigCase{"UnclosedQuote", "\"outbound x\r\nlogfile y\r\n", " x\r\nlogfile y\r\n\\", ""}));
 

@@ -21,10 +21,11 @@ inline std::string joinedPieces(std::mt19937& random, std::span<const std::strin
     return bytes;
 }
 
-// `lines` log lines ended by CR LF; in about `oddityPercent` of them one of
-// the oddities is put in at a random place.
+// `lines` log lines, each ended by `lineEnd`; in about `oddityPercent` of them
+// one of the oddities is put in at a random place.
 inline std::string logWithOddities(std::mt19937& random, std::size_t lines,
-                                   std::span<const std::string_view> oddities, int oddityPercent) {
+                                   std::span<const std::string_view> oddities, int oddityPercent,
+                                   std::string_view lineEnd = "\r\n") {
     static constexpr std::string_view LogLines[] = {
         "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
         "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
@@ -43,7 +44,8 @@ inline std::string logWithOddities(std::mt19937& random, std::size_t lines,
             std::uniform_int_distribution<std::size_t> at(0, line.size());
             line.insert(at(random), oddities[pickOddity(random)]);
         }
-        log += line + "\r\n";
+        log += line;
+        log += lineEnd;
     }
     return log;
 }
