@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "prims/item_bytes.h"
 #include "prims/text.h"
@@ -31,6 +32,12 @@ bool needleAt(std::string_view bytes, std::size_t pos, std::span<const std::stri
 // business wherever they stand.
 constexpr auto SeparatorBytes = BytesWhere<endsItem>;
 constexpr auto StopBytes = BytesWhere<reshapesItem>;
+
+// The second byte of a line end goes with its first, which ends items; the
+// scans take it for a separator, never for a stop.
+static_assert(std::find(SeparatorBytes.begin(), SeparatorBytes.end(), LineEnd.first) !=
+              SeparatorBytes.end());
+static_assert(std::find(StopBytes.begin(), StopBytes.end(), LineEnd.second) == StopBytes.end());
 
 // What a byte means to the walk. The first bytes of the needles are none of
 // the others, since no needle begins with a byte the walk looks at.
@@ -94,9 +101,6 @@ void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
             case ByteRole::Plain:
                 continue;
             case ByteRole::Stop:
-                if (isLineEndSecond(bytes, pos)) {
-                    continue;
-                }
                 break;
             case ByteRole::Separator:
                 if (isLineEndSecond(bytes, pos) || endItemAt(bytes, pos, walk)) {
@@ -152,11 +156,8 @@ std::uint64_t lowestBitAlone(std::uint64_t mask) {
 // any decides.
 class ChunkWalk {
   public:
-    ChunkWalk(std::string_view bytes, std::span<const std::string_view> needles, Walk walk)
-        : bytes_(bytes),
-          needles_(needles),
-          itemStart_(walk.itemStart),
-          itemStartAtLeast_(walk.itemStart) {}
+    ChunkWalk(std::string_view bytes, std::span<const std::string_view> needles)
+        : bytes_(bytes), needles_(needles) {}
 
     // False when the walk stops in this chunk; then itemStart() is the answer.
     bool take(std::size_t chunkStart, const ChunkMasks& masks) {
@@ -220,14 +221,14 @@ class ChunkWalk {
 
     std::string_view bytes_;
     std::span<const std::string_view> needles_;
-    std::size_t itemStart_;
-    std::size_t itemStartAtLeast_;
+    std::size_t itemStart_ = 0;
+    std::size_t itemStartAtLeast_ = 0;
     std::size_t lastSeparatorChunk_ = 0;
     std::uint64_t lastSeparators_ = 0;
 };
 
-// How far the chunks may go: each needs the byte before it, the bytes where
-// the needles' marks would stand and the byte after a CR inside the stretch.
+// How far the chunks may go: each needs the bytes where the needles' marks
+// would stand and the byte after a CR inside the stretch.
 std::size_t longestNeedleBytes(std::span<const std::string_view> needles) {
     std::size_t longest = 1;
     for (const std::string_view needle : needles) {
@@ -238,33 +239,27 @@ std::size_t longestNeedleBytes(std::span<const std::string_view> needles) {
 
 std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> needles) {
     const std::size_t beyondBytes = std::max<std::size_t>(longestNeedleBytes(needles) - 1, 1);
-    if (bytes.size() < 1 + ChunkBytes + beyondBytes) {
-        return 1;
+    if (bytes.size() < ChunkBytes + beyondBytes) {
+        return 0;
     }
     return bytes.size() - beyondBytes - ChunkBytes + 1;
 }
 
-// The first byte goes one by one, so that every chunk has a byte before it;
-// the bytes after the last whole chunk go one by one too.
+// The bytes after the last whole chunk go one by one.
 template <typename ChunkScanner>
 std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_view> needles,
                          const ChunkScanner& scanChunk) {
-    const ByteRoles roles(needles);
-    Walk walk;
-    walkBytes(bytes, 0, std::min<std::size_t>(1, bytes.size()), needles, roles, walk);
-    if (walk.stopped) {
-        return walk.itemStart;
-    }
-    ChunkWalk chunks(bytes, needles, walk);
+    ChunkWalk chunks(bytes, needles);
     const std::size_t end = chunksEnd(bytes, needles);
-    std::size_t pos = 1;
+    std::size_t pos = 0;
     for (; pos < end; pos += ChunkBytes) {
         if (!chunks.take(pos, scanChunk(bytes.data() + pos))) {
             return chunks.itemStart();
         }
     }
+    Walk walk;
     walk.itemStart = chunks.itemStart();
-    walkBytes(bytes, pos, bytes.size(), needles, roles, walk);
+    walkBytes(bytes, pos, bytes.size(), needles, ByteRoles(needles), walk);
     return walk.itemStart;
 }
 
@@ -309,8 +304,14 @@ std::size_t filterWidthSlot(std::size_t count) {
     return count <= 1 ? 0 : count <= 2 ? 1 : 2;
 }
 
-char filterByte(const std::array<char, VectorNeedles>& bytes, std::size_t count, std::size_t i) {
-    return bytes[std::min(i, count - 1)];
+template <std::size_t Count>
+std::array<char, Count> filterBytes(const std::array<char, VectorNeedles>& bytes,
+                                    std::size_t count) {
+    std::array<char, Count> filled{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        filled[i] = bytes[std::min(i, count - 1)];
+    }
+    return filled;
 }
 
 using SkipFunction = std::size_t (*)(std::string_view bytes,
@@ -328,59 +329,61 @@ std::uint64_t sse2Bits(__m128i lanes, int vector) {
            << (16 * vector);
 }
 
-__m128i sse2Equal(__m128i bytes, __m128i byte) {
-    return _mm_cmpeq_epi8(bytes, byte);
-}
-__m128i sse2Equal(__m128i bytes, char byte) {
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
-}
+// A few bytes, each in all lanes of a vector of its own, made once for a scan.
+template <std::size_t Count>
+struct Sse2Bytes {
+    __m128i lanes[Count];
 
-template <typename Bytes>
-__m128i sse2AnyOf(__m128i bytes, const Bytes& of) {
-    __m128i equal = _mm_setzero_si128();
-    for (const auto& byte : of) {
-        equal = _mm_or_si128(equal, sse2Equal(bytes, byte));
+    explicit Sse2Bytes(const std::array<char, Count>& bytes) {
+        for (std::size_t i = 0; i < Count; ++i) {
+            lanes[i] = _mm_set1_epi8(bytes[i]);
+        }
     }
-    return equal;
-}
 
+    __m128i anyOf(__m128i bytes) const {
+        __m128i equal = _mm_cmpeq_epi8(bytes, lanes[0]);
+        for (std::size_t i = 1; i < Count; ++i) {
+            equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, lanes[i]));
+        }
+        return equal;
+    }
+};
+
+// The LF of a CR LF counts as a separator here as well: it ends no item the
+// CR before it has not ended, and the item after it begins after it either
+// way.
 template <std::size_t Firsts, std::size_t Marks>
 struct Sse2Scanner {
-    __m128i firsts[Firsts];
-    __m128i marks[Marks];
+    Sse2Bytes<Firsts> firsts;
+    Sse2Bytes<Marks> marks;
     std::size_t markOffset;
+    Sse2Bytes<StopBytes.size()> stopBytes{StopBytes};
+    Sse2Bytes<SeparatorBytes.size()> separatorBytes{SeparatorBytes};
 
-    explicit Sse2Scanner(const NeedleFilter& filter) : markOffset(filter.markOffset) {
-        for (std::size_t i = 0; i < Firsts; ++i) {
-            firsts[i] = _mm_set1_epi8(filterByte(filter.firsts, filter.firstCount, i));
-        }
-        for (std::size_t i = 0; i < Marks; ++i) {
-            marks[i] = _mm_set1_epi8(filterByte(filter.marks, filter.markCount, i));
-        }
-    }
+    explicit Sse2Scanner(const NeedleFilter& filter)
+        : firsts(filterBytes<Firsts>(filter.firsts, filter.firstCount)),
+          marks(filterBytes<Marks>(filter.marks, filter.markCount)),
+          markOffset(filter.markOffset) {}
 
     ChunkMasks operator()(const char* chunk) const {
-        __m128i special[4];
+        __m128i stops[4];
         __m128i candidates[4];
         ChunkMasks masks;
         for (int vector = 0; vector < 4; ++vector) {
             const char* at = chunk + 16 * vector;
             const __m128i bytes = sse2Load(at);
-            const __m128i lineEndSecond = _mm_and_si128(sse2Equal(sse2Load(at - 1), LineEnd.first),
-                                                        sse2Equal(bytes, LineEnd.second));
-            special[vector] = _mm_andnot_si128(lineEndSecond, sse2AnyOf(bytes, StopBytes));
-            candidates[vector] = _mm_and_si128(sse2AnyOf(bytes, firsts),
-                                               sse2AnyOf(sse2Load(at + markOffset), marks));
-            masks.separators |=
-                sse2Bits(_mm_andnot_si128(lineEndSecond, sse2AnyOf(bytes, SeparatorBytes)), vector);
+            stops[vector] = stopBytes.anyOf(bytes);
+            candidates[vector] =
+                _mm_and_si128(firsts.anyOf(bytes), marks.anyOf(sse2Load(at + markOffset)));
+            masks.separators |= sse2Bits(separatorBytes.anyOf(bytes), vector);
         }
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(special[0], candidates[0]),
-                                                      _mm_or_si128(special[1], candidates[1])),
-                                         _mm_or_si128(_mm_or_si128(special[2], candidates[2]),
-                                                      _mm_or_si128(special[3], candidates[3])));
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(stops[0], candidates[0]),
+                                                      _mm_or_si128(stops[1], candidates[1])),
+                                         _mm_or_si128(_mm_or_si128(stops[2], candidates[2]),
+                                                      _mm_or_si128(stops[3], candidates[3])));
         if (_mm_movemask_epi8(any) != 0) {
             for (int vector = 0; vector < 4; ++vector) {
-                masks.special |= sse2Bits(special[vector], vector);
+                masks.special |= sse2Bits(stops[vector], vector);
                 masks.candidates |= sse2Bits(candidates[vector], vector);
             }
         }
@@ -417,78 +420,79 @@ REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, int vector) {
            << (32 * vector);
 }
 
-REPOLL_AVX2 __m256i avx2Equal(__m256i bytes, __m256i byte) {
-    return _mm256_cmpeq_epi8(bytes, byte);
-}
-REPOLL_AVX2 __m256i avx2Equal(__m256i bytes, char byte) {
-    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte));
-}
-
-template <typename Bytes>
-REPOLL_AVX2 __m256i avx2AnyOf(__m256i bytes, const Bytes& of) {
-    __m256i equal = _mm256_setzero_si256();
-    for (const auto& byte : of) {
-        equal = _mm256_or_si256(equal, avx2Equal(bytes, byte));
-    }
-    return equal;
-}
-
 template <std::size_t Count>
-constexpr bool lowNibblesDiffer(const std::array<char, Count>& members) {
-    std::array<bool, 16> taken{};
-    for (const char member : members) {
-        const std::size_t nibble = static_cast<unsigned char>(member) & 0x0F;
-        if (taken[nibble]) {
-            return false;
+struct Avx2Bytes {
+    __m256i lanes[Count];
+
+    REPOLL_AVX2 explicit Avx2Bytes(const std::array<char, Count>& bytes) {
+        for (std::size_t i = 0; i < Count; ++i) {
+            lanes[i] = _mm256_set1_epi8(bytes[i]);
         }
-        taken[nibble] = true;
     }
-    return true;
-}
 
-// A byte is one of a set whose members differ in their low four bits when
-// the table entry at its low four bits is that very byte. The other entries
-// hold a byte with other low bits; a byte of 0x80 or above looks up 0.
-template <std::size_t Count>
-constexpr std::array<char, 16> lowNibbleTable(const std::array<char, Count>& members) {
-    std::array<char, 16> table{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        table[i] = static_cast<char>(i == 0x0F ? 0x00 : 0xFF);
+    REPOLL_AVX2 __m256i anyOf(__m256i bytes) const {
+        __m256i equal = _mm256_cmpeq_epi8(bytes, lanes[0]);
+        for (std::size_t i = 1; i < Count; ++i) {
+            equal = _mm256_or_si256(equal, _mm256_cmpeq_epi8(bytes, lanes[i]));
+        }
+        return equal;
     }
-    for (const char member : members) {
-        table[static_cast<unsigned char>(member) & 0x0F] = member;
-    }
-    return table;
-}
+};
 
-// One lookup for a set whose members differ in their low four bits, else a
-// comparison per member.
+// One of the table's sets. A byte is one of a set whose members differ in
+// their low four bits when the entry of a table at its low four bits is that
+// very byte; the other entries hold a byte with other low bits, and a byte of
+// 0x80 or above looks up 0. Members that share their low bits are compared
+// one by one.
 template <const auto& Members>
-REPOLL_AVX2 __m256i avx2MemberOf(__m256i bytes) {
-    if constexpr (lowNibblesDiffer(Members)) {
-        static constexpr std::array<char, 16> Table = lowNibbleTable(Members);
-        const __m256i table = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Table.data())));
-        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
-    } else {
-        return avx2AnyOf(bytes, Members);
-    }
-}
+struct Avx2ByteSet {
+    static constexpr bool ByLookup = [] {
+        std::array<bool, 16> taken{};
+        for (const char member : Members) {
+            if (std::exchange(taken[static_cast<unsigned char>(member) & 0x0F], true)) {
+                return false;
+            }
+        }
+        return true;
+    }();
+    static constexpr std::array<char, 16> Table = [] {
+        std::array<char, 16> table{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            table[i] = static_cast<char>(i == 0x0F ? 0x00 : 0xFF);
+        }
+        for (const char member : Members) {
+            table[static_cast<unsigned char>(member) & 0x0F] = member;
+        }
+        return table;
+    }();
 
+    Avx2Bytes<Members.size()> members{Members};
+    __m256i table = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Table.data())));
+
+    REPOLL_AVX2 Avx2ByteSet() = default;
+
+    REPOLL_AVX2 __m256i of(__m256i bytes) const {
+        if constexpr (ByLookup) {
+            return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+        }
+        return members.anyOf(bytes);
+    }
+};
+
+// As Sse2Scanner.
 template <std::size_t Firsts, std::size_t Marks>
 struct Avx2Scanner {
-    __m256i firsts[Firsts];
-    __m256i marks[Marks];
+    Avx2Bytes<Firsts> firsts;
+    Avx2Bytes<Marks> marks;
     std::size_t markOffset;
+    Avx2ByteSet<StopBytes> stopBytes;
+    Avx2ByteSet<SeparatorBytes> separatorBytes;
 
-    REPOLL_AVX2 explicit Avx2Scanner(const NeedleFilter& filter) : markOffset(filter.markOffset) {
-        for (std::size_t i = 0; i < Firsts; ++i) {
-            firsts[i] = _mm256_set1_epi8(filterByte(filter.firsts, filter.firstCount, i));
-        }
-        for (std::size_t i = 0; i < Marks; ++i) {
-            marks[i] = _mm256_set1_epi8(filterByte(filter.marks, filter.markCount, i));
-        }
-    }
+    REPOLL_AVX2 explicit Avx2Scanner(const NeedleFilter& filter)
+        : firsts(filterBytes<Firsts>(filter.firsts, filter.firstCount)),
+          marks(filterBytes<Marks>(filter.marks, filter.markCount)),
+          markOffset(filter.markOffset) {}
 
     REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
         __m256i stops[2];
@@ -497,13 +501,10 @@ struct Avx2Scanner {
         for (int vector = 0; vector < 2; ++vector) {
             const char* at = chunk + 32 * vector;
             const __m256i bytes = avx2Load(at);
-            const __m256i lineEndSecond = _mm256_and_si256(
-                avx2Equal(avx2Load(at - 1), LineEnd.first), avx2Equal(bytes, LineEnd.second));
-            stops[vector] = _mm256_andnot_si256(lineEndSecond, avx2MemberOf<StopBytes>(bytes));
-            candidates[vector] = _mm256_and_si256(avx2AnyOf(bytes, firsts),
-                                                  avx2AnyOf(avx2Load(at + markOffset), marks));
-            masks.separators |= avx2Bits(
-                _mm256_andnot_si256(lineEndSecond, avx2MemberOf<SeparatorBytes>(bytes)), vector);
+            stops[vector] = stopBytes.of(bytes);
+            candidates[vector] =
+                _mm256_and_si256(firsts.anyOf(bytes), marks.anyOf(avx2Load(at + markOffset)));
+            masks.separators |= avx2Bits(separatorBytes.of(bytes), vector);
         }
         const __m256i any = _mm256_or_si256(_mm256_or_si256(stops[0], candidates[0]),
                                             _mm256_or_si256(stops[1], candidates[1]));
