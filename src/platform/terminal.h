@@ -12,6 +12,9 @@ namespace repoll::platform {
 
 inline constexpr int ScreenRows = 25;
 inline constexpr int ScreenColumns = 80;
+// Rows 1 to 24 are the text window, in which lines end and scroll; row 25
+// stays where it is.
+inline constexpr int WindowRows = 24;
 
 struct ScreenCell {
     unsigned char character = ' ';

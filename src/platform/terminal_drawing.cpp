@@ -12,9 +12,6 @@ namespace repoll::platform {
 
 namespace {
 
-// Rows 1 to 24 scroll as the text window; row 25 stays where it is.
-constexpr int WindowRows = 24;
-
 // With automatic wrap off, a terminal narrower than 80 columns loses the cells
 // past its edge instead of wrapping them onto the next row and scrolling.
 constexpr std::string_view AutowrapOff = "\x1b[?7l";

@@ -10,11 +10,10 @@ namespace repoll::shared {
 using platform::ScreenCell;
 using platform::ScreenColumns;
 using platform::ScreenRows;
+using platform::WindowRows;
 
 namespace {
 
-// Line ends and scrolling stay within rows 1 to 24; row 25 lies outside.
-constexpr int WindowRows = 24;
 constexpr unsigned char StartAttribute = 0x07;  // light grey on black
 constexpr unsigned char BlinkBit = 0x80;
 
