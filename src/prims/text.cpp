@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "errors/run_error.h"
+#include "platform/dos_names.h"
 
 namespace repoll::prims {
 
@@ -81,13 +82,17 @@ int textFind(std::string_view subject, std::string_view pattern) {
 }
 
 Text textUpper(std::string_view t) {
-    Text upper(t);
-    for (char& c : upper) {
-        // Only a to z: the accented letters of the code page keep their case.
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
+    return platform::dosUpper(t);
+}
+
+std::optional<Text> textAfterPrefix(std::string_view t, std::string_view prefix,
+                                    LetterCase letters) {
+    const int length = textLength(prefix);
+    const Text start = textLeft(t, length);
+    if (!textEquals(letters == LetterCase::AnyCase ? textUpper(start) : start, prefix)) {
+        return std::nullopt;
     }
-    return upper;
+    return textMid(t, length + 1, textLength(t) - length);
 }
 
 Text textTrimLeft(std::string_view t) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,14 @@ Text textLeft(std::string_view t, int count);
 Text textRight(std::string_view t, int count);
 Text textMid(std::string_view t, int start, int count);
 int textFind(std::string_view subject, std::string_view pattern);
+// Only a to z: the accented letters of the code page keep their case.
 Text textUpper(std::string_view t);
 Text textTrimLeft(std::string_view t);
+
+// What follows `prefix` when `t` begins with it, else nullopt. AnyCase
+// compares the start of `t` upper-cased with a `prefix` in upper case.
+enum class LetterCase { Exact, AnyCase };
+std::optional<Text> textAfterPrefix(std::string_view t, std::string_view prefix,
+                                    LetterCase letters = LetterCase::Exact);
 
 }  // namespace repoll::prims

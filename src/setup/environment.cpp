@@ -1,5 +1,8 @@
 #include "setup/environment.h"
 
+#include <optional>
+#include <utility>
+
 #include "errors/run_error.h"
 #include "platform/process.h"
 
@@ -12,15 +15,6 @@ namespace {
 constexpr int MaxEnvironmentIndex = 255;
 constexpr std::string_view TaskPrefix = "TASK=";
 constexpr std::string_view MailerDirPrefix = "KVT=";
-
-bool beginsWith(std::string_view entry, std::string_view prefix) {
-    return prims::textEquals(prims::textLeft(entry, prims::textLength(prefix)), prefix);
-}
-
-Text valueAfter(std::string_view entry, std::string_view prefix) {
-    const int prefixLength = prims::textLength(prefix);
-    return prims::textMid(entry, prefixLength + 1, prims::textLength(entry) - prefixLength);
-}
 
 }  // namespace
 
@@ -41,12 +35,12 @@ void scanEnvironment(shared::RunContext& context) {
         if (entry.empty()) {
             return;
         }
-        if (beginsWith(entry, TaskPrefix)) {
-            context.taskId = valueAfter(entry, TaskPrefix);
+        if (std::optional<Text> task = prims::textAfterPrefix(entry, TaskPrefix)) {
+            context.taskId = std::move(*task);
             context.taskFound = true;
         }
-        if (beginsWith(entry, MailerDirPrefix)) {
-            context.mailerDir = valueAfter(entry, MailerDirPrefix);
+        if (std::optional<Text> directory = prims::textAfterPrefix(entry, MailerDirPrefix)) {
+            context.mailerDir = std::move(*directory);
         }
     }
 }

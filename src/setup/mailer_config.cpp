@@ -15,17 +15,6 @@ constexpr std::string_view OutboundKey = "OUTBOUND";
 constexpr std::string_view LogfileKey = "LOGFILE";
 constexpr std::string_view TaskPlaceholder = "$T";
 
-// A key is known by its first characters in any case; whatever follows them
-// is the value, an equals sign or the blank before the path included.
-bool startsWithKey(std::string_view item, std::string_view key) {
-    return prims::textEquals(prims::textUpper(prims::textLeft(item, prims::textLength(key))), key);
-}
-
-Text valueAfterKey(std::string_view item, std::string_view key) {
-    const int keyLength = prims::textLength(key);
-    return prims::textMid(item, keyLength + 1, prims::textLength(item) - keyLength);
-}
-
 // Only the first "$T" is replaced, and what the task brings in is not searched.
 Text replaceTaskPlaceholder(std::string_view value, std::string_view taskId) {
     const int at = prims::textFind(value, TaskPlaceholder);
@@ -37,13 +26,15 @@ Text replaceTaskPlaceholder(std::string_view value, std::string_view taskId) {
                             prims::textMid(value, after, prims::textLength(value) - after + 1)});
 }
 
+// A key is known by its first characters in any case; whatever follows them
+// is the value, an equals sign or the blank before the path included.
 void takeKeys(std::string_view item, RunContext& context) {
-    if (startsWithKey(item, OutboundKey)) {
-        context.outboundDir = prims::textConcat(valueAfterKey(item, OutboundKey), "\\");
+    using prims::LetterCase;
+    if (const auto value = prims::textAfterPrefix(item, OutboundKey, LetterCase::AnyCase)) {
+        context.outboundDir = prims::textConcat(*value, "\\");
     }
-    if (startsWithKey(item, LogfileKey)) {
-        const Text value = prims::textTrimLeft(valueAfterKey(item, LogfileKey));
-        context.mailerLogPath = replaceTaskPlaceholder(value, context.taskId);
+    if (const auto value = prims::textAfterPrefix(item, LogfileKey, LetterCase::AnyCase)) {
+        context.mailerLogPath = replaceTaskPlaceholder(prims::textTrimLeft(*value), context.taskId);
     }
 }
 
