@@ -167,20 +167,6 @@ std::string hostJoin(std::string_view directory, std::string_view name) {
     return path;
 }
 
-std::vector<std::string_view> componentsOf(std::string_view canonicalName) {
-    // Canonical names are absolute: "C:\" or "C:/" and the components.
-    std::vector<std::string_view> components;
-    std::string_view rest = canonicalName.substr(3);
-    while (true) {
-        const std::size_t separator = rest.find_first_of("\\/");
-        components.push_back(rest.substr(0, separator));
-        if (separator == std::string_view::npos) {
-            return components;
-        }
-        rest = rest.substr(separator + 1);
-    }
-}
-
 bool isNullDeviceName(std::string_view component) {
     return component.substr(0, component.find('.')) == "NUL";
 }
@@ -341,11 +327,11 @@ DosFile openExisting(const std::string& path, std::string_view dosName, OpenMode
 // Where a canonical name would be on the host, from the components still to
 // be looked up on: /srv/fido with OUTBOUNDS and 00F1000C.ILO ahead gives
 // /srv/fido/OUTBOUNDS/00F1000C.ILO.
-std::string hostPathAhead(std::string directory, const std::vector<std::string_view>& components,
+std::string hostPathAhead(std::string directory, const std::vector<PathComponent>& components,
                           std::size_t from) {
     for (std::size_t i = from; i < components.size(); ++i) {
-        if (!components[i].empty()) {
-            directory = hostJoin(directory, components[i]);
+        if (!components[i].name.empty()) {
+            directory = hostJoin(directory, components[i].name);
         }
     }
     return directory;
@@ -368,7 +354,7 @@ struct FlagPlace {
 };
 
 std::optional<FlagPlace> flagPlaceOf(std::string_view canonicalName,
-                                     const std::vector<std::string_view>& components) {
+                                     const std::vector<PathComponent>& components) {
     const std::optional<std::string> root = driveHostDirectory(canonicalName[0]);
     if (!root) {
         return std::nullopt;
@@ -381,10 +367,10 @@ std::optional<FlagPlace> flagPlaceOf(std::string_view canonicalName,
         if (i + 1 == components.size()) {
             return place;
         }
-        if (components[i].empty()) {
+        if (components[i].name.empty()) {
             continue;
         }
-        const EntryMatch entry = matchEntry(place.names, components[i]);
+        const EntryMatch entry = matchEntry(place.names, components[i].name);
         if (!entry.name || entry.alike) {
             return std::nullopt;
         }
@@ -399,8 +385,9 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
     if (canonicalName.size() < 3 || canonicalName[1] != ':') {
         raiseAbout({canonicalName, {}}, ErrorCode::PathNotFound);
     }
-    const std::vector<std::string_view> components = componentsOf(canonicalName);
-    const std::string_view last = components.back();
+    // Canonical names are absolute: "C:\" or "C:/" and the components.
+    const std::vector<PathComponent> components = splitPath(canonicalName.substr(3));
+    const std::string_view last = components.back().name;
     if (isNullDeviceName(last)) {
         DosFile device;
         device.nullDevice = true;
@@ -416,17 +403,17 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
     std::string directory = *root;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         // An empty component (a doubled separator) stays in the same directory.
-        if (components[i].empty()) {
+        if (components[i].name.empty()) {
             continue;
         }
         const std::string ahead = hostPathAhead(directory, components, i);
         const Naming naming{canonicalName, ahead};
         const std::vector<std::string> names =
             listDirectory(directory, directory == *root, naming, mode);
-        const std::optional<std::string> entry = findEntry(names, components[i], naming);
+        const std::optional<std::string> entry = findEntry(names, components[i].name, naming);
         if (!entry) {
             if (const std::optional<std::string> lookalike =
-                    unreachableLookalike(names, components[i])) {
+                    unreachableLookalike(names, components[i].name)) {
                 raiseAbout(naming, ErrorCode::PathNotFound, FailureCause::HostNameWithoutDosForm,
                            hostJoin(directory, *lookalike));
             }
@@ -562,7 +549,7 @@ std::optional<std::int64_t> newestSpellingModifiedSeconds(std::string_view canon
     if (!isCanonicalShape(canonicalName)) {
         return std::nullopt;
     }
-    const std::vector<std::string_view> components = componentsOf(canonicalName);
+    const std::vector<PathComponent> components = splitPath(canonicalName.substr(3));
     const std::optional<FlagPlace> place = flagPlaceOf(canonicalName, components);
     if (!place) {
         return std::nullopt;
@@ -570,7 +557,7 @@ std::optional<std::int64_t> newestSpellingModifiedSeconds(std::string_view canon
     std::optional<std::int64_t> newest;
     for (const std::string& name : place->names) {
         HostFileStatus status;
-        if (isSpellingOf(name, components.back()) &&
+        if (isSpellingOf(name, components.back().name) &&
             hostFiles().statusOfPath(hostJoin(place->directory, name).c_str(), status) == 0 &&
             (!newest || status.modifiedSeconds > *newest)) {
             newest = status.modifiedSeconds;
@@ -585,8 +572,8 @@ MadeFlag makeFlagFile(std::string_view canonicalName, std::string_view lastAsWri
     if (!isCanonicalShape(canonicalName)) {
         return flag;
     }
-    const std::vector<std::string_view> components = componentsOf(canonicalName);
-    const std::string_view last = components.back();
+    const std::vector<PathComponent> components = splitPath(canonicalName.substr(3));
+    const std::string_view last = components.back().name;
     const std::optional<FlagPlace> place = flagPlaceOf(canonicalName, components);
     if (!place || last.empty() || isNullDeviceName(last)) {
         return flag;

@@ -14,6 +14,19 @@ constexpr std::size_t InsertedExtensionChars = 4;
 
 }  // namespace
 
+std::vector<PathComponent> splitPath(std::string_view path, std::string_view separators) {
+    std::vector<PathComponent> components;
+    for (;;) {
+        const std::size_t end = path.find_first_of(separators);
+        if (end == std::string_view::npos) {
+            components.push_back({path, std::nullopt});
+            return components;
+        }
+        components.push_back({path.substr(0, end), path[end]});
+        path.remove_prefix(end + 1);
+    }
+}
+
 bool isRefusedNameByte(unsigned char byte) {
     return byte < 0x20 ||
            RefusedPunctuation.find(static_cast<char>(byte)) != std::string_view::npos;

@@ -1,13 +1,30 @@
-// The DOS name rules that canonical names and the host lookup share: the bytes
-// a name refuses, upper-casing of a to z only, and the 8.3 shape of one
-// component ("fidonet-station" has the form "FIDONET-.STAT").
+// The DOS name rules that canonical names and the host lookup share: the
+// components of a path, the bytes a name refuses, upper-casing of a to z
+// only, and the 8.3 shape of one component ("fidonet-station" has the form
+// "FIDONET-.STAT").
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace repoll::platform {
+
+// "\" and "/" both separate the components of a DOS path.
+inline constexpr std::string_view DosSeparators = "\\/";
+
+// A component of a path and the separator written after it, none after the
+// last one.
+struct PathComponent {
+    std::string_view name;
+    std::optional<char> separatorAfter;
+};
+
+// Every component between separators, empty ones included: "A\B/" gives
+// "A" "\", "B" "/" and "" with none; "" gives one empty component.
+std::vector<PathComponent> splitPath(std::string_view path,
+                                     std::string_view separators = DosSeparators);
 
 // A byte below 0x20, the double quote, or one of + , : ; < = > [ ] |.
 bool isRefusedNameByte(unsigned char byte);

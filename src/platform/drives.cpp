@@ -74,17 +74,13 @@ std::optional<std::string_view> pathBelow(std::string_view directory, std::strin
 // Each host component in its 8.3 form, or upper-cased when it has none.
 std::string dosDirectoryOf(std::string_view hostRest) {
     std::string directory;
-    while (!hostRest.empty()) {
-        const std::size_t slash = hostRest.find('/');
-        const std::string_view component = hostRest.substr(0, slash);
-        if (!component.empty()) {
+    for (const PathComponent& component : splitPath(hostRest, "/")) {
+        if (!component.name.empty()) {
             if (!directory.empty()) {
                 directory += '\\';
             }
-            directory += dosFormOfHostName(component).value_or(dosUpper(component));
+            directory += dosFormOfHostName(component.name).value_or(dosUpper(component.name));
         }
-        hostRest =
-            slash == std::string_view::npos ? std::string_view() : hostRest.substr(slash + 1);
     }
     return directory;
 }

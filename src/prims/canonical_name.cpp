@@ -19,7 +19,7 @@ namespace {
 constexpr char Backslash = '\\';
 
 bool isSeparator(char c) {
-    return c == '\\' || c == '/';
+    return platform::DosSeparators.find(c) != std::string_view::npos;
 }
 
 // A component with the separator written after it (none for the last one),
@@ -59,12 +59,10 @@ Refusal currentDirectoryPieces(std::string_view path, char drive, std::vector<Pi
         return refusal(path, ErrorCode::DeviceUnavailable, FailureCause::DriveNotMapped,
                        std::string(1, drive));
     }
-    std::string_view rest = *directory;
-    while (!rest.empty()) {
-        const std::size_t separator = rest.find(Backslash);
-        pieces.push_back({Text(rest.substr(0, separator)), Backslash});
-        rest =
-            separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    if (!directory->empty()) {
+        for (const platform::PathComponent& component : platform::splitPath(*directory, "\\")) {
+            pieces.push_back({Text(component.name), Backslash});
+        }
     }
     return std::nullopt;
 }
@@ -122,22 +120,11 @@ Canonical canonicalForm(std::string_view path) {
         return {Text(), std::move(refused)};
     }
 
-    while (true) {
-        std::size_t end = 0;
-        while (end < proper.size() && !isSeparator(proper[end])) {
-            ++end;
-        }
-        const bool lastComponent = end == proper.size();
-        Refusal refused =
-            addComponent(path, pieces, proper.substr(0, end),
-                         lastComponent ? std::nullopt : std::optional<char>(proper[end]));
-        if (refused) {
+    for (const platform::PathComponent& component : platform::splitPath(proper)) {
+        if (Refusal refused =
+                addComponent(path, pieces, component.name, component.separatorAfter)) {
             return {Text(), std::move(refused)};
         }
-        if (lastComponent) {
-            break;
-        }
-        proper.remove_prefix(end + 1);
     }
 
     if (!pieces.empty() && !pieces.back().separatorAfter &&
@@ -180,8 +167,7 @@ Text lastComponentAsWritten(std::string_view path) {
     if (path.size() >= 2 && path[1] == ':') {
         path.remove_prefix(2);
     }
-    const std::size_t separator = path.find_last_of("\\/");
-    return Text(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    return Text(platform::splitPath(path).back().name);
 }
 
 }  // namespace repoll::prims
