@@ -22,7 +22,8 @@ struct PathComponent {
 };
 
 // Every component between separators, empty ones included: "A\B/" gives
-// "A" "\", "B" "/" and "" with none; "" gives one empty component.
+// "A" "\", "B" "/" and "" with none; "" gives one empty component. Lists of
+// paths ("C=/srv/c;D=/srv/d") split the same way.
 std::vector<PathComponent> splitPath(std::string_view path,
                                      std::string_view separators = DosSeparators);
 

@@ -107,22 +107,17 @@ DriveSetting parseDriveSetting(std::optional<std::string_view> setting) {
         text = DefaultSetting;
     }
     DriveSetting parsed;
-    while (true) {
-        const std::size_t end = text.find(';');
-        const std::string_view entry = text.substr(0, end);
-        if (!entry.empty()) {
-            if (const std::optional<DriveEntry> drive = parseEntry(entry)) {
-                std::erase_if(parsed.drives,
-                              [&](const DriveEntry& d) { return d.letter == drive->letter; });
-                parsed.drives.push_back(*drive);
-            } else {
-                parsed.ignoredEntries.emplace_back(entry);
-            }
+    for (const PathComponent& entry : splitPath(text, ";")) {
+        if (entry.name.empty()) {
+            continue;
         }
-        if (end == std::string_view::npos) {
-            break;
+        if (const std::optional<DriveEntry> drive = parseEntry(entry.name)) {
+            std::erase_if(parsed.drives,
+                          [&](const DriveEntry& d) { return d.letter == drive->letter; });
+            parsed.drives.push_back(*drive);
+        } else {
+            parsed.ignoredEntries.emplace_back(entry.name);
         }
-        text = text.substr(end + 1);
     }
     return parsed;
 }

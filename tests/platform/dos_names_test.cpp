@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace repoll::platform {
 namespace {
 
@@ -9,6 +13,36 @@ struct HostNameCase {
     std::string_view hostName;
     std::optional<std::string_view> dosForm;
 };
+
+struct SplitCase {
+    std::string_view path;
+    std::string_view separators;
+    // Each component with the separator after it, "" after the last one.
+    std::vector<std::pair<std::string_view, std::string_view>> components;
+};
+
+TEST(DosNames, SplitPathKeepsEveryComponentAndItsSeparator) {
+    const SplitCase cases[] = {
+        {"", DosSeparators, {{"", ""}}},
+        {"A", DosSeparators, {{"A", ""}}},
+        {"BT\\LOG\\BINK.LOG", DosSeparators, {{"BT", "\\"}, {"LOG", "\\"}, {"BINK.LOG", ""}}},
+        {"A/B\\", DosSeparators, {{"A", "/"}, {"B", "\\"}, {"", ""}}},
+        {"\\\\X", DosSeparators, {{"", "\\"}, {"", "\\"}, {"X", ""}}},
+        {"..\\.", DosSeparators, {{"..", "\\"}, {".", ""}}},
+        {"A/B\\C", "\\", {{"A/B", "\\"}, {"C", ""}}},
+        {"srv/fido//x/", "/", {{"srv", "/"}, {"fido", "/"}, {"", "/"}, {"x", "/"}, {"", ""}}},
+        {"C=/c;D=/d", ";", {{"C=/c", ";"}, {"D=/d", ""}}},
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::pair<std::string_view, std::string_view>> got;
+        for (const PathComponent& component : splitPath(c.path, c.separators)) {
+            got.emplace_back(component.name, component.separatorAfter
+                                                 ? std::string_view(&*component.separatorAfter, 1)
+                                                 : std::string_view());
+        }
+        EXPECT_EQ(got, c.components) << "[" << c.path << "]";
+    }
+}
 
 TEST(DosNames, FormOfHostNames) {
     const HostNameCase cases[] = {

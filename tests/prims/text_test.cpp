@@ -110,6 +110,37 @@ TEST(TextUpper, ChangesOnlyAToZ) {
     EXPECT_EQ(textUpper("`az{AZ@09"), "`AZ{AZ@09");
 }
 
+struct PrefixCase {
+    std::string_view t;
+    std::string_view prefix;
+    LetterCase letters;
+    std::optional<std::string_view> after;
+};
+
+TEST(TextAfterPrefix, GivesTheRestWhenTheTextBeginsWithThePrefix) {
+    const PrefixCase cases[] = {
+        {"KVT=C:\\MAILER", "KVT=", LetterCase::Exact, "C:\\MAILER"},
+        {"KVT=", "KVT=", LetterCase::Exact, ""},
+        {"kvt=C:\\MAILER", "KVT=", LetterCase::Exact, std::nullopt},
+        {"KVT", "KVT=", LetterCase::Exact, std::nullopt},
+        {"", "KVT=", LetterCase::Exact, std::nullopt},
+        {" KVT=x", "KVT=", LetterCase::Exact, std::nullopt},
+        {"TASK=1=2", "TASK=", LetterCase::Exact, "1=2"},
+        {"OutBound c:\\Out", "OUTBOUND", LetterCase::AnyCase, " c:\\Out"},
+        {"outbound", "OUTBOUND", LetterCase::AnyCase, ""},
+        {"outboun", "OUTBOUND", LetterCase::AnyCase, std::nullopt},
+        {"logfiles x", "LOGFILE", LetterCase::AnyCase, "s x"},
+        {"OUTBOUND x", "outbound", LetterCase::AnyCase, std::nullopt},
+        {"\x94utbound", "\x94UTBOUND", LetterCase::AnyCase, ""},
+        {"\x84rger", "\x8eRGER", LetterCase::AnyCase, std::nullopt},
+        {"x", "", LetterCase::Exact, "x"},
+    };
+    for (const PrefixCase& c : cases) {
+        const std::optional<Text> after = textAfterPrefix(c.t, c.prefix, c.letters);
+        EXPECT_EQ(after, c.after) << "[" << c.t << "] after [" << c.prefix << "]";
+    }
+}
+
 TEST(TextTrimLeft, RemovesOnlyLeadingSpaces) {
     EXPECT_EQ(textTrimLeft("   "), "");
     EXPECT_EQ(textTrimLeft(""), "");
