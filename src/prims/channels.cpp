@@ -234,7 +234,7 @@ void makeRoom(const Text& text, std::size_t moreBytes) {
 // After the byte that ended an item: the second byte of a line end goes with
 // its first.
 void takeRestOfLineEnd(TextChannel& channel, char end) {
-    if (end == LineEnd.first && peekByte(channel) == static_cast<unsigned char>(LineEnd.second)) {
+    if (end == LineEndFirst && peekByte(channel) == static_cast<unsigned char>(LineEndSecond)) {
         takeByte(channel);
     }
 }

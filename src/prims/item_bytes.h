@@ -22,8 +22,7 @@ inline constexpr char Comma = ',';
 
 enum class Role : std::uint8_t {
     Plain,         // kept as it stands
-    EndsItem,      // ends the item and goes with it
-    EndsLine,      // ends the item and the line, with the LineEndPair
+    Ends,          // ends the item and goes with it
     Dropped,       // dropped wherever it stands, between quotes too
     Quotes,        // first in an item, it runs to the next one, over line ends
     EndsData,      // neither it nor any byte after it is data
@@ -37,17 +36,13 @@ struct ItemByte {
 };
 
 inline constexpr ItemByte ItemBytes[] = {
-    {Comma, Role::EndsItem}, {Cr, Role::EndsLine},      {Lf, Role::EndsLine},
-    {Nul, Role::Dropped},    {Quote, Role::Quotes},     {CtrlZ, Role::EndsData},
-    {Space, Role::Blank},    {Tab, Role::LeadingBlank},
+    {Comma, Role::Ends},   {Cr, Role::Ends},        {Lf, Role::Ends},     {Nul, Role::Dropped},
+    {Quote, Role::Quotes}, {CtrlZ, Role::EndsData}, {Space, Role::Blank}, {Tab, Role::LeadingBlank},
 };
 
-// A CR and the LF right after it are one line end: the LF belongs to the CR.
-struct LineEndPair {
-    char first;
-    char second;
-};
-inline constexpr LineEndPair LineEnd = {Cr, Lf};
+// A CR and the LF right after it are one line end: the LF goes with the CR.
+inline constexpr char LineEndFirst = Cr;
+inline constexpr char LineEndSecond = Lf;
 
 inline constexpr std::array<Role, 256> Roles = [] {
     std::array<Role, 256> roles{};
@@ -62,7 +57,7 @@ constexpr Role roleOf(char byte) {
 }
 
 constexpr bool endsItem(Role role) {
-    return role == Role::EndsItem || role == Role::EndsLine;
+    return role == Role::Ends;
 }
 
 constexpr bool isBlank(Role role) {
@@ -77,10 +72,9 @@ constexpr bool reshapesItem(Role role) {
 // The table's bytes whose role passes Pick, as a constant.
 template <bool (*Pick)(Role)>
 inline constexpr auto BytesWhere = [] {
-    constexpr std::size_t Count =
-        static_cast<std::size_t>(std::count_if(std::begin(ItemBytes), std::end(ItemBytes),
-                                               [](const ItemByte& e) { return Pick(e.role); }));
-    std::array<char, Count> bytes{};
+    constexpr auto Count = std::count_if(std::begin(ItemBytes), std::end(ItemBytes),
+                                         [](const ItemByte& entry) { return Pick(entry.role); });
+    std::array<char, static_cast<std::size_t>(Count)> bytes{};
     std::size_t next = 0;
     for (const ItemByte& entry : ItemBytes) {
         if (Pick(entry.role)) {

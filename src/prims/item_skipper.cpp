@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "prims/item_bytes.h"
 #include "prims/text.h"
@@ -35,9 +34,9 @@ constexpr auto StopBytes = BytesWhere<reshapesItem>;
 
 // The second byte of a line end goes with its first, which ends items; the
 // scans take it for a separator, never for a stop.
-static_assert(std::find(SeparatorBytes.begin(), SeparatorBytes.end(), LineEnd.first) !=
+static_assert(std::find(SeparatorBytes.begin(), SeparatorBytes.end(), LineEndFirst) !=
               SeparatorBytes.end());
-static_assert(std::find(StopBytes.begin(), StopBytes.end(), LineEnd.second) == StopBytes.end());
+static_assert(std::find(StopBytes.begin(), StopBytes.end(), LineEndSecond) == StopBytes.end());
 
 // What a byte means to the walk. The first bytes of the needles are none of
 // the others, since no needle begins with a byte the walk looks at.
@@ -65,7 +64,7 @@ struct ByteRoles {
 // The second byte of a line end, which goes with the first. One that begins
 // the stretch is not: the reader takes it with the first.
 bool isLineEndSecond(std::string_view bytes, std::size_t pos) {
-    return pos > 0 && bytes[pos] == LineEnd.second && bytes[pos - 1] == LineEnd.first;
+    return pos > 0 && bytes[pos] == LineEndSecond && bytes[pos - 1] == LineEndFirst;
 }
 
 // Where a walk over the items stands: the first byte of the item it is in,
@@ -81,12 +80,12 @@ bool endItemAt(std::string_view bytes, std::size_t pos, Walk& walk) {
     if (pos - walk.itemStart > LongestItemBytes) {
         return false;
     }
-    if (bytes[pos] == LineEnd.first) {
+    if (bytes[pos] == LineEndFirst) {
         if (pos + 1 == bytes.size()) {
             return false;
         }
         // The second byte of a line end belongs to it, not to the next item.
-        walk.itemStart = pos + 1 + (bytes[pos + 1] == LineEnd.second ? 1 : 0);
+        walk.itemStart = pos + 1 + (bytes[pos + 1] == LineEndSecond ? 1 : 0);
     } else {
         walk.itemStart = pos + 1;
     }
@@ -177,7 +176,7 @@ class ChunkWalk {
             // A chunk always has a byte after it in the stretch.
             itemStart_ =
                 last + 1 +
-                (bytes_[last] == LineEnd.first && bytes_[last + 1] == LineEnd.second ? 1 : 0);
+                (bytes_[last] == LineEndFirst && bytes_[last + 1] == LineEndSecond ? 1 : 0);
             lastSeparators_ = 0;
         }
         return itemStart_;
@@ -440,21 +439,11 @@ struct Avx2Bytes {
 };
 
 // One of the table's sets. A byte is one of a set whose members differ in
-// their low four bits when the entry of a table at its low four bits is that
-// very byte; the other entries hold a byte with other low bits, and a byte of
-// 0x80 or above looks up 0. Members that share their low bits are compared
-// one by one.
+// their low four bits when the entry of this table at its low four bits is
+// that very byte; the other entries hold a byte with other low bits, and a
+// byte of 0x80 or above looks up 0.
 template <const auto& Members>
 struct Avx2ByteSet {
-    static constexpr bool ByLookup = [] {
-        std::array<bool, 16> taken{};
-        for (const char member : Members) {
-            if (std::exchange(taken[static_cast<unsigned char>(member) & 0x0F], true)) {
-                return false;
-            }
-        }
-        return true;
-    }();
     static constexpr std::array<char, 16> Table = [] {
         std::array<char, 16> table{};
         for (std::size_t i = 0; i < 16; ++i) {
@@ -465,18 +454,19 @@ struct Avx2ByteSet {
         }
         return table;
     }();
+    static_assert(std::all_of(Members.begin(), Members.end(),
+                              [](char member) {
+                                  return Table[static_cast<unsigned char>(member) & 0x0F] == member;
+                              }),
+                  "the members of a set looked up by their low four bits differ in them");
 
-    Avx2Bytes<Members.size()> members{Members};
     __m256i table = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Table.data())));
 
     REPOLL_AVX2 Avx2ByteSet() = default;
 
     REPOLL_AVX2 __m256i of(__m256i bytes) const {
-        if constexpr (ByLookup) {
-            return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
-        }
-        return members.anyOf(bytes);
+        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
     }
 };
 
