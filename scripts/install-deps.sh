@@ -9,6 +9,7 @@ build_packages=(g++ cmake make)
 
 packages=(
     "${build_packages[@]}" clang pkg-config
+    clang-format clang-tidy # the test command checks the formatting and runs the checks
     libgtest-dev            # unit and end-to-end tests
     libvterm-dev            # the end-to-end tests read the terminal through it
     libfaketime             # the end-to-end tests fix the clock with it

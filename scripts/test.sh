@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the layers of the source, builds everything and runs every test: the
-# release build with g++, then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer with clang, then every fuzz
-# target for a short while.
+# Checks the layers and the formatting of the source and runs the checks of
+# .clang-tidy over it, builds everything and runs every test: the release
+# build with g++, then the whole suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer with clang, then every fuzz target for a short
+# while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,10 +11,23 @@ scripts/install-deps.sh
 # The includes under src/ point only down the layers of ARCHITECTURE.md.
 scripts/check-layers.sh
 
+# Every C++ file is formatted as .clang-format says.
+find src tests fuzz bench cmake \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+
 jobs=$(nproc)
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREPOLL_WERROR=ON \
     -DCMAKE_CXX_COMPILER=g++
+
+# The checks of .clang-tidy over src/ with the release build's compile
+# commands, a few files at a time side by side, where clang-tidy is installed.
+if command -v clang-tidy >/dev/null; then
+    find src -name '*.cpp' -print0 |
+        xargs -0 -P "$jobs" -n 2 clang-tidy -p build/release --quiet 2>&1 |
+        { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
+fi
+
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 

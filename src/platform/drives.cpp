@@ -25,13 +25,8 @@ struct DriveState {
 DriveState state;
 
 std::optional<char> driveLetter(char c) {
-    if (c >= 'a' && c <= 'z') {
-        return static_cast<char>(c - 'a' + 'A');
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return c;
-    }
-    return std::nullopt;
+    const char letter = dosUpper(std::string_view(&c, 1)).front();
+    return letter >= 'A' && letter <= 'Z' ? std::optional<char>(letter) : std::nullopt;
 }
 
 std::size_t driveIndex(char letter) {

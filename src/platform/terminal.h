@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,12 @@ inline constexpr int ScreenColumns = 80;
 // Rows 1 to 24 are the text window, in which lines end and scroll; row 25
 // stays where it is.
 inline constexpr int WindowRows = 24;
+inline constexpr std::size_t ScreenCells = std::size_t{ScreenRows} * ScreenColumns;
+
+// Where the cell of a row and a column, both from 1, stands among the cells.
+constexpr std::size_t cellIndex(int row, int column) {
+    return static_cast<std::size_t>(row - 1) * ScreenColumns + static_cast<std::size_t>(column - 1);
+}
 
 struct ScreenCell {
     unsigned char character = ' ';
@@ -22,7 +29,7 @@ struct ScreenCell {
 };
 
 struct ScreenImage {
-    std::array<ScreenCell, ScreenRows * ScreenColumns> cells{};
+    std::array<ScreenCell, ScreenCells> cells{};
     int cursorRow = 1;     // 1 to 25
     int cursorColumn = 1;  // 1 to 81; 81 stands one past the end of the row
 };

@@ -30,11 +30,7 @@ constexpr int ScrollCostCells = 16;
 constexpr std::array<int, 8> AnsiOfPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What the terminal shows, cell by cell; an empty cell may show anything.
-using Picture = std::array<std::optional<ScreenCell>, ScreenRows * ScreenColumns>;
-
-size_t indexOf(int row, int column) {
-    return static_cast<size_t>((row - 1) * ScreenColumns + (column - 1));
-}
+using Picture = std::array<std::optional<ScreenCell>, ScreenCells>;
 
 bool sameCell(const std::optional<ScreenCell>& shown, const ScreenCell& wanted) {
     return shown.has_value() && shown->character == wanted.character &&
@@ -97,7 +93,7 @@ int cellsToDraw(const Picture& picture, const ScreenImage& wanted) {
 // The text window moved up by `rows`; the rows that come in at its foot are
 // blanked by the terminal in colours of its own choice, so they count as unknown.
 Picture scrolledWindow(const Picture& picture, int rows) {
-    const auto rowStart = [](int row) { return static_cast<std::ptrdiff_t>(indexOf(row, 1)); };
+    const auto rowStart = [](int row) { return static_cast<std::ptrdiff_t>(cellIndex(row, 1)); };
     Picture scrolled = picture;
     std::copy(picture.begin() + rowStart(rows + 1), picture.begin() + rowStart(WindowRows + 1),
               scrolled.begin());
@@ -159,8 +155,8 @@ std::string terminalUpdate(const ScreenImage* shown, const ScreenImage& wanted) 
     }
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
-            const ScreenCell& cell = wanted.cells[indexOf(row, column)];
-            if (!sameCell(picture[indexOf(row, column)], cell)) {
+            const ScreenCell& cell = wanted.cells[cellIndex(row, column)];
+            if (!sameCell(picture[cellIndex(row, column)], cell)) {
                 drawing.put(row, column, cell);
             }
         }

@@ -28,7 +28,7 @@ constexpr ChannelNumber HighestChannel = 255;
 // A block far larger than DOS's 512 bytes gives the same items with fewer
 // reads; one that fits the processor's second-level cache lets the skip scan
 // bytes that the read has just brought there.
-constexpr std::size_t InputBlockBytes = 128 * 1024;
+constexpr std::size_t InputBlockBytes = std::size_t{128} * 1024;
 // The block starts on a page boundary: copying from the file cache into a
 // block that starts a few bytes past one runs at a third of the speed on some
 // machines.

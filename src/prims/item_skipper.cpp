@@ -323,7 +323,7 @@ __m128i sse2Load(const char* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-std::uint64_t sse2Bits(__m128i lanes, int vector) {
+std::uint64_t sse2Bits(__m128i lanes, std::size_t vector) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes)))
            << (16 * vector);
 }
@@ -368,7 +368,7 @@ struct Sse2Scanner {
         __m128i stops[4];
         __m128i candidates[4];
         ChunkMasks masks;
-        for (int vector = 0; vector < 4; ++vector) {
+        for (std::size_t vector = 0; vector < 4; ++vector) {
             const char* at = chunk + 16 * vector;
             const __m128i bytes = sse2Load(at);
             stops[vector] = stopBytes.anyOf(bytes);
@@ -381,7 +381,7 @@ struct Sse2Scanner {
                                          _mm_or_si128(_mm_or_si128(stops[2], candidates[2]),
                                                       _mm_or_si128(stops[3], candidates[3])));
         if (_mm_movemask_epi8(any) != 0) {
-            for (int vector = 0; vector < 4; ++vector) {
+            for (std::size_t vector = 0; vector < 4; ++vector) {
                 masks.special |= sse2Bits(stops[vector], vector);
                 masks.candidates |= sse2Bits(candidates[vector], vector);
             }
@@ -414,7 +414,7 @@ REPOLL_AVX2 __m256i avx2Load(const char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, int vector) {
+REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, std::size_t vector) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes)))
            << (32 * vector);
 }
@@ -488,7 +488,7 @@ struct Avx2Scanner {
         __m256i stops[2];
         __m256i candidates[2];
         ChunkMasks masks;
-        for (int vector = 0; vector < 2; ++vector) {
+        for (std::size_t vector = 0; vector < 2; ++vector) {
             const char* at = chunk + 32 * vector;
             const __m256i bytes = avx2Load(at);
             stops[vector] = stopBytes.of(bytes);
@@ -499,7 +499,7 @@ struct Avx2Scanner {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(stops[0], candidates[0]),
                                             _mm256_or_si256(stops[1], candidates[1]));
         if (!_mm256_testz_si256(any, any)) {
-            for (int vector = 0; vector < 2; ++vector) {
+            for (std::size_t vector = 0; vector < 2; ++vector) {
                 masks.special |= avx2Bits(stops[vector], vector);
                 masks.candidates |= avx2Bits(candidates[vector], vector);
             }

@@ -26,7 +26,7 @@ struct Console {
 Console console;
 
 ScreenCell& cellAt(int row, int column) {
-    return console.image.cells[static_cast<size_t>((row - 1) * ScreenColumns + (column - 1))];
+    return console.image.cells[platform::cellIndex(row, column)];
 }
 
 void show() {
@@ -39,7 +39,7 @@ void show() {
 // the colour in force.
 void scrollWindow() {
     auto& cells = console.image.cells;
-    const auto windowEnd = cells.begin() + WindowRows * ScreenColumns;
+    const auto windowEnd = cells.begin() + static_cast<std::ptrdiff_t>(ScreenColumns) * WindowRows;
     std::copy(cells.begin() + ScreenColumns, windowEnd, cells.begin());
     std::fill(windowEnd - ScreenColumns, windowEnd, ScreenCell{' ', console.attribute});
 }
