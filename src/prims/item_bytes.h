@@ -11,14 +11,8 @@
 
 namespace repoll::prims::item_bytes {
 
-inline constexpr char Nul = 0x00;
-inline constexpr char Tab = 0x09;
-inline constexpr char Lf = 0x0A;
-inline constexpr char Cr = 0x0D;
 inline constexpr char CtrlZ = 0x1A;
-inline constexpr char Space = 0x20;
-inline constexpr char Quote = '"';
-inline constexpr char Comma = ',';
+inline constexpr char Space = ' ';
 
 enum class Role : std::uint8_t {
     Plain,         // kept as it stands
@@ -36,13 +30,13 @@ struct ItemByte {
 };
 
 inline constexpr ItemByte ItemBytes[] = {
-    {Comma, Role::Ends},   {Cr, Role::Ends},        {Lf, Role::Ends},     {Nul, Role::Dropped},
-    {Quote, Role::Quotes}, {CtrlZ, Role::EndsData}, {Space, Role::Blank}, {Tab, Role::LeadingBlank},
+    {',', Role::Ends},   {'\r', Role::Ends},      {'\n', Role::Ends},   {'\0', Role::Dropped},
+    {'"', Role::Quotes}, {CtrlZ, Role::EndsData}, {Space, Role::Blank}, {'\t', Role::LeadingBlank},
 };
 
 // A CR and the LF right after it are one line end: the LF goes with the CR.
-inline constexpr char LineEndFirst = Cr;
-inline constexpr char LineEndSecond = Lf;
+inline constexpr char LineEndFirst = '\r';
+inline constexpr char LineEndSecond = '\n';
 
 inline constexpr std::array<Role, 256> Roles = [] {
     std::array<Role, 256> roles{};

@@ -297,8 +297,6 @@ NeedleFilter needleFilter(std::span<const std::string_view> needles) {
 
 // The vector code is made for one, two or four first bytes and marks; fewer
 // are filled up by repeating the last, since comparing twice changes nothing.
-constexpr std::array<std::size_t, 3> FilterWidths = {1, 2, 4};
-
 std::size_t filterWidthSlot(std::size_t count) {
     return count <= 1 ? 0 : count <= 2 ? 1 : 2;
 }
@@ -316,6 +314,14 @@ std::array<char, Count> filterBytes(const std::array<char, VectorNeedles>& bytes
 using SkipFunction = std::size_t (*)(std::string_view bytes,
                                      std::span<const std::string_view> needles,
                                      const NeedleFilter& filter);
+
+// The skips of one scan for every count of first bytes and of marks.
+template <template <std::size_t, std::size_t> class Skip>
+constexpr std::array<std::array<SkipFunction, 3>, 3> SkipsByWidth = {{
+    {Skip<1, 1>::skip, Skip<1, 2>::skip, Skip<1, 4>::skip},
+    {Skip<2, 1>::skip, Skip<2, 2>::skip, Skip<2, 4>::skip},
+    {Skip<4, 1>::skip, Skip<4, 2>::skip, Skip<4, 4>::skip},
+}};
 
 // ---- 16 bytes at a time ----
 
@@ -367,6 +373,7 @@ struct Sse2Scanner {
     ChunkMasks operator()(const char* chunk) const {
         __m128i stops[4];
         __m128i candidates[4];
+        __m128i any = _mm_setzero_si128();
         ChunkMasks masks;
         for (std::size_t vector = 0; vector < 4; ++vector) {
             const char* at = chunk + 16 * vector;
@@ -375,11 +382,8 @@ struct Sse2Scanner {
             candidates[vector] =
                 _mm_and_si128(firsts.anyOf(bytes), marks.anyOf(sse2Load(at + markOffset)));
             masks.separators |= sse2Bits(separatorBytes.anyOf(bytes), vector);
+            any = _mm_or_si128(any, _mm_or_si128(stops[vector], candidates[vector]));
         }
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(stops[0], candidates[0]),
-                                                      _mm_or_si128(stops[1], candidates[1])),
-                                         _mm_or_si128(_mm_or_si128(stops[2], candidates[2]),
-                                                      _mm_or_si128(stops[3], candidates[3])));
         if (_mm_movemask_epi8(any) != 0) {
             for (std::size_t vector = 0; vector < 4; ++vector) {
                 masks.special |= sse2Bits(stops[vector], vector);
@@ -391,18 +395,12 @@ struct Sse2Scanner {
 };
 
 template <std::size_t Firsts, std::size_t Marks>
-std::size_t sse2Skip(std::string_view bytes, std::span<const std::string_view> needles,
-                     const NeedleFilter& filter) {
-    return skipByChunks(bytes, needles, Sse2Scanner<Firsts, Marks>(filter));
-}
-
-template <std::size_t FirstsSlot>
-constexpr std::array<SkipFunction, 3> Sse2SkipsWith = {sse2Skip<FilterWidths[FirstsSlot], 1>,
-                                                       sse2Skip<FilterWidths[FirstsSlot], 2>,
-                                                       sse2Skip<FilterWidths[FirstsSlot], 4>};
-
-constexpr std::array<std::array<SkipFunction, 3>, 3> Sse2Skips = {
-    Sse2SkipsWith<0>, Sse2SkipsWith<1>, Sse2SkipsWith<2>};
+struct Sse2Skip {
+    static std::size_t skip(std::string_view bytes, std::span<const std::string_view> needles,
+                            const NeedleFilter& filter) {
+        return skipByChunks(bytes, needles, Sse2Scanner<Firsts, Marks>(filter));
+    }
+};
 
 // ---- 32 bytes at a time, where the machine has AVX2 ----
 
@@ -487,6 +485,7 @@ struct Avx2Scanner {
     REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
         __m256i stops[2];
         __m256i candidates[2];
+        __m256i any = _mm256_setzero_si256();
         ChunkMasks masks;
         for (std::size_t vector = 0; vector < 2; ++vector) {
             const char* at = chunk + 32 * vector;
@@ -495,9 +494,8 @@ struct Avx2Scanner {
             candidates[vector] =
                 _mm256_and_si256(firsts.anyOf(bytes), marks.anyOf(avx2Load(at + markOffset)));
             masks.separators |= avx2Bits(separatorBytes.of(bytes), vector);
+            any = _mm256_or_si256(any, _mm256_or_si256(stops[vector], candidates[vector]));
         }
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(stops[0], candidates[0]),
-                                            _mm256_or_si256(stops[1], candidates[1]));
         if (!_mm256_testz_si256(any, any)) {
             for (std::size_t vector = 0; vector < 2; ++vector) {
                 masks.special |= avx2Bits(stops[vector], vector);
@@ -510,19 +508,13 @@ struct Avx2Scanner {
 
 // Everything the walk calls is compiled into this one function for AVX2.
 template <std::size_t Firsts, std::size_t Marks>
-REPOLL_AVX2 __attribute__((flatten)) std::size_t avx2Skip(std::string_view bytes,
-                                                          std::span<const std::string_view> needles,
-                                                          const NeedleFilter& filter) {
-    return skipByChunks(bytes, needles, Avx2Scanner<Firsts, Marks>(filter));
-}
-
-template <std::size_t FirstsSlot>
-constexpr std::array<SkipFunction, 3> Avx2SkipsWith = {avx2Skip<FilterWidths[FirstsSlot], 1>,
-                                                       avx2Skip<FilterWidths[FirstsSlot], 2>,
-                                                       avx2Skip<FilterWidths[FirstsSlot], 4>};
-
-constexpr std::array<std::array<SkipFunction, 3>, 3> Avx2Skips = {
-    Avx2SkipsWith<0>, Avx2SkipsWith<1>, Avx2SkipsWith<2>};
+struct Avx2Skip {
+    REPOLL_AVX2 __attribute__((flatten)) static std::size_t skip(
+        std::string_view bytes, std::span<const std::string_view> needles,
+        const NeedleFilter& filter) {
+        return skipByChunks(bytes, needles, Avx2Scanner<Firsts, Marks>(filter));
+    }
+};
 
 bool machineHasAvx2() {
     static const bool hasAvx2 = [] {
@@ -543,12 +535,12 @@ std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::st
     const std::size_t marks = filterWidthSlot(filter.markCount);
 #if defined(REPOLL_HAVE_AVX2_SCAN)
     if (scan == ByteScan::Avx2 && machineHasAvx2()) {
-        return Avx2Skips[firsts][marks](bytes, needles, filter);
+        return SkipsByWidth<Avx2Skip>[firsts][marks](bytes, needles, filter);
     }
 #else
     (void)scan;
 #endif
-    return Sse2Skips[firsts][marks](bytes, needles, filter);
+    return SkipsByWidth<Sse2Skip>[firsts][marks](bytes, needles, filter);
 }
 
 #endif
