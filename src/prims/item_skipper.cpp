@@ -371,24 +371,14 @@ struct Sse2Scanner {
           markOffset(filter.markOffset) {}
 
     ChunkMasks operator()(const char* chunk) const {
-        __m128i stops[4];
-        __m128i candidates[4];
-        __m128i any = _mm_setzero_si128();
         ChunkMasks masks;
         for (std::size_t vector = 0; vector < 4; ++vector) {
             const char* at = chunk + 16 * vector;
             const __m128i bytes = sse2Load(at);
-            stops[vector] = stopBytes.anyOf(bytes);
-            candidates[vector] =
-                _mm_and_si128(firsts.anyOf(bytes), marks.anyOf(sse2Load(at + markOffset)));
+            masks.special |= sse2Bits(stopBytes.anyOf(bytes), vector);
+            masks.candidates |= sse2Bits(
+                _mm_and_si128(firsts.anyOf(bytes), marks.anyOf(sse2Load(at + markOffset))), vector);
             masks.separators |= sse2Bits(separatorBytes.anyOf(bytes), vector);
-            any = _mm_or_si128(any, _mm_or_si128(stops[vector], candidates[vector]));
-        }
-        if (_mm_movemask_epi8(any) != 0) {
-            for (std::size_t vector = 0; vector < 4; ++vector) {
-                masks.special |= sse2Bits(stops[vector], vector);
-                masks.candidates |= sse2Bits(candidates[vector], vector);
-            }
         }
         return masks;
     }
