@@ -18,10 +18,6 @@ namespace {
 
 constexpr char Backslash = '\\';
 
-bool isSeparator(char c) {
-    return platform::DosSeparators.find(c) != std::string_view::npos;
-}
-
 // A component with the separator written after it (none for the last one),
 // so that dropping "." or ".." with its separator keeps the rest literal.
 struct Piece {
@@ -105,7 +101,8 @@ struct Canonical {
 Canonical canonicalForm(std::string_view path) {
     const PathStart start = splitDrive(path);
     std::string_view proper = start.proper;
-    const bool relative = proper.empty() || !isSeparator(proper.front());
+    const bool relative =
+        proper.empty() || platform::DosSeparators.find(proper.front()) == std::string_view::npos;
     std::vector<Piece> pieces;
     char rootSeparator = Backslash;
     if (relative) {
@@ -164,10 +161,8 @@ std::optional<Text> acceptedCanonicalFileName(std::string_view path) {
 }
 
 Text lastComponentAsWritten(std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':') {
-        path.remove_prefix(2);
-    }
-    return Text(platform::splitPath(path).back().name);
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    return Text(platform::splitPath(path.substr(drive ? 2 : 0)).back().name);
 }
 
 }  // namespace repoll::prims

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -139,14 +140,9 @@ struct ChunkMasks {
     std::uint64_t separators = 0;
 };
 
-int lowestBit(std::uint64_t mask) {
-    return __builtin_ctzll(mask);
-}
-int highestBit(std::uint64_t mask) {
-    return 63 - __builtin_clzll(mask);
-}
-std::uint64_t lowestBitAlone(std::uint64_t mask) {
-    return mask & (~mask + 1);
+// The place in its chunk of the byte of a mask's lowest bit.
+std::size_t lowestBit(std::uint64_t mask) {
+    return static_cast<std::size_t>(std::countr_zero(mask));
 }
 
 // The walk through the chunks, whatever the width of the vectors that made
@@ -171,8 +167,8 @@ class ChunkWalk {
 
     std::size_t itemStart() {
         if (lastSeparators_ != 0) {
-            const std::size_t last =
-                lastSeparatorChunk_ + static_cast<std::size_t>(highestBit(lastSeparators_));
+            const std::size_t last = lastSeparatorChunk_ + 63 -
+                                     static_cast<std::size_t>(std::countl_zero(lastSeparators_));
             // A chunk always has a byte after it in the stretch.
             itemStart_ =
                 last + 1 +
@@ -185,15 +181,14 @@ class ChunkWalk {
   private:
     // The bit of the first byte that stops the walk, or 0.
     std::uint64_t firstStop(std::size_t chunkStart, const ChunkMasks& masks) const {
-        const std::uint64_t special = lowestBitAlone(masks.special);
+        const std::uint64_t special = masks.special & (~masks.special + 1);
         for (std::uint64_t candidates = masks.candidates; candidates != 0;
              candidates &= candidates - 1) {
-            const std::uint64_t candidate = lowestBitAlone(candidates);
+            const std::uint64_t candidate = candidates & (~candidates + 1);
             if (special != 0 && candidate > special) {
                 break;
             }
-            if (needleAt(bytes_, chunkStart + static_cast<std::size_t>(lowestBit(candidate)),
-                         needles_)) {
+            if (needleAt(bytes_, chunkStart + lowestBit(candidate), needles_)) {
                 return candidate;
             }
         }
@@ -207,7 +202,7 @@ class ChunkWalk {
             return true;
         }
         if (chunkStart + ChunkBytes - 1 - itemStartAtLeast_ > LongestItemBytes) {
-            const std::size_t first = chunkStart + static_cast<std::size_t>(lowestBit(separators));
+            const std::size_t first = chunkStart + lowestBit(separators);
             if (first - itemStart() > LongestItemBytes) {
                 return false;
             }
@@ -226,18 +221,16 @@ class ChunkWalk {
     std::uint64_t lastSeparators_ = 0;
 };
 
-// How far the chunks may go: each needs the bytes where the needles' marks
-// would stand and the byte after a CR inside the stretch.
-std::size_t longestNeedleBytes(std::span<const std::string_view> needles) {
-    std::size_t longest = 1;
-    for (const std::string_view needle : needles) {
-        longest = std::max(longest, needle.size());
-    }
-    return longest;
+bool isShorter(std::string_view a, std::string_view b) {
+    return a.size() < b.size();
 }
 
+// How far the chunks may go: each needs the bytes where the needles' marks
+// would stand and the byte after a CR inside the stretch.
 std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> needles) {
-    const std::size_t beyondBytes = std::max<std::size_t>(longestNeedleBytes(needles) - 1, 1);
+    const std::size_t longestNeedle =
+        std::max_element(needles.begin(), needles.end(), isShorter)->size();
+    const std::size_t beyondBytes = std::max<std::size_t>(longestNeedle, 2) - 1;
     if (bytes.size() < ChunkBytes + beyondBytes) {
         return 0;
     }
@@ -284,10 +277,7 @@ void addOnce(std::array<char, VectorNeedles>& bytes, std::size_t& count, char by
 
 NeedleFilter needleFilter(std::span<const std::string_view> needles) {
     NeedleFilter filter;
-    filter.markOffset = needles.front().size() - 1;
-    for (const std::string_view needle : needles) {
-        filter.markOffset = std::min(filter.markOffset, needle.size() - 1);
-    }
+    filter.markOffset = std::min_element(needles.begin(), needles.end(), isShorter)->size() - 1;
     for (const std::string_view needle : needles) {
         addOnce(filter.firsts, filter.firstCount, needle.front());
         addOnce(filter.marks, filter.markCount, needle[filter.markOffset]);

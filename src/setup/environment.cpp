@@ -1,5 +1,6 @@
 #include "setup/environment.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -46,11 +47,9 @@ void scanEnvironment(shared::RunContext& context) {
 }
 
 Text commandTail() {
-    std::string_view tail;
     const std::string joined = platform::commandLineTail();
-    tail = joined;
-    const size_t start = tail.find_first_not_of(' ');
-    tail.remove_prefix(start == std::string_view::npos ? tail.size() : start);
+    std::string_view tail = joined;
+    tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
     // The tail ends at its CR, as DOS passes it, or at a NUL.
     tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
     return prims::textUpper(prims::makeText(tail));
