@@ -71,9 +71,7 @@ std::string dosDirectoryOf(std::string_view hostRest) {
     std::string directory;
     for (const PathComponent& component : splitPath(hostRest, "/")) {
         if (!component.name.empty()) {
-            if (!directory.empty()) {
-                directory += '\\';
-            }
+            directory += directory.empty() ? "" : "\\";
             directory += dosFormOfHostName(component.name).value_or(dosUpper(component.name));
         }
     }

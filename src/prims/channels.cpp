@@ -256,46 +256,24 @@ struct TrimmedItem {
         text += bytes;
     }
 
-    // A run of Plain bytes.
-    void addRun(std::string_view run) {
+    // A run of Plain bytes, or one byte of another role that neither ends
+    // the item nor is dropped.
+    void add(std::string_view bytes, Role role) {
         if (phase == Phase::Leading) {
-            phase = Phase::Body;
+            if (isBlank(role)) {
+                return;
+            }
+            phase = role == Role::Quotes ? Phase::Quoted : Phase::Body;
+            if (phase == Phase::Quoted) {
+                return;
+            }
         }
-        if (phase != Phase::AfterQuote) {
-            keep(run);
-        }
-    }
-
-    // A byte that neither ends the item nor is dropped.
-    void add(char byte) {
-        const Role role = roleOf(byte);
-        switch (phase) {
-            case Phase::Leading:
-                if (isBlank(role)) {
-                    return;
-                }
-                if (role == Role::Quotes) {
-                    phase = Phase::Quoted;
-                    return;
-                }
-                phase = Phase::Body;
-                [[fallthrough]];
-            case Phase::Body:
-                if (role == Role::Blank) {
-                    ++pendingSpaces;
-                    return;
-                }
-                keep(std::string_view(&byte, 1));
-                return;
-            case Phase::Quoted:
-                if (role == Role::Quotes) {
-                    phase = Phase::AfterQuote;
-                    return;
-                }
-                keep(std::string_view(&byte, 1));
-                return;
-            case Phase::AfterQuote:
-                return;
+        if (phase == Phase::Quoted && role == Role::Quotes) {
+            phase = Phase::AfterQuote;
+        } else if (phase == Phase::Body && role == Role::Blank) {
+            ++pendingSpaces;
+        } else if (phase != Phase::AfterQuote) {
+            keep(bytes);
         }
     }
 };
@@ -333,18 +311,18 @@ Text readUnquotedItem(TextChannel& channel) {
             ++runEnd;
         }
         if (runEnd > input.pos) {
-            item.addRun(std::string_view(bytes + input.pos, runEnd - input.pos));
+            item.add(std::string_view(bytes + input.pos, runEnd - input.pos), Role::Plain);
             input.pos = runEnd;
             continue;
         }
-        const char byte = bytes[input.pos++];
-        const Role role = roleOf(byte);
+        const char* const byte = bytes + input.pos++;
+        const Role role = roleOf(*byte);
         if (endsItem(role)) {
-            takeRestOfLineEnd(channel, byte);
+            takeRestOfLineEnd(channel, *byte);
             break;
         }
         if (role != Role::Dropped) {
-            item.add(byte);
+            item.add(std::string_view(byte, 1), role);
         }
     }
     return std::move(item.text);

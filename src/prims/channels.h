@@ -25,6 +25,14 @@ inline constexpr ChannelNumber ConfigChannel = 3;
 inline constexpr ChannelNumber RescanFlagChannel = 4;
 inline constexpr ChannelNumber MailerLogChannel = 5;
 
+// The checks come in a fixed order, which is part of the contract: the first
+// that fails gives the code. An empty path (52); the name's own rules (64, and
+// 68 for a relative name on a missing drive), a device name such as "KYBD:"
+// passing them; the number (52 outside 1 to 255, 55 when it is taken); only
+// then the device path (68), so that a device on a bad number says 52; for a
+// writer, the same name open on any channel (55); then the host's answers
+// (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
+// its name has open.
 void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
 
 // True when no further data can be read; consumes nothing.

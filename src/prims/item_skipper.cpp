@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "prims/item_bytes.h"
 #include "prims/text.h"
@@ -261,17 +262,14 @@ std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_vie
 // first byte of one needle with the mark of another only makes more
 // candidates; their bytes are compared anyway.
 struct NeedleFilter {
-    std::array<char, VectorNeedles> firsts{};
-    std::size_t firstCount = 0;
-    std::array<char, VectorNeedles> marks{};
-    std::size_t markCount = 0;
+    std::string firsts;  // each byte once
+    std::string marks;
     std::size_t markOffset = 0;
 };
 
-void addOnce(std::array<char, VectorNeedles>& bytes, std::size_t& count, char byte) {
-    const auto used = bytes.begin() + static_cast<std::ptrdiff_t>(count);
-    if (std::find(bytes.begin(), used, byte) == used) {
-        bytes[count++] = byte;
+void addOnce(std::string& bytes, char byte) {
+    if (bytes.find(byte) == std::string::npos) {
+        bytes += byte;
     }
 }
 
@@ -279,8 +277,8 @@ NeedleFilter needleFilter(std::span<const std::string_view> needles) {
     NeedleFilter filter;
     filter.markOffset = std::min_element(needles.begin(), needles.end(), isShorter)->size() - 1;
     for (const std::string_view needle : needles) {
-        addOnce(filter.firsts, filter.firstCount, needle.front());
-        addOnce(filter.marks, filter.markCount, needle[filter.markOffset]);
+        addOnce(filter.firsts, needle.front());
+        addOnce(filter.marks, needle[filter.markOffset]);
     }
     return filter;
 }
@@ -292,11 +290,10 @@ std::size_t filterWidthSlot(std::size_t count) {
 }
 
 template <std::size_t Count>
-std::array<char, Count> filterBytes(const std::array<char, VectorNeedles>& bytes,
-                                    std::size_t count) {
+std::array<char, Count> filterBytes(std::string_view bytes) {
     std::array<char, Count> filled{};
     for (std::size_t i = 0; i < Count; ++i) {
-        filled[i] = bytes[std::min(i, count - 1)];
+        filled[i] = bytes[std::min(i, bytes.size() - 1)];
     }
     return filled;
 }
@@ -356,8 +353,8 @@ struct Sse2Scanner {
     Sse2Bytes<SeparatorBytes.size()> separatorBytes{SeparatorBytes};
 
     explicit Sse2Scanner(const NeedleFilter& filter)
-        : firsts(filterBytes<Firsts>(filter.firsts, filter.firstCount)),
-          marks(filterBytes<Marks>(filter.marks, filter.markCount)),
+        : firsts(filterBytes<Firsts>(filter.firsts)),
+          marks(filterBytes<Marks>(filter.marks)),
           markOffset(filter.markOffset) {}
 
     ChunkMasks operator()(const char* chunk) const {
@@ -458,29 +455,20 @@ struct Avx2Scanner {
     Avx2ByteSet<SeparatorBytes> separatorBytes;
 
     REPOLL_AVX2 explicit Avx2Scanner(const NeedleFilter& filter)
-        : firsts(filterBytes<Firsts>(filter.firsts, filter.firstCount)),
-          marks(filterBytes<Marks>(filter.marks, filter.markCount)),
+        : firsts(filterBytes<Firsts>(filter.firsts)),
+          marks(filterBytes<Marks>(filter.marks)),
           markOffset(filter.markOffset) {}
 
     REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
-        __m256i stops[2];
-        __m256i candidates[2];
-        __m256i any = _mm256_setzero_si256();
         ChunkMasks masks;
         for (std::size_t vector = 0; vector < 2; ++vector) {
             const char* at = chunk + 32 * vector;
             const __m256i bytes = avx2Load(at);
-            stops[vector] = stopBytes.of(bytes);
-            candidates[vector] =
-                _mm256_and_si256(firsts.anyOf(bytes), marks.anyOf(avx2Load(at + markOffset)));
+            masks.special |= avx2Bits(stopBytes.of(bytes), vector);
+            masks.candidates |= avx2Bits(
+                _mm256_and_si256(firsts.anyOf(bytes), marks.anyOf(avx2Load(at + markOffset))),
+                vector);
             masks.separators |= avx2Bits(separatorBytes.of(bytes), vector);
-            any = _mm256_or_si256(any, _mm256_or_si256(stops[vector], candidates[vector]));
-        }
-        if (!_mm256_testz_si256(any, any)) {
-            for (std::size_t vector = 0; vector < 2; ++vector) {
-                masks.special |= avx2Bits(stops[vector], vector);
-                masks.candidates |= avx2Bits(candidates[vector], vector);
-            }
         }
         return masks;
     }
@@ -511,8 +499,8 @@ std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::st
         return scalarSkippableBytes(bytes, needles);
     }
     const NeedleFilter filter = needleFilter(needles);
-    const std::size_t firsts = filterWidthSlot(filter.firstCount);
-    const std::size_t marks = filterWidthSlot(filter.markCount);
+    const std::size_t firsts = filterWidthSlot(filter.firsts.size());
+    const std::size_t marks = filterWidthSlot(filter.marks.size());
 #if defined(REPOLL_HAVE_AVX2_SCAN)
     if (scan == ByteScan::Avx2 && machineHasAvx2()) {
         return SkipsByWidth<Avx2Skip>[firsts][marks](bytes, needles, filter);
