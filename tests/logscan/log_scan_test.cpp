@@ -551,7 +551,8 @@ TEST(ScanLogOfAGrownLog, LfLineEndsScanAsCrLfOnes) {
                                     "\r\nError receiving X.ZIP\r\nend\r\n")),
               (ScanOutcome{{"P:" + Lost, "R:Error receiving X.ZIP"}, std::nullopt}));
     std::vector<std::string> expected;
-    const std::string log = Start + history(1'000'000, &expected) + Lost + "\r\nx\r\n";
+    const std::string log =
+        Start + history(1'000'000, &expected, true, "05 Mar") + Lost + "\r\nx\r\n";
     expected.push_back("P:" + Lost);
     EXPECT_EQ(scanOf(withLfLineEnds(log)), (ScanOutcome{expected, std::nullopt}));
     // Lines of both kinds in one log, and an empty line between them.
