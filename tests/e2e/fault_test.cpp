@@ -571,9 +571,7 @@ TEST_F(FaultRun, AnLfOnlyLogOfTodaysMinuteMakesItsPoll) {
 
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() +
-                                         "Abgebrochene Session gefunden !\r\n"
-                                         "Generiere Poll fuer 2:241/12\r\n");
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
     EXPECT_GT(result.peakResidentKilobytes, 0);
     EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
     std::string log = head;
@@ -581,14 +579,12 @@ TEST_F(FaultRun, AnLfOnlyLogOfTodaysMinuteMakesItsPoll) {
         log += megabyte;
     }
     EXPECT_TRUE(station.readFile("BT/BINK.LOG") == log + tail) << "the log was changed";
-    EXPECT_EQ(
-        snapshot(station, "BT/BINK.LOG"),
-        with(before, {{"MAILER/KVTSCAN.ALL", " \r\n"},
-                      {"MAILER/MAILER.LOG",
-                       OldMailerLog + "P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n"},
-                      {"OUTBOUND/00F1000C.-00", "\r\n"},
-                      {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                      {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+    EXPECT_EQ(snapshot(station, "BT/BINK.LOG"),
+              with(before, {{RescanFlagFile, RescanFlagBytes},
+                            {"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes},
+                            {Request, lines({"NODELIST.ZIP"})}}));
 }
 
 struct LongItemCase {

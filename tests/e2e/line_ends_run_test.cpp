@@ -61,7 +61,7 @@ TEST_P(LineEnds, TheConfigurationAndTheLogAreReadLineByLine) {
     const std::string mailerLog = withLineEnds(OldMailerLog, c.lfMailerLogLine);
     const std::string log =
         withLineEnds(OlderSession + brokenSession("2:241/12", "NODELIST.ZIP"), c.lfLogLine);
-    const std::string configName = c.withTask ? "MAILER/DURAZA1.cfg" : "MAILER/DURAZA.cfg";
+    const std::string configName = c.withTask ? taskConfigFile("1") : DefaultConfigFile;
     station.writeFile(configName, config);
     station.writeFile("MAILER/MAILER.LOG", mailerLog);
     station.makeDirectory("OUTBOUND");
@@ -74,9 +74,10 @@ TEST_P(LineEnds, TheConfigurationAndTheLogAreReadLineByLine) {
 
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardOutput, configReadBytes() +
-                                         "Abgebrochene Session gefunden !\r\n"
-                                         "Generiere Poll fuer 2:241/12\r\n");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(
+        result.standardOutput,
+        configReadBytes() + lines({golden::SessionFoundLine, golden::pollScreenLine("2:241/12")}));
     Files files;
     for (const std::string& name : station.tree()) {
         if (name.back() != '/') {
@@ -85,12 +86,11 @@ TEST_P(LineEnds, TheConfigurationAndTheLogAreReadLineByLine) {
     }
     EXPECT_EQ(files, (Files{{"BT/BINK.LOG", log},
                             {configName, config},
-                            {"MAILER/KVTSCAN.ALL", " \r\n"},
-                            {"MAILER/MAILER.LOG",
-                             mailerLog + "P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r\n"},
-                            {"OUTBOUND/00F1000C.-00", "\r\n"},
-                            {"OUTBOUND/00F1000C.ILO", "\r\n"},
-                            {"OUTBOUND/00F1000C.REQ", "NODELIST.ZIP\r\n"}}));
+                            {RescanFlagFile, RescanFlagBytes},
+                            {"MAILER/MAILER.LOG", mailerLog + pollLogLine("2:241/12")},
+                            {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+                            {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+                            {requestFile("OUTBOUND/00F1000C"), lines({"NODELIST.ZIP"})}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
