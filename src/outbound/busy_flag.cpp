@@ -14,7 +14,7 @@ namespace {
 
 constexpr int LookEveryMilliseconds = 100;
 constexpr int RunWaitsAtMostMilliseconds = 10'000;
-constexpr std::int64_t StaleAfterSeconds = 12 * 60 * 60;
+constexpr std::int64_t StaleAfterSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::string_view FlagExtension = ".bsy";
 
 char lowerCase(char c) {

@@ -11,6 +11,8 @@
 
 namespace repoll::prims::item_bytes {
 
+inline constexpr char Lf = '\n';
+inline constexpr char Cr = '\r';
 inline constexpr char CtrlZ = 0x1A;
 inline constexpr char Space = ' ';
 
@@ -30,13 +32,13 @@ struct ItemByte {
 };
 
 inline constexpr ItemByte ItemBytes[] = {
-    {',', Role::Ends},   {'\r', Role::Ends},      {'\n', Role::Ends},   {'\0', Role::Dropped},
+    {',', Role::Ends},   {Cr, Role::Ends},        {Lf, Role::Ends},     {'\0', Role::Dropped},
     {'"', Role::Quotes}, {CtrlZ, Role::EndsData}, {Space, Role::Blank}, {'\t', Role::LeadingBlank},
 };
 
 // A CR and the LF right after it are one line end: the LF goes with the CR.
-inline constexpr char LineEndFirst = '\r';
-inline constexpr char LineEndSecond = '\n';
+inline constexpr char LineEndFirst = Cr;
+inline constexpr char LineEndSecond = Lf;
 
 inline constexpr std::array<Role, 256> Roles = [] {
     std::array<Role, 256> roles{};
