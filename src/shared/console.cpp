@@ -92,7 +92,7 @@ void startConsole(ConsoleTarget target) {
 
 ConsoleTarget targetOfThisProcess() {
     return platform::standardOutputShowsScreen() ? ConsoleTarget::Terminal
-                                                : ConsoleTarget::Redirected;
+                                                 : ConsoleTarget::Redirected;
 }
 
 void clearScreen() {
