@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ struct SplitCase {
     std::string_view path;
     std::string_view separators;
     // Each component with the separator after it, "" after the last one.
-    std::vector<std::pair<std::string_view, std::string_view>> components;
+    std::vector<std::pair<std::string, std::string>> components;
 };
 
 TEST(DosNames, SplitPathKeepsEveryComponentAndItsSeparator) {
@@ -34,11 +35,10 @@ TEST(DosNames, SplitPathKeepsEveryComponentAndItsSeparator) {
         {"C=/c;D=/d", ";", {{"C=/c", ";"}, {"D=/d", ""}}},
     };
     for (const SplitCase& c : cases) {
-        std::vector<std::pair<std::string_view, std::string_view>> got;
+        std::vector<std::pair<std::string, std::string>> got;
         for (const PathComponent& component : splitPath(c.path, c.separators)) {
-            got.emplace_back(component.name, component.separatorAfter
-                                                 ? std::string_view(&*component.separatorAfter, 1)
-                                                 : std::string_view());
+            got.emplace_back(component.name, std::string(component.separatorAfter ? 1 : 0,
+                                                         component.separatorAfter.value_or(' ')));
         }
         EXPECT_EQ(got, c.components) << "[" << c.path << "]";
     }
