@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/drives.h"
+#include "prims/canonical_name.h"
 #include "prims/channels.h"
 
 namespace repoll::run {
@@ -236,15 +237,10 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
     return {};
 }
 
-std::string_view lastComponent(std::string_view name) {
-    const std::size_t separator = name.find_last_of("\\/:");
-    return separator == std::string_view::npos ? name : name.substr(separator + 1);
-}
-
 // The flow, marker and request files of a node share their name but for its
 // last three characters.
 bool isThisNodesFile(std::string_view dosName, std::string_view requestPath) {
-    const std::string_view last = lastComponent(dosName);
+    const std::string last = prims::lastComponentAsWritten(dosName);
     return last.size() == requestPath.size() && last.size() > 3 &&
            last.substr(0, last.size() - 3) == requestPath.substr(0, requestPath.size() - 3);
 }

@@ -29,9 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t NobodyUid = 65534;
-constexpr gid_t NobodyGid = 65534;
-
 // "@ROOT@" in an expected line stands for the station's root.
 std::string withRoot(std::string text, const Station& station) {
     const std::string placeholder = "@ROOT@";
@@ -41,22 +38,6 @@ std::string withRoot(std::string text, const Station& station) {
         at += station.root().string().size();
     }
     return text;
-}
-
-void handToOperator(const Station& station, StationRun& run) {
-    if (::geteuid() != 0) {
-        return;
-    }
-    auto giveAway = [](const fs::path& path) {
-        if (::lchown(path.c_str(), NobodyUid, NobodyGid) != 0) {
-            throw std::runtime_error("lchown " + path.string() + ": " + std::strerror(errno));
-        }
-    };
-    giveAway(station.root());
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station.root())) {
-        giveAway(entry.path());
-    }
-    run.runAs = RunAs{NobodyUid, NobodyGid};
 }
 
 struct Permission {
@@ -131,7 +112,7 @@ TEST_P(Diagnosis, OneLineOnStandardErrorSaysWhy) {
     run.arguments = {"C:\\BT\\BINK.LOG"};
     c.change(station, run);
     if (!c.permissions.empty()) {
-        handToOperator(station, run);
+        runAsOperator(station, run);
     }
     for (const Permission& permission : c.permissions) {
         station.setPermissions(permission.path, permission.permissions);

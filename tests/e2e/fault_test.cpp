@@ -46,9 +46,6 @@ const std::string Flow = flowFile("OUTBOUND/00F1000C");
 const std::string Marker = markerFile("OUTBOUND/00F1000C");
 const std::string Request = requestFile("OUTBOUND/00F1000C");
 
-constexpr uid_t NobodyUid = 65534;
-constexpr gid_t NobodyGid = 65534;
-
 // Everything below the station's root: a file by its bytes, a directory as
 // "<directory>", a named pipe as "<named pipe>", a symbolic link as
 // "-> target". Neither a pipe nor a link is opened, so one to /dev/full is
@@ -91,24 +88,6 @@ Files without(Files files, const std::string& name) {
 
 bool runningAsRoot() {
     return ::geteuid() == 0;
-}
-
-// The run is made as whoever operates the station: as root, nobody, with
-// everything of the station handed over to it; otherwise the test's own user.
-void runAsOperator(const Station& station, StationRun& run) {
-    if (!runningAsRoot()) {
-        return;
-    }
-    auto giveAway = [](const fs::path& path) {
-        if (::lchown(path.c_str(), NobodyUid, NobodyGid) != 0) {
-            throw std::runtime_error("lchown " + path.string() + ": " + std::strerror(errno));
-        }
-    };
-    giveAway(station.root());
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station.root())) {
-        giveAway(entry.path());
-    }
-    run.runAs = RunAs{NobodyUid, NobodyGid};
 }
 
 class FaultRun : public ::testing::Test {

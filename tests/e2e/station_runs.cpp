@@ -1,6 +1,12 @@
 #include "e2e/station_runs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 namespace repoll::e2e {
 
@@ -84,6 +90,24 @@ int length(std::string_view text) {
 }
 
 }  // namespace
+
+void runAsOperator(const Station& station, StationRun& run) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    constexpr uid_t NobodyUid = 65534;
+    constexpr gid_t NobodyGid = 65534;
+    auto giveAway = [&](const std::filesystem::path& path) {
+        if (::lchown(path.c_str(), NobodyUid, NobodyGid) != 0) {
+            throw std::runtime_error("lchown " + path.string() + ": " + std::strerror(errno));
+        }
+    };
+    giveAway(station.root());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(station.root())) {
+        giveAway(entry.path());
+    }
+    run.runAs = RunAs{NobodyUid, NobodyGid};
+}
 
 RunResult runOnStation(const Station& station, const StationRun& run) {
     RunOptions options;

@@ -41,6 +41,11 @@ struct StationRun {
 
 RunResult runOnStation(const Station& station, const StationRun& run);
 
+// The run is made as whoever operates the station: as root, the user nobody,
+// with everything of the station handed over to it (root passes every
+// permission bit); otherwise the test's own user.
+void runAsOperator(const Station& station, StationRun& run);
+
 // The tests that hold for either output run once on each.
 inline const auto BothOutputs = ::testing::Values(OutputKind::Pipe, OutputKind::Terminal);
 // "OnAPipe" or "OnTheTerminal", for the names of those tests.
