@@ -379,6 +379,26 @@ std::optional<FlagPlace> flagPlaceOf(std::string_view canonicalName,
     return std::nullopt;
 }
 
+// Hands `pending` to the write until it is all written; after a failure it
+// holds exactly what is still to be written.
+template <typename Write>
+void writeAll(const DosFile& file, std::string& pending, Write write) {
+    if (file.nullDevice) {
+        pending.clear();
+        return;
+    }
+    while (!pending.empty()) {
+        const long put = write(std::string_view(pending));
+        if (put < 0) {
+            raiseFor(static_cast<int>(put), Step::Transfer, {file.dosName, file.hostPath});
+        }
+        if (put == 0) {
+            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
+        }
+        pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
+    }
+}
+
 }  // namespace
 
 DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten, OpenMode mode) {
@@ -451,40 +471,17 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
 }
 
 void writeDosFile(const DosFile& file, std::string& pending) {
-    if (file.nullDevice) {
-        pending.clear();
-        return;
-    }
-    while (!pending.empty()) {
-        const long put = hostFiles().write(file.handle, pending.data(), pending.size());
-        if (put < 0) {
-            raiseFor(static_cast<int>(put), Step::Transfer, {file.dosName, file.hostPath});
-        }
-        if (put == 0) {
-            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
-        }
-        pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
-    }
+    writeAll(file, pending, [&](std::string_view bytes) {
+        return hostFiles().write(file.handle, bytes.data(), bytes.size());
+    });
 }
 
 void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string& pending) {
-    if (file.nullDevice) {
-        pending.clear();
-        return;
-    }
-    while (!pending.empty()) {
-        const long put =
-            hostFiles().writeAt(file.handle, pending.data(), pending.size(), offsetBytes);
-        if (put < 0) {
-            raiseFor(static_cast<int>(put), Step::Transfer, {file.dosName, file.hostPath});
-        }
-        if (put == 0) {
-            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
-        }
-        const std::size_t written = std::min(pending.size(), static_cast<std::size_t>(put));
-        pending.erase(0, written);
-        offsetBytes += written;
-    }
+    writeAll(file, pending, [&](std::string_view bytes) {
+        const long put = hostFiles().writeAt(file.handle, bytes.data(), bytes.size(), offsetBytes);
+        offsetBytes += put > 0 ? static_cast<std::uint64_t>(put) : 0;
+        return put;
+    });
 }
 
 // Another run holds a lock for a few microseconds, between its look at the
