@@ -17,6 +17,20 @@ int failure() {
     return errno > 0 ? -errno : -EIO;
 }
 
+// The call's result, or -errno; a call cut short by a signal is made again.
+template <typename Call>
+long retried(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0) {
+            return static_cast<long>(result);
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
 // A special file never holds the run up at opening: a named pipe with no
 // program at its other end, a serial line without carrier. Once open, its
 // reads and writes wait as the device makes them.
@@ -49,51 +63,16 @@ int openFile(const char* path, HostAccess access, bool create) {
     if (create) {
         flags |= O_CREAT | O_EXCL;
     }
-    for (;;) {
-        const int handle = ::open(path, flags, 0666);
-        if (handle >= 0) {
-            return blockingOnceOpen(handle);
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
+    const auto handle = static_cast<int>(retried([&] { return ::open(path, flags, 0666); }));
+    return handle >= 0 ? blockingOnceOpen(handle) : handle;
 }
 
 long readFile(int handle, char* buffer, std::size_t count) {
-    for (;;) {
-        const ssize_t got = ::read(handle, buffer, count);
-        if (got >= 0) {
-            return static_cast<long>(got);
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
+    return retried([&] { return ::read(handle, buffer, count); });
 }
 
 long writeFile(int handle, const char* bytes, std::size_t count) {
-    for (;;) {
-        const ssize_t put = ::write(handle, bytes, count);
-        if (put >= 0) {
-            return static_cast<long>(put);
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
-}
-
-long pwriteFully(int handle, const char* bytes, std::size_t count, off_t offset) {
-    for (;;) {
-        const ssize_t put = ::pwrite(handle, bytes, count, offset);
-        if (put >= 0) {
-            return static_cast<long>(put);
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
+    return retried([&] { return ::write(handle, bytes, count); });
 }
 
 // On a descriptor opened with O_APPEND, pwrite goes to the end whatever its
@@ -110,7 +89,8 @@ long writeFileAt(int handle, const char* bytes, std::size_t count, std::uint64_t
     if (appending && ::fcntl(handle, F_SETFL, flags & ~O_APPEND) != 0) {
         return failure();
     }
-    const long put = pwriteFully(handle, bytes, count, static_cast<off_t>(offsetBytes));
+    const long put =
+        retried([&] { return ::pwrite(handle, bytes, count, static_cast<off_t>(offsetBytes)); });
     if (appending) {
         // Cannot fail on the descriptor whose flags were just changed.
         ::fcntl(handle, F_SETFL, flags);
@@ -129,14 +109,8 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
     if (lengthBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
         return -EINVAL;
     }
-    for (;;) {
-        if (::ftruncate(handle, static_cast<off_t>(lengthBytes)) == 0) {
-            return 0;
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
+    return static_cast<int>(
+        retried([&] { return ::ftruncate(handle, static_cast<off_t>(lengthBytes)); }));
 }
 
 int closeFile(int handle) {
