@@ -48,6 +48,18 @@ const ScanActions RecordingActions = {
     [](std::string_view item, shared::RunContext&) { recordAction("R:", item); },
 };
 
+// Scans channel 1 with the recording actions; the code of what ended the
+// scan, none when it came to the end of the data.
+std::optional<ErrorCode> scanRecordingActions(shared::RunContext& context) {
+    actions.clear();
+    try {
+        scanLog(context, RecordingActions);
+    } catch (const RunError& error) {
+        return error.code;
+    }
+    return std::nullopt;
+}
+
 struct ScanCase {
     const char* name;
     std::string log;
@@ -68,13 +80,7 @@ TEST_P(ScanLog, TakesItsActionsInOrder) {
     prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
     shared::RunContext context;
     context.patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
-    actions.clear();
-    std::optional<ErrorCode> failure;
-    try {
-        scanLog(context, RecordingActions);
-    } catch (const RunError& error) {
-        failure = error.code;
-    }
+    const std::optional<ErrorCode> failure = scanRecordingActions(context);
     EXPECT_EQ(actions, c.actions);
     EXPECT_EQ(failure, c.failure);
 }
@@ -180,13 +186,7 @@ TEST_P(ScanWindow, StartsInTheCurrentRunOfEntries) {
     shared::RunContext context;
     context.stamp = takeSessionStamp();
     context.patterns = buildSearchPatterns(context.stamp);
-    actions.clear();
-    std::optional<ErrorCode> failure;
-    try {
-        scanLog(context, RecordingActions);
-    } catch (const RunError& error) {
-        failure = error.code;
-    }
+    const std::optional<ErrorCode> failure = scanRecordingActions(context);
     EXPECT_EQ(actions, c.actions);
     EXPECT_EQ(failure, c.failure);
 }
