@@ -71,6 +71,21 @@ long readFile(int handle, char* buffer, std::size_t count) {
     return retried([&] { return ::read(handle, buffer, count); });
 }
 
+long readFileAt(int handle, char* buffer, std::size_t count, std::uint64_t offsetBytes) {
+    if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
+        return -EINVAL;
+    }
+    for (;;) {
+        const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(offsetBytes));
+        if (got >= 0) {
+            return static_cast<long>(got);
+        }
+        if (errno != EINTR) {
+            return failure();
+        }
+    }
+}
+
 long writeFile(int handle, const char* bytes, std::size_t count) {
     return retried([&] { return ::write(handle, bytes, count); });
 }
@@ -202,8 +217,8 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,   readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,    closeFile,
-    fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
+    openFile,  readFile,   readFileAt, writeFile,   writeFileAt, seekFile,      truncateFile,
+    closeFile, fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
 
 HostFiles callsInForce = PosixCalls;
 

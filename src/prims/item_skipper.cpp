@@ -526,6 +526,30 @@ bool isSkippableNeedle(std::string_view needle) {
     });
 }
 
+bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> needles) {
+    const ByteRoles roles(needles);
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+        // Its end, wherever it comes, would make it too long.
+        if (pos > LongestItemBytes) {
+            return false;
+        }
+        switch (roles[bytes[pos]]) {
+            case ByteRole::Plain:
+                continue;
+            case ByteRole::Stop:
+                return false;
+            case ByteRole::Separator:
+                return bytes[pos] == LineEndFirst && pos + 1 == bytes.size();
+            case ByteRole::NeedleStart:
+                if (needleAt(bytes, pos, needles)) {
+                    return false;
+                }
+                continue;
+        }
+    }
+    return true;
+}
+
 ByteScan widestByteScan() {
 #if defined(REPOLL_HAVE_AVX2_SCAN)
     if (machineHasAvx2()) {

@@ -42,6 +42,12 @@ ByteScan widestByteScan();
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
                                ByteScan scan = widestByteScan());
 
+// For the bytes where skippableItemBytes stopped: true when their first item
+// does not end within them (or ends at a CR that is their last byte) and
+// nothing in it so far keeps it from qualifying, so that with the bytes after
+// them it may yet be skipped.
+bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> needles);
+
 // The scan that the Input channels use: the widest unless a test picks another.
 ByteScan channelByteScan();
 void chooseChannelByteScan(ByteScan scan);

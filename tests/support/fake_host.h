@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ struct FakeEntry {
     int listErrno = 0;
     // Seconds since 1970; a file added or made is made now.
     std::int64_t modifiedSeconds = 0;
+};
+
+// Another program changes a file while it is read: once so many positional
+// reads have been made, the file is cut to `cutToBytes`, when set, and then
+// gains `grownBy` at its end.
+struct ChangeWhileRead {
+    std::string path;
+    int afterReadsAt = 0;
+    std::optional<std::uint64_t> cutToBytes;
+    std::string grownBy;
 };
 
 struct FakeHost {
@@ -56,6 +67,12 @@ struct FakeHost {
     // So many tries find the lock held by another program.
     int lockHeldForTries = 0;
     std::uint64_t bytesRead = 0;
+    // Positional reads, which may come from several threads at once: each is
+    // refused with readAtErrno when set, they are counted, and what they gave.
+    int readAtErrno = 0;
+    int readsAt = 0;
+    std::uint64_t bytesReadAt = 0;
+    std::optional<ChangeWhileRead> changeWhileRead;
     int openHandles = 0;
 
     // Parents are made as needed.
