@@ -547,7 +547,7 @@ bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::strin
                 continue;
         }
     }
-    return true;
+    return bytes.size() <= LongestItemBytes;
 }
 
 ByteScan widestByteScan() {

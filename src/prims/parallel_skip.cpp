@@ -17,8 +17,8 @@ namespace {
 
 using namespace item_bytes;
 
-// A piece is read on this far past its end at first: the item that its end
-// cuts mostly ends within these bytes.
+// A piece is read on past its end by as much again, up to this far, at
+// first: the item that its end cuts mostly ends within these bytes.
 constexpr std::size_t FirstReachBytes = 4096;
 // Past a piece's end the longest item that qualifies may reach, with its
 // separator and the LF after a CR.
@@ -49,7 +49,8 @@ struct PieceOutcome {
 };
 
 // The byte before a piece is read with it: the first item that begins in it
-// begins after the first byte that ends an item, and after the LF of a CR LF.
+// begins after the first byte that ends an item. Between a CR and its LF the
+// scan takes the LF for an empty item, which it always skips.
 std::optional<std::size_t> firstItemStart(std::string_view bytes, std::size_t pieceEnd) {
     const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(pieceEnd) - 1;
     const auto separator =
@@ -57,8 +58,7 @@ std::optional<std::size_t> firstItemStart(std::string_view bytes, std::size_t pi
     if (separator == end) {
         return std::nullopt;
     }
-    const auto after = static_cast<std::size_t>(separator - bytes.begin()) + 1;
-    return *separator == LineEndFirst && bytes[after] == LineEndSecond ? after + 1 : after;
+    return static_cast<std::size_t>(separator - bytes.begin()) + 1;
 }
 
 // What the scan of a stretch looks for.
@@ -131,7 +131,7 @@ class Stretch {
         const std::uint64_t from = piece == 0 ? pieceStart : pieceStart - 1;
         const auto span = static_cast<std::size_t>(
             std::min<std::uint64_t>(pieceStart + scan.pieceBytes, scan.endBytes) - from);
-        const std::size_t wanted = span + FirstReachBytes;
+        const std::size_t wanted = span + std::min(scan.pieceBytes, FirstReachBytes);
         const std::size_t got = platform::peekDosFileAt(scan.file, from, buffer, wanted);
         if (got < span) {
             return {PieceEnd::Short, std::nullopt};

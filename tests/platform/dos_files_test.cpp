@@ -302,6 +302,73 @@ TEST(DosFiles, WritesAndTheirFailures) {
     EXPECT_EQ(scope.host.openHandles, 0);
 }
 
+// ---- Looking ahead in a file ----
+
+struct PeekCase {
+    std::uint64_t offset;
+    std::size_t count;
+    std::string_view bytes;
+};
+
+// Offsets inside, at and beyond the end of "0123456789".
+constexpr PeekCase PeekCases[] = {
+    {0, 4, "0123"}, {3, 4, "3456"}, {8, 4, "89"}, {10, 4, ""}, {25, 4, ""}, {0, 0, ""},
+};
+
+// A look at any offset, then the file read on from where it stood.
+void expectPeeks(const DosFile& file) {
+    for (const PeekCase& c : PeekCases) {
+        char bytes[16] = {};
+        EXPECT_EQ(std::string(bytes, peekDosFileAt(file, c.offset, bytes, c.count)), c.bytes)
+            << "at " << c.offset;
+    }
+    char bytes[16];
+    EXPECT_EQ(std::string(bytes, readDosFile(file, bytes, 3)), "012") << "the position is kept";
+    EXPECT_EQ(peekDosFileSizeBytes(file), 10u);
+}
+
+TEST(DosFiles, ALookAheadReadsAtAnyOffsetAndLeavesThePosition) {
+    {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/scan.log", "0123456789");
+        // Host reads of three bytes at most: the look gathers its bytes.
+        scope.host.maxReadBytes = 3;
+        DosFile file = openDosFile("C:\\SCAN.LOG", "scan.log", In);
+        expectPeeks(file);
+        closeDosFile(file);
+    }
+    ScratchDir dir;
+    dir.write("scan.log", "0123456789");
+    RealDriveScope scope(dir);
+    DosFile file = openDosFile("C:\\SCAN.LOG", "scan.log", In);
+    expectPeeks(file);
+    dir.write("scan.log", "0123");
+    char bytes[16];
+    EXPECT_EQ(std::string(bytes, peekDosFileAt(file, 2, bytes, 8)), "23") << "cut meanwhile";
+    EXPECT_EQ(peekDosFileSizeBytes(file), 4u);
+    closeDosFile(file);
+}
+
+// A look that the host refuses reads as nothing and raises nothing; the
+// file's own reads still meet the failure.
+TEST(DosFiles, ALookAheadThatTheHostRefusesReadsAsNothing) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/scan.log", "0123456789");
+    DosFile file = openDosFile("C:\\SCAN.LOG", "scan.log", In);
+    char bytes[16];
+    scope.host.readAtErrno = EIO;
+    EXPECT_EQ(peekDosFileAt(file, 0, bytes, 4), 0u);
+    scope.host.readAtErrno = 0;
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(peekDosFileAt(file, 0, bytes, 4), 0u);
+    EXPECT_EQ(raisedCode([&] { readDosFile(file, bytes, 4); }), 75);
+    closeDosFile(file);
+    DosFile null = openDosFile("C:\\NUL", "NUL", In);
+    EXPECT_EQ(peekDosFileAt(null, 0, bytes, 4), 0u);
+    EXPECT_EQ(peekDosFileSizeBytes(null), 0u);
+    closeDosFile(null);
+}
+
 // ---- The same on a real directory ----
 
 struct RealStation {

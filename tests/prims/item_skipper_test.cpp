@@ -127,6 +127,47 @@ TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
     }
 }
 
+// Where a skip stopped: whether the item there may still be skipped once the
+// bytes after these are known.
+TEST(ItemSkipper, AnItemCutByTheEndOfTheBytesMayQualifyLater) {
+    const std::string longest(32767, 'y');
+    const struct {
+        std::string bytes;
+        Needles needles;
+        bool mayQualify;
+    } cases[] = {
+        {"", Patterns, true},
+        {"abc", Patterns, true},
+        {"  + 04 Mar 09:12:01 [12] NDL 115200", Patterns, true},
+        // A CR last may be followed by its LF; any other end has come.
+        {"abc\r", Patterns, true},
+        {"\r", Patterns, true},
+        {"abc\r\n", Patterns, false},
+        {"abc\n", Patterns, false},
+        {"abc,def", Patterns, false},
+        {"abc\rd", Patterns, false},
+        // Bytes that make it the reader's, and a needle whole within it.
+        {"ab\"c", Patterns, false},
+        {"ab\0c"s, Patterns, false},
+        {"ab\x1a", Patterns, false},
+        {"x ? 05 Mar 14:06:12", Patterns, false},
+        {"Error receiving X", Triggers, false},
+        // Not yet whole: the bytes after it may make it a needle or not.
+        {"x ? 05 Mar 14:0", Patterns, true},
+        {"Carrier los", Triggers, true},
+        // The longest text the reader can hold; a longer item never qualifies.
+        {longest, Patterns, true},
+        {longest + "\r", Patterns, true},
+        {longest + "y", Patterns, false},
+        {longest + "y\r", Patterns, false},
+        {longest + "yyy", Patterns, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(firstItemMayQualifyLater(c.bytes, c.needles), c.mayQualify)
+            << "[" << c.bytes.substr(0, 40) << "], " << c.bytes.size() << " bytes";
+    }
+}
+
 TEST(ItemSkipper, NeedlesThatTheRawBytesCanDecide) {
     const std::pair<std::string_view, bool> cases[] = {
         {"", false},

@@ -161,8 +161,8 @@ long fakeReadAt(int handle, char* buffer, std::size_t count, std::uint64_t offse
     if (open == nullptr || open->access == HostAccess::Write) {
         return -EBADF;
     }
-    if (theHost.readAtErrno != 0) {
-        return -theHost.readAtErrno;
+    if (const int refused = theHost.readAtErrno != 0 ? theHost.readAtErrno : theHost.readErrno) {
+        return -refused;
     }
     const auto found = theHost.entries.find(open->path);
     if (found == theHost.entries.end() || found->second.directory) {
@@ -175,7 +175,10 @@ long fakeReadAt(int handle, char* buffer, std::size_t count, std::uint64_t offse
     const std::uint64_t left = offsetBytes < size ? size - offsetBytes : 0;
     const std::size_t given =
         static_cast<std::size_t>(std::min<std::uint64_t>({count, theHost.maxReadBytes, left}));
-    for (std::size_t i = 0; i < given; ++i) {
+    if (entry.repeatedToBytes == 0) {
+        std::memcpy(buffer, entry.content.data() + offsetBytes, given);
+    }
+    for (std::size_t i = 0; entry.repeatedToBytes != 0 && i < given; ++i) {
         buffer[i] = entry.content[(offsetBytes + i) % entry.content.size()];
     }
     theHost.bytesReadAt += given;

@@ -67,8 +67,9 @@ struct FakeHost {
     // So many tries find the lock held by another program.
     int lockHeldForTries = 0;
     std::uint64_t bytesRead = 0;
-    // Positional reads, which may come from several threads at once: each is
-    // refused with readAtErrno when set, they are counted, and what they gave.
+    // Positional reads, which may come from several threads at once: refused
+    // with readErrno, or readAtErrno for them alone; counted, and the bytes
+    // they gave.
     int readAtErrno = 0;
     int readsAt = 0;
     std::uint64_t bytesReadAt = 0;
