@@ -12,7 +12,8 @@
 // the stretch's skip ends where the scan of the whole file in memory ends.
 //
 // Input: one byte of settings, two needles (each a length byte, 0 to 15 in
-// its low four bits, and its bytes), then the file. The settings' low five
+// its low four bits, and its bytes; the second an excused text when its
+// length byte's top bit is set), then the file. The settings' low five
 // bits give the size of each host read (1 to 31 bytes, or 0 for reads as
 // large as asked); the top three bits all set repeat the file up to 33000
 // bytes, past the longest item, and read it in pieces 211 times as large.
@@ -180,21 +181,70 @@ Reading readThroughChannel(const std::string& file) {
     return reading;
 }
 
-// The needles a skip may pass over items without: not empty, none of the
-// bytes that end, drop or quote, no blank or tab at either end.
+// What a skip looks for: the needles, and the texts at whose places an
+// occurrence of a needle does not count.
+struct SkipTexts {
+    std::vector<std::string> needles;
+    std::vector<std::string> excused;
+
+    std::vector<std::string_view> needleViews() const { return {needles.begin(), needles.end()}; }
+    std::vector<std::string_view> excusedViews() const { return {excused.begin(), excused.end()}; }
+};
+
+// The texts a skip may be excused by: not empty, none of the bytes that end,
+// drop or quote.
+NOT_COVERED bool plainSkippableExcuse(std::string_view text) {
+    return !text.empty() &&
+           text.find_first_of(std::string_view(",\r\n\0\"\x1A", 6)) == std::string_view::npos;
+}
+
+// The needles a skip may pass over items without: as those, and no blank or
+// tab at either end.
 NOT_COVERED bool plainSkippableNeedle(std::string_view needle) {
-    if (needle.empty() || needle.front() == ' ' || needle.front() == '\t' || needle.back() == ' ' ||
-        needle.back() == '\t') {
-        return false;
+    return plainSkippableExcuse(needle) && needle.front() != ' ' && needle.front() != '\t' &&
+           needle.back() != ' ' && needle.back() != '\t';
+}
+
+// A needle stands in the item's bytes at a place where no excused text does.
+NOT_COVERED bool holdsCountedNeedle(std::string_view item, const SkipTexts& texts) {
+    for (const std::string& needle : texts.needles) {
+        for (std::size_t at = item.find(needle); at != std::string_view::npos;
+             at = item.find(needle, at + 1)) {
+            const std::string_view rest = item.substr(at);
+            if (std::none_of(texts.excused.begin(), texts.excused.end(),
+                             [&](const std::string& text) { return rest.starts_with(text); })) {
+                return true;
+            }
+        }
     }
-    return needle.find_first_of(std::string_view(",\r\n\0\"\x1A", 6)) == std::string_view::npos;
+    return false;
+}
+
+// The same in an item's text, which lost the spaces at its end: an excused
+// text may run on into them.
+NOT_COVERED bool textHoldsCountedNeedle(std::string_view text, const SkipTexts& texts) {
+    for (const std::string& needle : texts.needles) {
+        for (std::size_t at = text.find(needle); at != std::string_view::npos;
+             at = text.find(needle, at + 1)) {
+            const std::string_view rest = text.substr(at);
+            const auto excuses = [&](std::string_view excuse) {
+                return rest.starts_with(excuse) ||
+                       (excuse.starts_with(rest) &&
+                        excuse.substr(rest.size()).find_first_not_of(' ') == std::string::npos);
+            };
+            if (std::none_of(texts.excused.begin(), texts.excused.end(), excuses)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Whole items from the start of the bytes, each ended inside them (at a
 // comma, an LF, or a CR that is not the last byte, with the LF after it), of
-// at most 32767 bytes, without a quote, NUL or Ctrl-Z, and holding no needle.
-NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes,
-                                            const std::vector<std::string>& needles) {
+// at most 32767 bytes, without a quote, NUL or Ctrl-Z, and holding no needle
+// but where an excused text stands.
+NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes, const SkipTexts& texts) {
     std::size_t pos = 0;
     for (;;) {
         std::size_t end = pos;
@@ -210,11 +260,8 @@ NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes,
             end - pos > LongestItemBytes) {
             return pos;
         }
-        const std::string_view item = bytes.substr(pos, end - pos);
-        for (const std::string& needle : needles) {
-            if (item.find(needle) != std::string_view::npos) {
-                return pos;
-            }
+        if (holdsCountedNeedle(bytes.substr(pos, end - pos), texts)) {
+            return pos;
         }
         pos = end + 1;
         if (bytes[end] == '\r' && bytes[pos] == '\n') {
@@ -252,17 +299,18 @@ prims::ParallelSkip parallelSkipOf(const std::optional<Split>& split) {
 }
 
 // A reader that asks the channel to skip before every read.
-Reading readSkipping(const std::string& file, const std::vector<std::string>& needles,
-                     prims::ByteScan scan, const std::optional<Split>& split = std::nullopt) {
+Reading readSkipping(const std::string& file, const SkipTexts& texts, prims::ByteScan scan,
+                     const std::optional<Split>& split = std::nullopt) {
     memoryHost.files = {{"ITEMS.TXT", file}};
     prims::chooseChannelByteScan(scan);
     prims::chooseChannelParallelSkip(parallelSkipOf(split));
-    const std::vector<std::string_view> views(needles.begin(), needles.end());
+    const std::vector<std::string_view> needles = texts.needleViews();
+    const std::vector<std::string_view> excused = texts.excusedViews();
     Reading reading;
     try {
         prims::openChannel("C:\\ITEMS.TXT", prims::ScannedLogChannel, prims::OpenMode::Input);
         while (!prims::atEnd(prims::ScannedLogChannel)) {
-            prims::skipItemsWithout(prims::ScannedLogChannel, views);
+            prims::skipItemsWithout(prims::ScannedLogChannel, needles, excused);
             if (prims::atEnd(prims::ScannedLogChannel)) {
                 break;
             }
@@ -285,27 +333,31 @@ std::string describe(const Reading& reading) {
     return text;
 }
 
-std::string describeNeedles(const std::vector<std::string>& needles) {
+std::string describeTexts(const SkipTexts& texts) {
     std::string text = "needles";
-    for (const std::string& needle : needles) {
+    for (const std::string& needle : texts.needles) {
         text += " [" + shown(needle) + "]";
+    }
+    for (const std::string& excuse : texts.excused) {
+        text += " excused [" + shown(excuse) + "]";
     }
     return text;
 }
 
 // The stretch's skip from the file's start, called again from where it
 // ended until it ends where it began, against the scan of the whole file.
-void checkStretchSkip(const std::string& file, const std::vector<std::string>& needles,
-                      const Split& split) {
+void checkStretchSkip(const std::string& file, const SkipTexts& texts, const Split& split) {
     memoryHost.files = {{"ITEMS.TXT", file}};
-    const std::vector<std::string_view> views(needles.begin(), needles.end());
+    const std::vector<std::string_view> needles = texts.needleViews();
+    const std::vector<std::string_view> excused = texts.excusedViews();
     platform::DosFile opened =
         platform::openDosFile("C:\\ITEMS.TXT", "ITEMS.TXT", platform::OpenMode::Input);
-    const std::size_t expected = plainSkippableBytes(file, needles);
+    const std::size_t expected = plainSkippableBytes(file, texts);
     std::uint64_t from = 0;
     for (;;) {
-        const std::uint64_t end = prims::skippableStretchEnd(
-            opened, from, file.size(), views, prims::widestByteScan(), parallelSkipOf(split));
+        const std::uint64_t end =
+            prims::skippableStretchEnd(opened, from, file.size(), needles, prims::widestByteScan(),
+                                       parallelSkipOf(split), excused);
         check(end >= from && end <= expected, [&] {
             return "the stretch's skip from " + std::to_string(from) + " ended at " +
                    std::to_string(end) + ", past " + std::to_string(expected);
@@ -319,17 +371,17 @@ void checkStretchSkip(const std::string& file, const std::vector<std::string>& n
     check(from == expected, [&] {
         return "the stretch's skip in pieces of " + std::to_string(split.pieceBytes) + " on " +
                std::to_string(split.threads) + " threads ended at " + std::to_string(from) +
-               ", not " + std::to_string(expected) + ", with " + describeNeedles(needles);
+               ", not " + std::to_string(expected) + ", with " + describeTexts(texts);
     });
 }
 
 // What the skipping reader got is the plain reading without some items,
-// each of which holds no needle; nothing else differs.
-void checkSkippedOnly(const Reading& skipping, const Reading& plain,
-                      const std::vector<std::string>& needles, bool skippable,
-                      std::string_view reader) {
+// each of which holds no needle but where an excused text stands; nothing
+// else differs.
+void checkSkippedOnly(const Reading& skipping, const Reading& plain, const SkipTexts& texts,
+                      bool skippable, std::string_view reader) {
     const auto account = [&] {
-        return "with " + describeNeedles(needles) + ", the " + std::string(reader) + " read\n" +
+        return "with " + describeTexts(texts) + ", the " + std::string(reader) + " read\n" +
                describe(skipping) + "\nwhere the rules read\n" + describe(plain);
     };
     check(skipping.failure == plain.failure, account);
@@ -340,36 +392,48 @@ void checkSkippedOnly(const Reading& skipping, const Reading& plain,
             continue;
         }
         check(skippable, account);
-        for (const std::string& needle : needles) {
-            check(item.find(needle) == std::string::npos, account);
-        }
+        check(!textHoldsCountedNeedle(item, texts), account);
     }
     check(next == skipping.items.size(), account);
 }
 
-void checkSkipping(const std::string& file, const std::vector<std::string>& needles,
-                   const Reading& plain, const std::optional<Split>& split) {
+// Whether the skip takes these texts at all, by the rules and by the skip.
+bool skippableTexts(const SkipTexts& texts) {
     bool skippable = true;
-    for (const std::string& needle : needles) {
+    for (const std::string& needle : texts.needles) {
         const bool got = prims::isSkippableNeedle(needle);
         check(got == plainSkippableNeedle(needle), [&] {
             return "isSkippableNeedle([" + shown(needle) + "]) gave " + (got ? "true" : "false");
         });
         skippable = skippable && got;
     }
-    const std::vector<std::string_view> views(needles.begin(), needles.end());
+    for (const std::string& excuse : texts.excused) {
+        const bool got = prims::isSkippableExcuse(excuse);
+        check(got == plainSkippableExcuse(excuse), [&] {
+            return "isSkippableExcuse([" + shown(excuse) + "]) gave " + (got ? "true" : "false");
+        });
+        skippable = skippable && got;
+    }
+    return skippable;
+}
+
+void checkSkipping(const std::string& file, const SkipTexts& texts, const Reading& plain,
+                   const std::optional<Split>& split) {
+    const bool skippable = skippableTexts(texts);
+    const std::vector<std::string_view> needles = texts.needleViews();
+    const std::vector<std::string_view> excused = texts.excusedViews();
     std::optional<Reading> first;
     for (const prims::ByteScan scan : prims::EveryByteScan) {
         if (skippable) {
-            const std::size_t got = prims::skippableItemBytes(file, views, scan);
-            const std::size_t expected = plainSkippableBytes(file, needles);
+            const std::size_t got = prims::skippableItemBytes(file, needles, scan, excused);
+            const std::size_t expected = plainSkippableBytes(file, texts);
             check(got == expected, [&] {
                 return "scan " + std::to_string(static_cast<int>(scan)) + " would skip " +
                        std::to_string(got) + " bytes, not " + std::to_string(expected) + ", with " +
-                       describeNeedles(needles);
+                       describeTexts(texts);
             });
         }
-        const Reading skipping = readSkipping(file, needles, scan);
+        const Reading skipping = readSkipping(file, texts, scan);
         if (first) {
             check(skipping == *first, [&] {
                 return "scan " + std::to_string(static_cast<int>(scan)) + " read\n" +
@@ -379,12 +443,12 @@ void checkSkipping(const std::string& file, const std::vector<std::string>& need
             first = skipping;
         }
     }
-    checkSkippedOnly(*first, plain, needles, skippable, "skipping reader");
+    checkSkippedOnly(*first, plain, texts, skippable, "skipping reader");
     if (split) {
-        const Reading inParallel = readSkipping(file, needles, prims::widestByteScan(), split);
-        checkSkippedOnly(inParallel, plain, needles, skippable, "parallel skipping reader");
+        const Reading inParallel = readSkipping(file, texts, prims::widestByteScan(), split);
+        checkSkippedOnly(inParallel, plain, texts, skippable, "parallel skipping reader");
         if (skippable) {
-            checkStretchSkip(file, needles, *split);
+            checkStretchSkip(file, texts, *split);
         }
     }
     prims::chooseChannelByteScan(prims::widestByteScan());
@@ -409,14 +473,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Seldom, as a long file costs as much as a hundred short ones.
     const bool repeated = (settings & 0xE0) == 0xE0;
     std::size_t pos = 1;
-    std::vector<std::string> needles;
+    SkipTexts texts;
     const std::optional<Split> split = splitOf(pos < size ? data[pos] >> 4 : 0);
     for (int i = 0; i < 2 && pos < size; ++i) {
         const std::size_t wanted = data[pos] % 16;
+        // The second text, with the top bit of its length byte, is excused.
+        const bool excuse = i == 1 && (data[pos] & 0x80) != 0;
         ++pos;
         const std::size_t length = std::min(wanted, size - pos);
         if (length > 0) {
-            needles.emplace_back(reinterpret_cast<const char*>(data + pos), length);
+            (excuse ? texts.excused : texts.needles)
+                .emplace_back(reinterpret_cast<const char*>(data + pos), length);
         }
         pos += length;
     }
@@ -437,6 +504,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the channel read\n" + describe(got) + "\nwhere the rules read\n" +
              describe(expected));
     }
-    checkSkipping(file, needles, expected, split);
+    checkSkipping(file, texts, expected, split);
     return 0;
 }

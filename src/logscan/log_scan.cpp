@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, ErrorReceivingText};
 
-// After a start, an item matters when it may hold a date stamp, which begins
-// with "?", or when it holds a trigger text.
+// After a start, an item matters when it may hold a date stamp of another
+// date, which begins with "?", or when it holds a trigger text. A "?" that
+// begins the date stamp of one of the patterns' dates is no such stamp.
 constexpr std::array<std::string_view, 3> HeldStartNeedles = {"?", CarrierLostText,
                                                               ErrorReceivingText};
 
@@ -47,6 +48,7 @@ struct Window {
     bool holdsOtherDate(std::string_view item) const {
         return holdsOtherDateStamp(item, currentDate, previousDate);
     }
+    std::array<std::string_view, 2> dates() const { return {currentDate, previousDate}; }
 };
 
 // An item holding a pattern, and what the scan has met after it. It is the
@@ -192,10 +194,12 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
     const Window window(context.patterns);
     std::optional<HeldStart> held = findCandidate(window);
     while (held && !prims::atEnd(ScannedLogChannel)) {
-        // A skipped item holds no "?", so neither a date stamp nor a
-        // pattern, and no trigger text: for the start and for the examining
-        // it is only an item.
-        if (prims::skipItemsWithout(ScannedLogChannel, HeldStartNeedles)) {
+        // A skipped item holds no trigger text, and no "?" but at the date
+        // stamps of the patterns' dates, so no date stamp of another date
+        // (its text is its bytes without the blanks at its ends, which can
+        // only cut a stamp short): for the start and for the examining it is
+        // only an item.
+        if (prims::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, window.dates())) {
             keepItem(*held, Text());
             continue;
         }

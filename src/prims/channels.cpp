@@ -246,13 +246,13 @@ void makeRoom(const Text& text, std::size_t moreBytes) {
 // the parallel skip scans the stretch from it, and the channel goes on where
 // that stopped. False when it moved nothing.
 bool skipStretchAhead(TextChannel& channel, std::span<const std::string_view> needles,
-                      std::uint64_t runBytes) {
+                      std::span<const std::string_view> excused, std::uint64_t runBytes) {
     InputBlock& input = channel.input;
     const ParallelSkip settings = channelParallelSkip();
     if (runBytes < settings.leastRunBytes || input.dataEndsInBlock || !channel.file.regular ||
         channel.file.nullDevice ||
-        !firstItemMayQualifyLater({input.bytes.get() + input.pos, input.fill - input.pos},
-                                  needles)) {
+        !firstItemMayQualifyLater({input.bytes.get() + input.pos, input.fill - input.pos}, needles,
+                                  excused)) {
         return false;
     }
     const std::uint64_t from = input.blockStartBytes + input.pos;
@@ -260,8 +260,8 @@ bool skipStretchAhead(TextChannel& channel, std::span<const std::string_view> ne
     if (sizeBytes < from || sizeBytes - from < settings.leastStretchBytes) {
         return false;
     }
-    const std::uint64_t end =
-        skippableStretchEnd(channel.file, from, sizeBytes, needles, channelByteScan(), settings);
+    const std::uint64_t end = skippableStretchEnd(channel.file, from, sizeBytes, needles,
+                                                  channelByteScan(), settings, excused);
     if (end <= from) {
         return false;
     }
@@ -632,9 +632,11 @@ Text readItem(ChannelNumber number) {
     return readUnquotedItem(channel);
 }
 
-bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles) {
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
+                      std::span<const std::string_view> excused) {
     TextChannel& channel = inputChannel(number);
-    if (!std::all_of(needles.begin(), needles.end(), isSkippableNeedle)) {
+    if (!std::all_of(needles.begin(), needles.end(), isSkippableNeedle) ||
+        !std::all_of(excused.begin(), excused.end(), isSkippableExcuse)) {
         return false;
     }
     InputBlock& input = channel.input;
@@ -647,14 +649,15 @@ bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> ne
     // parallel skip looks at first.
     while (input.pos < input.fill || refill(channel)) {
         const std::string_view buffered(input.bytes.get() + input.pos, input.fill - input.pos);
-        const std::size_t skippedBytes = skippableItemBytes(buffered, needles, channelByteScan());
+        const std::size_t skippedBytes =
+            skippableItemBytes(buffered, needles, channelByteScan(), excused);
         input.pos += skippedBytes;
         skipped = skipped || skippedBytes > 0;
         if (input.pos == input.fill) {
             continue;
         }
         const std::uint64_t runBytes = input.blockStartBytes + input.pos - startBytes;
-        if (!skipStretchAhead(channel, needles, runBytes)) {
+        if (!skipStretchAhead(channel, needles, excused, runBytes)) {
             break;
         }
         skipped = true;

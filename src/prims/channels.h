@@ -41,15 +41,20 @@ bool atEnd(ChannelNumber number);
 Text readItem(ChannelNumber number);
 
 // Consumes, from where the next readItem would begin, whole items that hold
-// none of the needles and that readItem would read without raising and
-// without dropping or unquoting any byte; reads the file on as needed, never
-// beyond what readItem would. Stops before the first item that is not such an
-// item, or that is not yet wholly buffered, and leaves the channel exactly as
-// readItem would have after the items it consumed. Skips nothing when a
-// needle fails isSkippableNeedle (prims/item_skipper.h). True when it
-// consumed at least one item. A reader that only asks whether an item holds a
-// needle may call this before each readItem.
-bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles);
+// none of the needles (but where an excused text stands at a needle's place)
+// and that readItem would read without raising and without dropping or
+// unquoting any byte. Stops before the first item that is not such an item,
+// or that is not yet wholly buffered, and leaves the channel exactly as
+// readItem would have after the items it consumed. Its own reads go no
+// farther than readItem's would; on a regular file, where a long stretch
+// follows the block, a few threads look at the stretch first with positional
+// reads (prims/parallel_skip.h), and the channel goes on reading where they
+// stopped. Skips nothing when a needle fails isSkippableNeedle or an excused
+// text isSkippableExcuse (prims/item_skipper.h). True when it consumed at
+// least one item. A reader that only asks whether an item holds a needle may
+// call this before each readItem.
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
+                      std::span<const std::string_view> excused = {});
 
 // Input: how many bytes of the file the items read or skipped so far took up:
 // where a reader stands, and a place it may come back to.

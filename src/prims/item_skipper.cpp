@@ -23,10 +23,21 @@ using namespace item_bytes;
 
 constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(MaxTextBytes);
 
-bool needleAt(std::string_view bytes, std::size_t pos, std::span<const std::string_view> needles) {
+// The needles, and the texts at whose place an occurrence of a needle does
+// not count.
+struct NeedleSet {
+    std::span<const std::string_view> texts;
+    std::span<const std::string_view> excused;
+};
+
+bool startsWithAny(std::string_view bytes, std::span<const std::string_view> texts) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](std::string_view text) { return bytes.starts_with(text); });
+}
+
+bool needleAt(std::string_view bytes, std::size_t pos, const NeedleSet& needles) {
     const std::string_view rest = bytes.substr(pos);
-    return std::any_of(needles.begin(), needles.end(),
-                       [&](std::string_view needle) { return rest.starts_with(needle); });
+    return startsWithAny(rest, needles.texts) && !startsWithAny(rest, needles.excused);
 }
 
 // The bytes that end an item, and those that make an item the exact reader's
@@ -47,14 +58,14 @@ enum class ByteRole : std::uint8_t { Plain, Stop, Separator, NeedleStart };
 struct ByteRoles {
     std::array<ByteRole, 256> of{};
 
-    explicit ByteRoles(std::span<const std::string_view> needles) {
+    explicit ByteRoles(const NeedleSet& needles) {
         for (const char byte : StopBytes) {
             set(byte, ByteRole::Stop);
         }
         for (const char byte : SeparatorBytes) {
             set(byte, ByteRole::Separator);
         }
-        for (const std::string_view needle : needles) {
+        for (const std::string_view needle : needles.texts) {
             set(needle.front(), ByteRole::NeedleStart);
         }
     }
@@ -95,8 +106,8 @@ bool endItemAt(std::string_view bytes, std::size_t pos, Walk& walk) {
 }
 
 // Byte by byte from `from` to `to`, `walk` standing at `from`.
-void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
-               std::span<const std::string_view> needles, const ByteRoles& roles, Walk& walk) {
+void walkBytes(std::string_view bytes, std::size_t from, std::size_t to, const NeedleSet& needles,
+               const ByteRoles& roles, Walk& walk) {
     for (std::size_t pos = from; pos < to; ++pos) {
         switch (roles[bytes[pos]]) {
             case ByteRole::Plain:
@@ -119,8 +130,7 @@ void walkBytes(std::string_view bytes, std::size_t from, std::size_t to,
     }
 }
 
-std::size_t scalarSkippableBytes(std::string_view bytes,
-                                 std::span<const std::string_view> needles) {
+std::size_t scalarSkippableBytes(std::string_view bytes, const NeedleSet& needles) {
     Walk walk;
     walkBytes(bytes, 0, bytes.size(), needles, ByteRoles(needles), walk);
     return walk.itemStart;
@@ -152,7 +162,7 @@ std::size_t lowestBit(std::uint64_t mask) {
 // any decides.
 class ChunkWalk {
   public:
-    ChunkWalk(std::string_view bytes, std::span<const std::string_view> needles)
+    ChunkWalk(std::string_view bytes, const NeedleSet& needles)
         : bytes_(bytes), needles_(needles) {}
 
     // False when the walk stops in this chunk; then itemStart() is the answer.
@@ -215,7 +225,7 @@ class ChunkWalk {
     }
 
     std::string_view bytes_;
-    std::span<const std::string_view> needles_;
+    const NeedleSet& needles_;
     std::size_t itemStart_ = 0;
     std::size_t itemStartAtLeast_ = 0;
     std::size_t lastSeparatorChunk_ = 0;
@@ -228,9 +238,9 @@ bool isShorter(std::string_view a, std::string_view b) {
 
 // How far the chunks may go: each needs the bytes where the needles' marks
 // would stand and the byte after a CR inside the stretch.
-std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> needles) {
+std::size_t chunksEnd(std::string_view bytes, const NeedleSet& needles) {
     const std::size_t longestNeedle =
-        std::max_element(needles.begin(), needles.end(), isShorter)->size();
+        std::max_element(needles.texts.begin(), needles.texts.end(), isShorter)->size();
     const std::size_t beyondBytes = std::max<std::size_t>(longestNeedle, 2) - 1;
     if (bytes.size() < ChunkBytes + beyondBytes) {
         return 0;
@@ -240,7 +250,7 @@ std::size_t chunksEnd(std::string_view bytes, std::span<const std::string_view> 
 
 // The bytes after the last whole chunk go one by one.
 template <typename ChunkScanner>
-std::size_t skipByChunks(std::string_view bytes, std::span<const std::string_view> needles,
+std::size_t skipByChunks(std::string_view bytes, const NeedleSet& needles,
                          const ChunkScanner& scanChunk) {
     ChunkWalk chunks(bytes, needles);
     const std::size_t end = chunksEnd(bytes, needles);
@@ -298,8 +308,7 @@ std::array<char, Count> filterBytes(std::string_view bytes) {
     return filled;
 }
 
-using SkipFunction = std::size_t (*)(std::string_view bytes,
-                                     std::span<const std::string_view> needles,
+using SkipFunction = std::size_t (*)(std::string_view bytes, const NeedleSet& needles,
                                      const NeedleFilter& filter);
 
 // The skips of one scan for every count of first bytes and of marks.
@@ -373,7 +382,7 @@ struct Sse2Scanner {
 
 template <std::size_t Firsts, std::size_t Marks>
 struct Sse2Skip {
-    static std::size_t skip(std::string_view bytes, std::span<const std::string_view> needles,
+    static std::size_t skip(std::string_view bytes, const NeedleSet& needles,
                             const NeedleFilter& filter) {
         return skipByChunks(bytes, needles, Sse2Scanner<Firsts, Marks>(filter));
     }
@@ -477,9 +486,9 @@ struct Avx2Scanner {
 // Everything the walk calls is compiled into this one function for AVX2.
 template <std::size_t Firsts, std::size_t Marks>
 struct Avx2Skip {
-    REPOLL_AVX2 __attribute__((flatten)) static std::size_t skip(
-        std::string_view bytes, std::span<const std::string_view> needles,
-        const NeedleFilter& filter) {
+    REPOLL_AVX2 __attribute__((flatten)) static std::size_t skip(std::string_view bytes,
+                                                                 const NeedleSet& needles,
+                                                                 const NeedleFilter& filter) {
         return skipByChunks(bytes, needles, Avx2Scanner<Firsts, Marks>(filter));
     }
 };
@@ -493,12 +502,11 @@ bool machineHasAvx2() {
 }
 #endif
 
-std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::string_view> needles,
-                                 ByteScan scan) {
-    if (needles.empty() || needles.size() > VectorNeedles) {
+std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needles, ByteScan scan) {
+    if (needles.texts.empty() || needles.texts.size() > VectorNeedles) {
         return scalarSkippableBytes(bytes, needles);
     }
-    const NeedleFilter filter = needleFilter(needles);
+    const NeedleFilter filter = needleFilter(needles.texts);
     const std::size_t firsts = filterWidthSlot(filter.firsts.size());
     const std::size_t marks = filterWidthSlot(filter.marks.size());
 #if defined(REPOLL_HAVE_AVX2_SCAN)
@@ -515,18 +523,28 @@ std::size_t vectorSkippableBytes(std::string_view bytes, std::span<const std::st
 
 std::optional<ByteScan> chosenChannelByteScan;
 
+// The bytes to their end begin an excused text that they cut short.
+bool mayBeExcusedLater(std::string_view rest, const NeedleSet& needles) {
+    return std::any_of(needles.excused.begin(), needles.excused.end(),
+                       [&](std::string_view text) { return text.starts_with(rest); });
+}
+
 }  // namespace
 
-bool isSkippableNeedle(std::string_view needle) {
-    if (needle.empty() || isBlank(roleOf(needle.front())) || isBlank(roleOf(needle.back()))) {
-        return false;
-    }
-    return std::none_of(needle.begin(), needle.end(), [](char byte) {
+bool isSkippableExcuse(std::string_view text) {
+    return !text.empty() && std::none_of(text.begin(), text.end(), [](char byte) {
         return endsItem(roleOf(byte)) || reshapesItem(roleOf(byte));
     });
 }
 
-bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> needles) {
+bool isSkippableNeedle(std::string_view needle) {
+    return isSkippableExcuse(needle) && !isBlank(roleOf(needle.front())) &&
+           !isBlank(roleOf(needle.back()));
+}
+
+bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> texts,
+                              std::span<const std::string_view> excused) {
+    const NeedleSet needles{texts, excused};
     const ByteRoles roles(needles);
     for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         // Its end, wherever it comes, would make it too long.
@@ -541,7 +559,8 @@ bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::strin
             case ByteRole::Separator:
                 return bytes[pos] == LineEndFirst && pos + 1 == bytes.size();
             case ByteRole::NeedleStart:
-                if (needleAt(bytes, pos, needles)) {
+                if (needleAt(bytes, pos, needles) &&
+                    !mayBeExcusedLater(bytes.substr(pos), needles)) {
                     return false;
                 }
                 continue;
@@ -563,8 +582,9 @@ ByteScan widestByteScan() {
 #endif
 }
 
-std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
-                               ByteScan scan) {
+std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> texts,
+                               ByteScan scan, std::span<const std::string_view> excused) {
+    const NeedleSet needles{texts, excused};
 #if defined(__SSE2__)
     if (scan != ByteScan::Scalar) {
         return vectorSkippableBytes(bytes, needles, scan);

@@ -27,6 +27,12 @@ namespace repoll::prims {
 // byte a blank.
 bool isSkippableNeedle(std::string_view needle);
 
+// An excused text: an occurrence of a needle does not count where the bytes
+// from its place on begin with one, in the item's bytes as they stand, which
+// are its text but for the blanks trimmed off its ends. Not empty; no byte
+// that ends or reshapes an item.
+bool isSkippableExcuse(std::string_view text);
+
 // How the bytes are looked at: one by one, or 16 or 32 at a time in vector
 // registers. A scan that the machine lacks is done by the next narrower one.
 // All give the same results; tests compare them.
@@ -37,16 +43,19 @@ inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Sse2, B
 ByteScan widestByteScan();
 
 // The length of the longest start of `bytes` made of whole qualifying items
-// that contain none of the needles; 0 when the first item does not qualify.
-// Every needle must pass isSkippableNeedle.
+// that contain none of the needles, but at the places of excused texts; 0
+// when the first item does not qualify. Every needle must pass
+// isSkippableNeedle, every excused text isSkippableExcuse.
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> needles,
-                               ByteScan scan = widestByteScan());
+                               ByteScan scan = widestByteScan(),
+                               std::span<const std::string_view> excused = {});
 
 // For the bytes where skippableItemBytes stopped: true when their first item
 // does not end within them (or ends at a CR that is their last byte) and
 // nothing in it so far keeps it from qualifying, so that with the bytes after
 // them it may yet be skipped.
-bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> needles);
+bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::string_view> needles,
+                              std::span<const std::string_view> excused = {});
 
 // The scan that the Input channels use: the widest unless a test picks another.
 ByteScan channelByteScan();

@@ -67,6 +67,7 @@ struct StretchScan {
     std::uint64_t startBytes;
     std::uint64_t endBytes;
     std::span<const std::string_view> needles;
+    std::span<const std::string_view> excused;
     ByteScan scan;
     std::size_t pieceBytes;
 };
@@ -145,14 +146,15 @@ class Stretch {
             first = *start;
         }
         std::string_view bytes(buffer, got);
-        std::size_t stop = first + skippableItemBytes(bytes.substr(first), scan.needles, scan.scan);
+        std::size_t stop =
+            first + skippableItemBytes(bytes.substr(first), scan.needles, scan.scan, scan.excused);
         // The item that the piece's end cuts may run on beyond what was read.
         if (stop < span && got == wanted &&
-            firstItemMayQualifyLater(bytes.substr(stop), scan.needles)) {
+            firstItemMayQualifyLater(bytes.substr(stop), scan.needles, scan.excused)) {
             const std::size_t more = platform::peekDosFileAt(scan.file, from + got, buffer + got,
                                                              span + FullReachBytes - got);
             bytes = std::string_view(buffer, got + more);
-            stop += skippableItemBytes(bytes.substr(stop), scan.needles, scan.scan);
+            stop += skippableItemBytes(bytes.substr(stop), scan.needles, scan.scan, scan.excused);
         }
         return {stop < span ? PieceEnd::Stopped : PieceEnd::Passed, from + stop};
     }
@@ -198,7 +200,8 @@ void chooseChannelParallelSkip(const ParallelSkip& settings) {
 
 std::uint64_t skippableStretchEnd(const platform::DosFile& file, std::uint64_t startBytes,
                                   std::uint64_t endBytes, std::span<const std::string_view> needles,
-                                  ByteScan scan, const ParallelSkip& settings) {
+                                  ByteScan scan, const ParallelSkip& settings,
+                                  std::span<const std::string_view> excused) {
     if (startBytes >= endBytes) {
         return startBytes;
     }
@@ -207,9 +210,13 @@ std::uint64_t skippableStretchEnd(const platform::DosFile& file, std::uint64_t s
     const auto pieces = static_cast<std::size_t>(std::min<std::uint64_t>(wholeStretch, MostPieces));
     const auto threads =
         static_cast<unsigned>(std::min<std::size_t>(std::max(settings.threads, 1u), pieces));
-    const StretchScan looked{
-        file,    startBytes, std::min(endBytes, startBytes + pieces * pieceBytes),
-        needles, scan,       pieceBytes};
+    const StretchScan looked{.file = file,
+                             .startBytes = startBytes,
+                             .endBytes = std::min(endBytes, startBytes + pieces * pieceBytes),
+                             .needles = needles,
+                             .excused = excused,
+                             .scan = scan,
+                             .pieceBytes = pieceBytes};
     Stretch stretch(looked, pieces, threads);
     if (stretch.scanFirstPiece()) {
         platform::runOnThreads(threads, stretch);

@@ -43,13 +43,17 @@ ParallelSkip machineParallelSkip();
 ParallelSkip channelParallelSkip();
 void chooseChannelParallelSkip(const ParallelSkip& settings);
 
-// The file's items from `startBytes`, where an item begins, on to the first
-// one that qualifies not or that begins at `endBytes` or beyond: the place
-// where that item begins, or where the items of the file run out. Where the
-// file turns out shorter than `endBytes`, or the host refuses a read, it is
-// `startBytes`. Every needle must pass isSkippableNeedle.
+// The file's items from `startBytes`, where an item begins, on: where the
+// first that does not qualify begins (skippableItemBytes' rules), or a place
+// at or after `endBytes` where an item begins, every item before it
+// qualifying. It looks at 1024 pieces at most: a longer stretch takes more
+// calls, each from where the last one ended. Where the file turns out shorter
+// than `endBytes`, or the host refuses a read, it ends at the last place it
+// knows, `startBytes` at worst. Every needle must pass isSkippableNeedle,
+// every excused text isSkippableExcuse.
 std::uint64_t skippableStretchEnd(const platform::DosFile& file, std::uint64_t startBytes,
                                   std::uint64_t endBytes, std::span<const std::string_view> needles,
-                                  ByteScan scan, const ParallelSkip& settings);
+                                  ByteScan scan, const ParallelSkip& settings,
+                                  std::span<const std::string_view> excused = {});
 
 }  // namespace repoll::prims

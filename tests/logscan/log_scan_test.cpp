@@ -261,6 +261,33 @@ INSTANTIATE_TEST_SUITE_P(
              "? 04 mar 10:00:00 [5] month in lower case", "? 4 Mar 10:00:00 [5] one digit",
              "?  04 Mar 10:00:00 [5] two blanks", "- 04 Mar 10:00:00 [5] another mark", "end"},
             {"P:" + LastYear[1]}},
+        // A stamp of the patterns' date lets the start stand wherever it
+        // stands in an item, however often; one of another date after it in
+        // the same item makes it fall, the same day of another month too.
+        WindowCase{"TodaysStampsAnywhereLetTheStartStand",
+                   At1407,
+                   {LastYear[0], LastYear[1], "+ 05 Mar 14:07:23 [7] why? ? 05 Mar 14:07 again",
+                    "x ? 05 Mar ? 05 Mar 14:00:00 y", "ends with ? 05 Mar ", "?", "end"},
+                   {"P:" + LastYear[1]}},
+        WindowCase{
+            "AnotherDatesStampAfterTodaysInOneItem",
+            At1407,
+            {LastYear[0], LastYear[1], "x ? 05 Mar 14:07:23 then ? 06 Mar 10:00:00 y", "end"},
+            {}},
+        WindowCase{"TheSameDayOfAnotherMonth",
+                   At1407,
+                   {LastYear[0], LastYear[1], "? 05 Apr 10:00:00 [5] a month later", "end"},
+                   {}},
+        WindowCase{"MidnightStampsOfBothDatesLetTheStartStand",
+                   clockAt(2026, 3, 6, 0, 0, 10),
+                   {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)", "? 06 Mar 00:00:05 [7] x",
+                    "? 05 Mar 23:59:59 ? 06 Mar y", "end"},
+                   {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"MidnightAStampOfTheDayBeforeThePreviousMinute",
+                   clockAt(2026, 3, 6, 0, 0, 10),
+                   {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)", "? 06 Mar 00:00:05 [7] x",
+                    "? 04 Mar 23:59:59 [8] y", "end"},
+                   {}},
         WindowCase{"WithoutAPatternItemAfterTheLastOtherDateNothingStarts", At1407, LastYear, {}},
         // At minute 00 the minute before is 59 of the hour before; the old
         // pattern of 14:59 would only find last year's entry.

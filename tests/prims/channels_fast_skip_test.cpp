@@ -66,9 +66,18 @@ struct Reading {
     std::uint64_t lookedAheadBytes = 0;
 };
 
+// What a skip looks for: its needles, and the texts at whose places an
+// occurrence of a needle does not count.
+struct SkipTexts {
+    Needles needles;
+    Needles excused;
+    SkipTexts(const Needles& looked) : needles(looked) {}  // NOLINT: a skip without excuses
+    SkipTexts(const Needles& looked, const Needles& excuses) : needles(looked), excused(excuses) {}
+};
+
 // The way the log scan reads, or with no needles at all the plain reader.
 Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t readSize,
-                 const Needles* needles,
+                 const SkipTexts* looking,
                  const std::optional<ChangeWhileRead>& change = std::nullopt) {
     scope.host.entries.erase("/c/in.log");
     scope.host.addFile("/c/in.log", bytes);
@@ -80,9 +89,9 @@ Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t rea
     Reading reading;
     try {
         while (!atEnd(1)) {
-            if (needles != nullptr) {
+            if (looking != nullptr) {
                 const std::uint64_t before = inputBytesConsumed(1);
-                const bool skipped = skipItemsWithout(1, *needles);
+                const bool skipped = skipItemsWithout(1, looking->needles, looking->excused);
                 const std::uint64_t after = inputBytesConsumed(1);
                 EXPECT_EQ(skipped, after > before) << "what a skip says it did";
                 if (skipped) {
@@ -105,9 +114,21 @@ Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t rea
     return reading;
 }
 
-bool holdsAny(const std::string& item, const Needles& needles) {
-    for (const std::string_view needle : needles) {
-        if (item.find(needle) != std::string::npos) {
+bool startsWithAny(std::string_view bytes, const Needles& texts) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](std::string_view text) { return bytes.starts_with(text); });
+}
+
+// An item's bytes as they stand in the file, from where the item before it
+// ended, hold a needle at a place where no excused text stands.
+bool holdsANeedle(const std::string& bytes, const Reading& plain, std::size_t item,
+                  const SkipTexts& looking) {
+    const std::uint64_t start = item == 0 ? 0 : plain.items[item - 1].endBytes;
+    const std::string_view raw =
+        std::string_view(bytes).substr(start, plain.items[item].endBytes - start);
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (startsWithAny(raw.substr(at), looking.needles) &&
+            !startsWithAny(raw.substr(at), looking.excused)) {
             return true;
         }
     }
@@ -144,8 +165,9 @@ bool sameItemAndPlace(const ReadItem& a, const ReadItem& b, Reads reads) {
 }
 
 // Walks the plain items along the fast ones; counts the items skipped.
-void compareReadings(const Reading& plain, const Reading& fast, const Needles& needles,
-                     std::size_t& skippedItems, Reads reads = Reads::Same) {
+void compareReadings(const std::string& bytes, const Reading& plain, const Reading& fast,
+                     const SkipTexts& looking, std::size_t& skippedItems,
+                     Reads reads = Reads::Same) {
     EXPECT_EQ(fast.failure, plain.failure);
     // Where a read fails, the channel stands where the block it was reading
     // ended; nothing reads on from there.
@@ -158,7 +180,7 @@ void compareReadings(const Reading& plain, const Reading& fast, const Needles& n
     std::size_t next = 0;
     for (const ReadItem& item : fast.items) {
         for (; next < plain.items.size() && plain.items[next].endBytes < item.endBytes; ++next) {
-            EXPECT_FALSE(holdsAny(plain.items[next].text, needles))
+            EXPECT_FALSE(holdsANeedle(bytes, plain, next, looking))
                 << "skipped [" << plain.items[next].text << "]";
             ++skippedItems;
         }
@@ -168,7 +190,7 @@ void compareReadings(const Reading& plain, const Reading& fast, const Needles& n
         ++next;
     }
     for (; next < plain.items.size(); ++next) {
-        EXPECT_FALSE(holdsAny(plain.items[next].text, needles))
+        EXPECT_FALSE(holdsANeedle(bytes, plain, next, looking))
             << "skipped [" << plain.items[next].text << "] at the end";
         ++skippedItems;
     }
@@ -182,7 +204,7 @@ void compareReadings(const Reading& plain, const Reading& fast, const Needles& n
 
 // Returns how many items the fast readings skipped, for the tests that want
 // to see the skipping happen.
-std::size_t expectSameReading(const std::string& bytes, const Needles& needles) {
+std::size_t expectSameReading(const std::string& bytes, const SkipTexts& looking) {
     std::size_t skippedItems = 0;
     for (const ByteScan scan : EveryByteScan) {
         const ScanChoice choice(scan);
@@ -191,10 +213,10 @@ std::size_t expectSameReading(const std::string& bytes, const Needles& needles) 
             SCOPED_TRACE(::testing::Message()
                          << "scan " << static_cast<int>(scan) << ", reads of " << readSize << ", "
                          << bytes.size() << " bytes, needle ["
-                         << (needles.empty() ? "" : needles.front()) << "]");
+                         << (looking.needles.empty() ? "" : looking.needles.front()) << "]");
             const Reading plain = readFile(scope, bytes, readSize, nullptr);
-            const Reading fast = readFile(scope, bytes, readSize, &needles);
-            compareReadings(plain, fast, needles, skippedItems);
+            const Reading fast = readFile(scope, bytes, readSize, &looking);
+            compareReadings(bytes, plain, fast, looking, skippedItems);
         }
     }
     return skippedItems;
@@ -207,7 +229,7 @@ constexpr std::size_t ParallelReadSizes[] = {1, 7, 100, 4096};
 
 // Returns how many bytes the parallel skip read, for the tests that want to
 // see it taken.
-std::uint64_t expectSameReadingInParallel(const std::string& bytes, const Needles& needles) {
+std::uint64_t expectSameReadingInParallel(const std::string& bytes, const SkipTexts& looking) {
     std::size_t skippedItems = 0;
     std::uint64_t lookedAheadBytes = 0;
     FakeHostScope scope("C=/c");
@@ -217,10 +239,10 @@ std::uint64_t expectSameReadingInParallel(const std::string& bytes, const Needle
             SCOPED_TRACE(::testing::Message()
                          << "pieces of " << pieceBytes << " on " << threads << " threads, reads of "
                          << readSize << ", " << bytes.size() << " bytes, needle ["
-                         << (needles.empty() ? "" : needles.front()) << "]");
+                         << (looking.needles.empty() ? "" : looking.needles.front()) << "]");
             const Reading plain = readFile(scope, bytes, readSize, nullptr);
-            const Reading fast = readFile(scope, bytes, readSize, &needles);
-            compareReadings(plain, fast, needles, skippedItems, Reads::Apart);
+            const Reading fast = readFile(scope, bytes, readSize, &looking);
+            compareReadings(bytes, plain, fast, looking, skippedItems, Reads::Apart);
             lookedAheadBytes += fast.lookedAheadBytes;
         }
     }
@@ -292,6 +314,23 @@ TEST(ChannelsFastSkip, LogLinesReadAlike) {
         EXPECT_GT(lookedAheadBytes, 1'000'000u)
             << "the parallel skip was taken, line end of " << lineEnd.size() << " bytes";
     }
+}
+
+// After a start the log scan skips items whose "?" begins the date stamp of
+// one of its patterns' dates.
+TEST(ChannelsFastSkip, ExcusedTextsReadAlike) {
+    const SkipTexts held({"?", "Carrier lost", "Error receiving"}, {"? 05 Mar ", "? 04 Mar "});
+    const SkipTexts today({"?"}, {"? 05 Mar "});
+    std::mt19937 random(1407);
+    std::size_t skippedItems = 0;
+    for (int round = 0; round < 24; ++round) {
+        const SkipTexts& looking = round % 2 == 0 ? held : today;
+        const std::string bytes = round % 3 == 0 ? byteSoup(random, 1 + random() % 400)
+                                                 : logLines(random, 1 + random() % 120, "\r\n");
+        skippedItems += expectSameReading(bytes, looking);
+        expectSameReadingInParallel(bytes, looking);
+    }
+    EXPECT_GT(skippedItems, 1000u) << "items with excused stamps were skipped";
 }
 
 // A pattern, a line end and a Ctrl-Z at every place of a block.
@@ -477,8 +516,9 @@ TEST(ChannelsFastSkip, ALogGrownOrCutWhileTheSkipReadsItReadsAsTheLogItWas) {
                 SCOPED_TRACE(::testing::Message() << change.what << " after " << afterReads
                                                   << " reads on " << threads << " threads");
                 const ParallelChoice choice(500, threads);
+                const SkipTexts looking(Patterns);
                 const Reading fast = readFile(
-                    scope, log, 4096, &Patterns,
+                    scope, log, 4096, &looking,
                     ChangeWhileRead{"/c/in.log", afterReads, change.cutToBytes, change.grownBy});
                 const bool changed = !scope.host.changeWhileRead;
                 applied += changed ? 1 : 0;
@@ -486,8 +526,8 @@ TEST(ChannelsFastSkip, ALogGrownOrCutWhileTheSkipReadsItReadsAsTheLogItWas) {
                 const Reading changedPlainly = readFile(scope, after, 4096, nullptr);
                 std::size_t skippedItems = 0;
                 if (!changed || !change.cutToBytes) {
-                    compareReadings(changed ? changedPlainly : before, fast, Patterns, skippedItems,
-                                    Reads::Apart);
+                    compareReadings(changed ? after : log, changed ? changedPlainly : before, fast,
+                                    looking, skippedItems, Reads::Apart);
                     continue;
                 }
                 for (const ReadItem& item : fast.items) {
@@ -519,7 +559,10 @@ TEST(ChannelsFastSkip, NeedlesTheRawBytesCannotDecideSkipNothing) {
         EXPECT_FALSE(skipItemsWithout(1, needles));
         EXPECT_EQ(inputBytesConsumed(1), 0u);
     }
-    EXPECT_TRUE(skipItemsWithout(1, Needles{"x"}));
+    EXPECT_FALSE(skipItemsWithout(1, Needles{"x"}, Needles{"a,b"}));
+    EXPECT_FALSE(skipItemsWithout(1, Needles{"x"}, Needles{""}));
+    EXPECT_EQ(inputBytesConsumed(1), 0u);
+    EXPECT_TRUE(skipItemsWithout(1, Needles{"x"}, Needles{" a b "}));
     EXPECT_TRUE(atEnd(1));
 }
 

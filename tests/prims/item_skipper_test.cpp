@@ -32,6 +32,7 @@ struct SkipCase {
     // When other bytes follow: differs where the last byte is a CR, which
     // ends its item only once the next byte is known.
     std::optional<std::size_t> skippedBeforeMore = std::nullopt;
+    Needles excused = {};
 };
 
 // Clean items of q that end after `bytes` bytes.
@@ -56,8 +57,9 @@ void expectSkip(const SkipCase& c) {
             const std::string pad = cleanItems(padBytes);
             SCOPED_TRACE(::testing::Message() << nameOf(scan) << ", [" << c.bytes.substr(0, 40)
                                               << "] after " << padBytes << " bytes");
-            EXPECT_EQ(skippableItemBytes(pad + c.bytes, c.needles, scan), padBytes + c.skipped);
-            EXPECT_EQ(skippableItemBytes(pad + c.bytes + tail, c.needles, scan),
+            EXPECT_EQ(skippableItemBytes(pad + c.bytes, c.needles, scan, c.excused),
+                      padBytes + c.skipped);
+            EXPECT_EQ(skippableItemBytes(pad + c.bytes + tail, c.needles, scan, c.excused),
                       padBytes + c.skippedBeforeMore.value_or(c.skipped));
         }
     }
@@ -135,6 +137,7 @@ TEST(ItemSkipper, AnItemCutByTheEndOfTheBytesMayQualifyLater) {
         std::string bytes;
         Needles needles;
         bool mayQualify;
+        Needles excused = {};
     } cases[] = {
         {"", Patterns, true},
         {"abc", Patterns, true},
@@ -152,6 +155,15 @@ TEST(ItemSkipper, AnItemCutByTheEndOfTheBytesMayQualifyLater) {
         {"ab\x1a", Patterns, false},
         {"x ? 05 Mar 14:06:12", Patterns, false},
         {"Error receiving X", Triggers, false},
+        // Excused, or cut short where an excused text may yet stand.
+        {"x ? 05 Mar 14:06:12", Patterns, true, {"? 05 Mar 14:06:1"}},
+        {"x ? 05 Mar 14:06:22", Patterns, false, {"? 05 Mar 14:06:1"}},
+        {"x ? 05 Mar y", {"?"}, true, {"? 05 Mar "}},
+        {"x ?", {"?"}, true, {"? 05 Mar "}},
+        {"x ? 05 M", {"?"}, true, {"? 05 Mar "}},
+        {"x ? 06", {"?"}, false, {"? 05 Mar "}},
+        {"x ? 05 Mar y ?", {"?"}, true, {"? 05 Mar "}},
+        {"x ? ? 05 Mar y", {"?"}, false, {"? 05 Mar "}},
         // Not yet whole: the bytes after it may make it a needle or not.
         {"x ? 05 Mar 14:0", Patterns, true},
         {"Carrier los", Triggers, true},
@@ -163,8 +175,50 @@ TEST(ItemSkipper, AnItemCutByTheEndOfTheBytesMayQualifyLater) {
         {longest + "yyy", Patterns, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(firstItemMayQualifyLater(c.bytes, c.needles), c.mayQualify)
+        EXPECT_EQ(firstItemMayQualifyLater(c.bytes, c.needles, c.excused), c.mayQualify)
             << "[" << c.bytes.substr(0, 40) << "], " << c.bytes.size() << " bytes";
+    }
+}
+
+// Where an excused text stands at a needle's place, that occurrence does
+// not count; every other one does, in the same item too.
+TEST(ItemSkipper, AnOccurrenceWhereAnExcusedTextStandsDoesNotCount) {
+    const Needles Mark = {"?"};
+    const Needles Today = {"? 05 Mar "};
+    const Needles TwoDays = {"? 05 Mar ", "? 04 Mar "};
+    const SkipCase cases[] = {
+        {"a ? 05 Mar 14:00 b\r\n", Mark, 0},
+        {"a ? 05 Mar 14:00 b\r\n", Mark, 20, std::nullopt, Today},
+        {"? 05 Mar ? 05 Mar x,? 04 Mar y\r\n", Mark, 20, std::nullopt, Today},
+        {"? 05 Mar ? 05 Mar x,? 04 Mar y\r\n", Mark, 32, std::nullopt, TwoDays},
+        {"a ? 05 Mar x ? 06 Mar y\r\n", Mark, 0, std::nullopt, Today},
+        {"a,why?\r\n", Mark, 2, std::nullopt, Today},
+        // The excused text stands whole in the bytes, within the item.
+        {"a,? 05 Mar\r\n", Mark, 2, std::nullopt, Today},
+        {"a,? 05 Ma", Mark, 2, std::nullopt, Today},
+        {"a,? 05 Mar ", Mark, 2, std::nullopt, Today},
+        {"a,? 05 Mar \r\n", Mark, 13, std::nullopt, Today},
+        // An excused text excuses the needles it begins with, not the others.
+        {"Carrier lost (2:241/12.0)\r\n", Triggers, 27, std::nullopt, {"Carrier lost (2:241/12."}},
+        {"Carrier lost (2:241/13.0)\r\n", Triggers, 0, std::nullopt, {"Carrier lost (2:241/12."}},
+        {"Carrier lost (2:241/12.0) Error receiving\r\n",
+         Triggers,
+         0,
+         std::nullopt,
+         {"Carrier lost (2:241/12."}},
+    };
+    for (const SkipCase& c : cases) {
+        expectSkip(c);
+    }
+}
+
+TEST(ItemSkipper, TextsThatCanBeExcused) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"", false},     {"a", true},     {"? 05 Mar ", true}, {" a\t", true},  {"a,b", false},
+        {"a\rb", false}, {"a\nb", false}, {"a\0b"sv, false},   {"a\"b", false}, {"a\x1a", false},
+    };
+    for (const auto& [text, excusable] : cases) {
+        EXPECT_EQ(isSkippableExcuse(text), excusable) << "[" << text << "]";
     }
 }
 
@@ -237,6 +291,12 @@ std::string cleanishLog(std::mt19937& random, std::size_t lines) {
 TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
     std::mt19937 random(20260305);
     const Needles needleSets[] = {Patterns, Triggers, Letter, {"ab", "b", "q", "x"}, {}};
+    const std::pair<Needles, Needles> excusedSets[] = {
+        {{"?"}, {"? 05 Mar "}},
+        {{"?", "Carrier lost", "Error receiving"}, {"? 05 Mar ", "? 04 Mar "}},
+        {{"x"}, {"xyz"}},
+        {Patterns, {"? 05 Mar 14:07"}},
+    };
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes =
             round % 2 == 0 ? byteSoup(random, random() % 300) : cleanishLog(random, random() % 40);
@@ -246,6 +306,14 @@ TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
                 << "round " << round << ", " << needles.size() << " needles";
             ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
                 << "round " << round << ", " << needles.size() << " needles";
+        }
+        for (const auto& [needles, excused] : excusedSets) {
+            const std::size_t scalar =
+                skippableItemBytes(bytes, needles, ByteScan::Scalar, excused);
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2, excused), scalar)
+                << "round " << round << ", [" << excused.front() << "] excused";
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2, excused), scalar)
+                << "round " << round << ", [" << excused.front() << "] excused";
         }
     }
 }

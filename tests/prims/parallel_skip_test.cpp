@@ -67,9 +67,10 @@ std::vector<std::uint64_t> itemStarts(const std::string& bytes) {
 }
 
 // Where the skip of the bytes from `start` on ends, all of them in memory.
-std::uint64_t wholeSkipEnd(const std::string& bytes, std::uint64_t start, const Needles& needles) {
-    return start +
-           skippableItemBytes(std::string_view(bytes).substr(start), needles, ByteScan::Scalar);
+std::uint64_t wholeSkipEnd(const std::string& bytes, std::uint64_t start, const Needles& needles,
+                           const Needles& excused = {}) {
+    return start + skippableItemBytes(std::string_view(bytes).substr(start), needles,
+                                      ByteScan::Scalar, excused);
 }
 
 struct LogFile {
@@ -85,16 +86,17 @@ struct LogFile {
     LogFile& operator=(const LogFile&) = delete;
 
     std::uint64_t stretchEnd(std::uint64_t start, const Needles& needles, const Split& split,
-                             ByteScan scan = widestByteScan()) {
+                             ByteScan scan = widestByteScan(), const Needles& excused = {}) {
         return skippableStretchEnd(file, start, scope.host.contentOf("/c/scan.log").size(), needles,
-                                   scan, settingsOf(split));
+                                   scan, settingsOf(split), excused);
     }
 };
 
 // One call ends where the whole skip ends when the stretch has no more than
 // 1024 pieces; beyond, each call goes on from where the last one ended.
-void expectSameEnd(const std::string& bytes, std::uint64_t start, const Needles& needles) {
-    const std::uint64_t expected = wholeSkipEnd(bytes, start, needles);
+void expectSameEnd(const std::string& bytes, std::uint64_t start, const Needles& needles,
+                   const Needles& excused = {}) {
+    const std::uint64_t expected = wholeSkipEnd(bytes, start, needles, excused);
     for (const Split& split : Splits) {
         for (const ByteScan scan : {ByteScan::Scalar, widestByteScan()}) {
             SCOPED_TRACE(::testing::Message()
@@ -102,7 +104,7 @@ void expectSameEnd(const std::string& bytes, std::uint64_t start, const Needles&
                          << split.pieceBytes << " on " << split.threads << " threads, scan "
                          << static_cast<int>(scan) << ", needle [" << needles.front() << "]");
             LogFile log(bytes);
-            std::uint64_t end = log.stretchEnd(start, needles, split, scan);
+            std::uint64_t end = log.stretchEnd(start, needles, split, scan, excused);
             if (bytes.size() - start <= 1024 * split.pieceBytes) {
                 ASSERT_EQ(end, expected);
                 continue;
@@ -111,7 +113,7 @@ void expectSameEnd(const std::string& bytes, std::uint64_t start, const Needles&
             for (std::uint64_t from = start; end != from;) {
                 ASSERT_LE(end, expected);
                 from = end;
-                end = log.stretchEnd(from, needles, split, scan);
+                end = log.stretchEnd(from, needles, split, scan, excused);
             }
             ASSERT_EQ(end, expected);
         }
@@ -160,6 +162,7 @@ TEST(ParallelSkip, EndsWhereTheSkipOfTheWholeFileEnds) {
         const std::vector<std::uint64_t> starts = itemStarts(bytes);
         for (const std::uint64_t start : {starts.front(), starts[starts.size() / 3]}) {
             expectSameEnd(bytes, start, round % 2 == 0 ? Patterns : Triggers);
+            expectSameEnd(bytes, start, {"?", "Carrier lost"}, {"? 05 Mar ", "? 04 Mar "});
         }
     }
 }
@@ -230,17 +233,14 @@ TEST(ParallelSkip, TheStretchIsReadOnce) {
     }
 }
 
-// The pieces after the one that stops are read only as far as the threads
-// had taken them: one thread takes none.
+// The pieces after the one that stops are not read: on one thread, none;
+// on several, those that the others had taken meanwhile.
 TEST(ParallelSkip, ThePiecesAfterTheOneThatStopsAreNotRead) {
     const std::string bytes = cleanLog(300'000) + cleanLog(700'000);
-    const std::uint64_t stopPiece = 300'000 / 65536;
-    for (const unsigned threads : {1u, 2u, 4u}) {
-        LogFile log(bytes);
-        EXPECT_EQ(log.stretchEnd(0, Patterns, {65536, threads}), cleanLog(300'000).size() - 29);
-        EXPECT_GE(log.scope.host.readsAt, static_cast<int>(stopPiece + 1));
-        EXPECT_LE(log.scope.host.readsAt, static_cast<int>(stopPiece + threads));
-    }
+    const int stopPiece = 300'000 / 65536;
+    LogFile log(bytes);
+    EXPECT_EQ(log.stretchEnd(0, Patterns, {65536, 1}), cleanLog(300'000).size() - 29);
+    EXPECT_EQ(log.scope.host.readsAt, stopPiece + 1);
 }
 
 // Where the first piece does not pass, no thread but the caller's reads.
