@@ -17,9 +17,11 @@
 # grep on the usual and the top log, repoll on the grown log and on the usual
 # one. The medians, their ratio, the throughput of each and repoll's peak
 # resident memory are printed, and whether the bars are met: on the usual log
-# repoll takes at most 1.5 times grep -F -m1's time, on the grown log at most
-# twice its time on the usual log, and on both its peak memory stays under
-# 8 MiB. The stations are reset before every run of repoll.
+# repoll takes at most 1.5 times grep -F -m1's time, and at most once on a
+# machine with more than one processor, where the scan reads a long stretch
+# on several threads; on the grown log at most twice its time on the usual
+# log; and on both its peak memory stays under 8 MiB. The stations are reset
+# before every run of repoll.
 #
 # Usage: bench/run.sh [BYTES]    (RUNS=N and BENCH_DIR=DIR in the environment)
 # Needs: bash 4 or later, g++, cmake, GNU grep, libfaketime, GNU time
@@ -169,8 +171,9 @@ report "usual log, the current minute in its last kilobytes ($log_bytes bytes):"
 echo "  results: $(wc -l <"$work/tail/MAILER/MAILER.LOG") poll line(s) in the mailer log," \
     "flow files: $(cd "$work/tail/OUTBOUND" && echo *)," \
     "request: $(tr -d '\r\n' <"$work/tail/OUTBOUND/00F1000C.REQ")"
-bar "ratio repoll/grep" "$(awk -v r="${medians[0]}" -v g="${medians[1]}" 'BEGIN { print r / g }')" \
-    1.5 ""
+tail_ratio=$(awk -v r="${medians[0]}" -v g="${medians[1]}" 'BEGIN { print r / g }')
+bar "ratio repoll/grep" "$tail_ratio" 1.5 ""
+bar "ratio repoll/grep, more than one processor" "$tail_ratio" 1.0 ""
 bar "repoll peak resident memory" "$(awk -v k="$tail_rss" 'BEGIN { print k / 1024 }')" 8 " MiB"
 
 # On the grown log grep -m1 stops at last year's entry; the bar is repoll's own
