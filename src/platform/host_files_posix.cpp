@@ -75,15 +75,7 @@ long readFileAt(int handle, char* buffer, std::size_t count, std::uint64_t offse
     if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
         return -EINVAL;
     }
-    for (;;) {
-        const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(offsetBytes));
-        if (got >= 0) {
-            return static_cast<long>(got);
-        }
-        if (errno != EINTR) {
-            return failure();
-        }
-    }
+    return retried([&] { return ::pread(handle, buffer, count, static_cast<off_t>(offsetBytes)); });
 }
 
 long writeFile(int handle, const char* bytes, std::size_t count) {
