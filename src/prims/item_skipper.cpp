@@ -40,6 +40,12 @@ bool needleAt(std::string_view bytes, std::size_t pos, const NeedleSet& needles)
     return startsWithAny(rest, needles.texts) && !startsWithAny(rest, needles.excused);
 }
 
+// The bytes to their end begin an excused text that they cut short.
+bool mayBeExcusedLater(std::string_view rest, const NeedleSet& needles) {
+    return std::any_of(needles.excused.begin(), needles.excused.end(),
+                       [&](std::string_view text) { return text.starts_with(rest); });
+}
+
 // The bytes that end an item, and those that make an item the exact reader's
 // business wherever they stand.
 constexpr auto SeparatorBytes = BytesWhere<endsItem>;
@@ -522,12 +528,6 @@ std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needle
 #endif
 
 std::optional<ByteScan> chosenChannelByteScan;
-
-// The bytes to their end begin an excused text that they cut short.
-bool mayBeExcusedLater(std::string_view rest, const NeedleSet& needles) {
-    return std::any_of(needles.excused.begin(), needles.excused.end(),
-                       [&](std::string_view text) { return text.starts_with(rest); });
-}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The byte scan behind the Input channels' fast skip: in a stretch of buffered
 // bytes that begins where the next item begins, how many bytes make whole
 // items that the item reader would read without any effect but skipping them,
-// and that hold none of a few needles.
+// and that hold none of a few needles but where an excused text stands.
 //
 // An item qualifies when none of its bytes reshapes it (the roles of
 // prims/item_bytes.h that quote, drop or end the data), when it ends

@@ -178,8 +178,10 @@ class Stretch {
 }  // namespace
 
 ParallelSkip machineParallelSkip() {
-    // Beyond four threads the copies from the file cache gain little; below
-    // a few megabytes starting them costs more than they gain.
+    // Four threads take the usual log far below grep's time; more would take
+    // the processors of a busy station from its other programs for less and
+    // less. A stretch of a few megabytes takes the block's skip a millisecond
+    // or less, and a run through half a block shows the needles to be rare.
     constexpr unsigned MostThreads = 4;
     return ParallelSkip{.leastRunBytes = std::uint64_t{64} << 10,
                         .leastStretchBytes = std::uint64_t{4} << 20,
