@@ -370,21 +370,27 @@ TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
     }
 }
 
-// Reads the log the way the log scan searches it; only the items that a
-// block's end cuts reach readItem.
+// Reads C:\IN.LOG the way the log scan searches it for its start: the items
+// that reach readItem.
+std::vector<std::string> itemsTheSearchReads() {
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    std::vector<std::string> read;
+    while (!atEnd(1)) {
+        skipItemsWithout(1, Patterns);
+        if (!atEnd(1)) {
+            read.push_back(readItem(1));
+        }
+    }
+    return read;
+}
+
+// Only the items that a block's end cuts reach readItem.
 void expectOnlyCutItemsRead(const std::string& log) {
     for (const ByteScan scan : EveryByteScan) {
         const ScanChoice choice(scan);
         FakeHostScope scope("C=/c");
         scope.host.addFile("/c/in.log", log);
-        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
-        std::vector<std::string> read;
-        while (!atEnd(1)) {
-            skipItemsWithout(1, Patterns);
-            if (!atEnd(1)) {
-                read.push_back(readItem(1));
-            }
-        }
+        const std::vector<std::string> read = itemsTheSearchReads();
         ASSERT_FALSE(read.empty());
         EXPECT_EQ(read.back(), "? 05 Mar 14:06:12 [7] start");
         EXPECT_LT(read.size(), 30u);
@@ -436,14 +442,7 @@ TEST(ChannelsFastSkip, ALongCleanLogIsSkippedInParallelUpToItsStart) {
         const ParallelChoice choice(c.settings);
         FakeHostScope scope("C=/c");
         scope.host.addFile("/c/in.log", log);
-        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
-        std::vector<std::string> read;
-        while (!atEnd(1)) {
-            skipItemsWithout(1, Patterns);
-            if (!atEnd(1)) {
-                read.push_back(readItem(1));
-            }
-        }
+        const std::vector<std::string> read = itemsTheSearchReads();
         ASSERT_FALSE(read.empty());
         EXPECT_EQ(read.back(), "? 05 Mar 14:06:12 [7] start");
         if (c.looksAhead) {
