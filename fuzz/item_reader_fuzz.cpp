@@ -7,18 +7,12 @@
 // the needles, and the same failure, with every byte scan alike; and the scan
 // behind it takes exactly the whole items that its rules let it take.
 //
-// The parallel skip over the stretch ahead as well: the reader that skips
-// with it gets the plain reading but for some items that hold no needle, and
-// the stretch's skip ends where the scan of the whole file in memory ends.
-//
 // Input: one byte of settings, two needles (each a length byte, 0 to 15 in
 // its low four bits, and its bytes; the second an excused text when its
 // length byte's top bit is set), then the file. The settings' low five
 // bits give the size of each host read (1 to 31 bytes, or 0 for reads as
 // large as asked); the top three bits all set repeat the file up to 33000
 // bytes, past the longest item, and read it in pieces 211 times as large.
-// The top four bits of the first needle's length byte pick the pieces of the
-// parallel skip and its threads (0: it is not taken).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +29,6 @@
 #include "platform/drives.h"
 #include "prims/channels.h"
 #include "prims/item_skipper.h"
-#include "prims/parallel_skip.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -270,40 +263,10 @@ NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes, const SkipTe
     }
 }
 
-// The parallel skip in pieces of a size on so many threads, taken wherever a
-// block's skip stops at an item that the block's end cuts.
-struct Split {
-    std::size_t pieceBytes = 0;
-    unsigned threads = 1;
-};
-
-constexpr std::size_t PieceSizes[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 4096};
-
-// 0: none; 1 to 15: the pieces, and one to three threads.
-NOT_COVERED std::optional<Split> splitOf(unsigned choice) {
-    if (choice == 0) {
-        return std::nullopt;
-    }
-    return Split{PieceSizes[choice - 1], 1 + choice % 3};
-}
-
-prims::ParallelSkip parallelSkipOf(const std::optional<Split>& split) {
-    if (!split) {
-        // Never: no stretch is that long.
-        return {.leastRunBytes = 0, .leastStretchBytes = UINT64_MAX, .pieceBytes = 1, .threads = 1};
-    }
-    return {.leastRunBytes = 0,
-            .leastStretchBytes = 0,
-            .pieceBytes = split->pieceBytes,
-            .threads = split->threads};
-}
-
 // A reader that asks the channel to skip before every read.
-Reading readSkipping(const std::string& file, const SkipTexts& texts, prims::ByteScan scan,
-                     const std::optional<Split>& split = std::nullopt) {
+Reading readSkipping(const std::string& file, const SkipTexts& texts, prims::ByteScan scan) {
     memoryHost.files = {{"ITEMS.TXT", file}};
     prims::chooseChannelByteScan(scan);
-    prims::chooseChannelParallelSkip(parallelSkipOf(split));
     const std::vector<std::string_view> needles = texts.needleViews();
     const std::vector<std::string_view> excused = texts.excusedViews();
     Reading reading;
@@ -342,37 +305,6 @@ std::string describeTexts(const SkipTexts& texts) {
         text += " excused [" + shown(excuse) + "]";
     }
     return text;
-}
-
-// The stretch's skip from the file's start, called again from where it
-// ended until it ends where it began, against the scan of the whole file.
-void checkStretchSkip(const std::string& file, const SkipTexts& texts, const Split& split) {
-    memoryHost.files = {{"ITEMS.TXT", file}};
-    const std::vector<std::string_view> needles = texts.needleViews();
-    const std::vector<std::string_view> excused = texts.excusedViews();
-    platform::DosFile opened =
-        platform::openDosFile("C:\\ITEMS.TXT", "ITEMS.TXT", platform::OpenMode::Input);
-    const std::size_t expected = plainSkippableBytes(file, texts);
-    std::uint64_t from = 0;
-    for (;;) {
-        const std::uint64_t end =
-            prims::skippableStretchEnd(opened, from, file.size(), needles, prims::widestByteScan(),
-                                       parallelSkipOf(split), excused);
-        check(end >= from && end <= expected, [&] {
-            return "the stretch's skip from " + std::to_string(from) + " ended at " +
-                   std::to_string(end) + ", past " + std::to_string(expected);
-        });
-        if (end == from) {
-            break;
-        }
-        from = end;
-    }
-    platform::closeDosFile(opened);
-    check(from == expected, [&] {
-        return "the stretch's skip in pieces of " + std::to_string(split.pieceBytes) + " on " +
-               std::to_string(split.threads) + " threads ended at " + std::to_string(from) +
-               ", not " + std::to_string(expected) + ", with " + describeTexts(texts);
-    });
 }
 
 // What the skipping reader got is the plain reading without some items,
@@ -417,8 +349,7 @@ bool skippableTexts(const SkipTexts& texts) {
     return skippable;
 }
 
-void checkSkipping(const std::string& file, const SkipTexts& texts, const Reading& plain,
-                   const std::optional<Split>& split) {
+void checkSkipping(const std::string& file, const SkipTexts& texts, const Reading& plain) {
     const bool skippable = skippableTexts(texts);
     const std::vector<std::string_view> needles = texts.needleViews();
     const std::vector<std::string_view> excused = texts.excusedViews();
@@ -444,15 +375,7 @@ void checkSkipping(const std::string& file, const SkipTexts& texts, const Readin
         }
     }
     checkSkippedOnly(*first, plain, texts, skippable, "skipping reader");
-    if (split) {
-        const Reading inParallel = readSkipping(file, texts, prims::widestByteScan(), split);
-        checkSkippedOnly(inParallel, plain, texts, skippable, "parallel skipping reader");
-        if (skippable) {
-            checkStretchSkip(file, texts, *split);
-        }
-    }
     prims::chooseChannelByteScan(prims::widestByteScan());
-    prims::chooseChannelParallelSkip(parallelSkipOf(std::nullopt));
 }
 
 }  // namespace
@@ -474,7 +397,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool repeated = (settings & 0xE0) == 0xE0;
     std::size_t pos = 1;
     SkipTexts texts;
-    const std::optional<Split> split = splitOf(pos < size ? data[pos] >> 4 : 0);
     for (int i = 0; i < 2 && pos < size; ++i) {
         const std::size_t wanted = data[pos] % 16;
         // The second text, with the top bit of its length byte, is excused.
@@ -504,6 +426,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the channel read\n" + describe(got) + "\nwhere the rules read\n" +
              describe(expected));
     }
-    checkSkipping(file, texts, expected, split);
+    checkSkipping(file, texts, expected);
     return 0;
 }

@@ -2,10 +2,7 @@
 // steps: every item read one by one up to the end or to the first read that
 // fails, then the start item found among them by their date stamps and the
 // items from it on examined. The same actions in the same order, and the same
-// failure where there is one, wherever the host cuts its reads; and again with
-// the parallel skip over the stretch ahead taken wherever a block's skip stops
-// at an item that the block's end cuts, in pieces of a size that the log's
-// length picks.
+// failure where there is one, wherever the host cuts its reads.
 //
 // Input: one byte of settings, then the log. The settings' low five bits give
 // the size of each host read (1 to 31 bytes, or 0 for reads as large as
@@ -29,7 +26,6 @@
 #include "memory_host.h"
 #include "platform/drives.h"
 #include "prims/channels.h"
-#include "prims/parallel_skip.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -186,20 +182,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "the scan took\n" + describe(got) + "\nwhere the rule takes\n" + describe(expected);
     });
 
-    constexpr std::size_t PieceSizes[] = {1, 3, 8, 21, 55, 144, 377, 4096};
-    const repoll::prims::ParallelSkip machine = repoll::prims::channelParallelSkip();
-    const std::size_t pieceBytes = PieceSizes[log.size() % std::size(PieceSizes)];
-    // Threads cost much under the sanitizers, and a long log starts them
-    // many times: one short log in four gets three.
-    const unsigned threads = !repeated && log.size() % 4 == 3 ? 3 : 1;
-    repoll::prims::chooseChannelParallelSkip(
-        {.leastRunBytes = 0, .leastStretchBytes = 0, .pieceBytes = pieceBytes, .threads = threads});
-    const Outcome inParallel = scanned(log, window, scan);
-    repoll::prims::chooseChannelParallelSkip(machine);
-    check(inParallel == expected, [&] {
-        return "with the parallel skip in pieces of " + std::to_string(pieceBytes) + " on " +
-               std::to_string(threads) + " threads, the scan took\n" + describe(inParallel) +
-               "\nwhere the rule takes\n" + describe(expected);
-    });
     return 0;
 }

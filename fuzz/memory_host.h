@@ -79,20 +79,6 @@ NOT_COVERED inline long read(int handle, char* buffer, std::size_t count) {
     return static_cast<long>(given);
 }
 
-// Several threads may read so at once: nothing here changes.
-NOT_COVERED inline long readAt(int handle, char* buffer, std::size_t count,
-                               std::uint64_t offsetBytes) {
-    const OpenFile* file = fileOf(handle);
-    if (file == nullptr) {
-        return -EBADF;
-    }
-    const std::size_t size = file->bytes->size();
-    const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offsetBytes, size));
-    const std::size_t given = std::min({count, size - from, memoryHost.readChunkBytes});
-    std::memcpy(buffer, file->bytes->data() + from, given);
-    return static_cast<long>(given);
-}
-
 NOT_COVERED inline long write(int, const char*, std::size_t) {
     return -EBADF;
 }
@@ -174,7 +160,7 @@ NOT_COVERED inline int workingDirectory(std::string& path) {
 NOT_COVERED inline void useMemoryHost() {
     namespace d = memory_host_detail;
     platform::setHostFiles(platform::HostFiles{
-        d::open, d::read, d::readAt, d::write, d::writeAt, d::seek, d::truncate, d::close,
+        d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close,
         d::status, d::statusOfPath, d::tryLock, d::remove, d::listDirectory, d::workingDirectory});
 }
 

@@ -470,31 +470,6 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
-std::size_t peekDosFileAt(const DosFile& file, std::uint64_t offsetBytes, char* buffer,
-                          std::size_t count) {
-    if (file.nullDevice || !file.regular) {
-        return 0;
-    }
-    std::size_t got = 0;
-    while (got < count) {
-        const long more =
-            hostFiles().readAt(file.handle, buffer + got, count - got, offsetBytes + got);
-        if (more <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(more);
-    }
-    return got;
-}
-
-std::uint64_t peekDosFileSizeBytes(const DosFile& file) {
-    HostFileStatus status;
-    if (file.nullDevice || !file.regular || hostFiles().status(file.handle, status) != 0) {
-        return 0;
-    }
-    return status.sizeBytes;
-}
-
 void writeDosFile(const DosFile& file, std::string& pending) {
     writeAll(file, pending, [&](std::string_view bytes) {
         return hostFiles().write(file.handle, bytes.data(), bytes.size());

@@ -43,18 +43,6 @@ DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritt
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 
-// A look ahead in a regular file that the channel reads on with readDosFile:
-// up to `count` bytes from an offset from the start, fewer at the end, the
-// file's position left as it was; several threads may look at once. It never
-// raises: what the host refuses reads as nothing, and the reader's own read
-// meets the failure where it comes to it. Nothing for a device.
-std::size_t peekDosFileAt(const DosFile& file, std::uint64_t offsetBytes, char* buffer,
-                          std::size_t count);
-
-// The length of a regular file for such a look; 0 for a device, or where the
-// host cannot tell.
-std::uint64_t peekDosFileSizeBytes(const DosFile& file);
-
 // Writes `pending` at the current position (at the end for Append) and takes
 // what was written off its front, so after a failure it holds exactly what is
 // still to be written.

@@ -33,9 +33,6 @@ struct HostFiles {
     int (*open)(const char* path, HostAccess access, bool create);
     // Bytes read or written (0 to count) or -errno.
     long (*read)(int handle, char* buffer, std::size_t count);
-    // The same from an offset from the start, the handle's position left as
-    // it was; several threads may read one handle so at once.
-    long (*readAt)(int handle, char* buffer, std::size_t count, std::uint64_t offsetBytes);
     long (*write)(int handle, const char* bytes, std::size_t count);
     // Writes at an offset from the start, also on a handle opened with
     // ReadAppend, and leaves the handle's position and mode as they were.

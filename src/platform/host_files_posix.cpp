@@ -71,13 +71,6 @@ long readFile(int handle, char* buffer, std::size_t count) {
     return retried([&] { return ::read(handle, buffer, count); });
 }
 
-long readFileAt(int handle, char* buffer, std::size_t count, std::uint64_t offsetBytes) {
-    if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
-        return -EINVAL;
-    }
-    return retried([&] { return ::pread(handle, buffer, count, static_cast<off_t>(offsetBytes)); });
-}
-
 long writeFile(int handle, const char* bytes, std::size_t count) {
     return retried([&] { return ::write(handle, bytes, count); });
 }
@@ -209,7 +202,7 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,  readFile,   readFileAt, writeFile,   writeFileAt, seekFile,      truncateFile,
+    openFile,  readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,
     closeFile, fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
 
 HostFiles callsInForce = PosixCalls;

@@ -14,7 +14,6 @@
 #include "prims/canonical_name.h"
 #include "prims/item_bytes.h"
 #include "prims/item_skipper.h"
-#include "prims/parallel_skip.h"
 
 namespace repoll::prims {
 
@@ -239,34 +238,6 @@ void makeRoom(const Text& text, std::size_t moreBytes) {
     if (moreBytes > static_cast<std::size_t>(MaxTextBytes) - text.size()) {
         raise(ErrorCode::IllegalFunctionCall);
     }
-}
-
-// The item at which a block's skip stopped, when the block's end cuts it, the
-// skip has run far before it, and a long stretch of a regular file follows:
-// the parallel skip scans the stretch from it, and the channel goes on where
-// that stopped. False when it moved nothing.
-bool skipStretchAhead(TextChannel& channel, std::span<const std::string_view> needles,
-                      std::span<const std::string_view> excused, std::uint64_t runBytes) {
-    InputBlock& input = channel.input;
-    const ParallelSkip settings = channelParallelSkip();
-    if (runBytes < settings.leastRunBytes || input.dataEndsInBlock || !channel.file.regular ||
-        channel.file.nullDevice ||
-        !firstItemMayQualifyLater({input.bytes.get() + input.pos, input.fill - input.pos}, needles,
-                                  excused)) {
-        return false;
-    }
-    const std::uint64_t from = input.blockStartBytes + input.pos;
-    const std::uint64_t sizeBytes = platform::peekDosFileSizeBytes(channel.file);
-    if (sizeBytes < from || sizeBytes - from < settings.leastStretchBytes) {
-        return false;
-    }
-    const std::uint64_t end = skippableStretchEnd(channel.file, from, sizeBytes, needles,
-                                                  channelByteScan(), settings, excused);
-    if (end <= from) {
-        return false;
-    }
-    resumeInputAt(channel, end);
-    return true;
 }
 
 // ---- Items ----
@@ -640,27 +611,19 @@ bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> ne
         return false;
     }
     InputBlock& input = channel.input;
-    const std::uint64_t startBytes = input.blockStartBytes + input.pos;
     bool skipped = false;
     // A block is left at its first item that does not qualify or is cut by
     // the block's end; that one is readItem's. Only a block that ends where an
-    // item ends leads on to the next, which readItem would read next as well,
-    // and a cut item with a long stretch of the file after it, which the
-    // parallel skip looks at first.
+    // item ends leads on to the next, which readItem would read next as well.
     while (input.pos < input.fill || refill(channel)) {
         const std::string_view buffered(input.bytes.get() + input.pos, input.fill - input.pos);
         const std::size_t skippedBytes =
             skippableItemBytes(buffered, needles, channelByteScan(), excused);
         input.pos += skippedBytes;
         skipped = skipped || skippedBytes > 0;
-        if (input.pos == input.fill) {
-            continue;
-        }
-        const std::uint64_t runBytes = input.blockStartBytes + input.pos - startBytes;
-        if (!skipStretchAhead(channel, needles, excused, runBytes)) {
+        if (input.pos != input.fill) {
             break;
         }
-        skipped = true;
     }
     return skipped;
 }

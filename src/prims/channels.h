@@ -46,13 +46,11 @@ Text readItem(ChannelNumber number);
 // unquoting any byte. Stops before the first item that is not such an item,
 // or that is not yet wholly buffered, and leaves the channel exactly as
 // readItem would have after the items it consumed. Its own reads go no
-// farther than readItem's would; on a regular file, where a long stretch
-// follows the block, a few threads look at the stretch first with positional
-// reads (prims/parallel_skip.h), and the channel goes on reading where they
-// stopped. Skips nothing when a needle fails isSkippableNeedle or an excused
-// text isSkippableExcuse (prims/item_skipper.h). True when it consumed at
-// least one item. A reader that only asks whether an item holds a needle may
-// call this before each readItem.
+// farther than readItem's would. Skips nothing when a needle fails
+// isSkippableNeedle or an excused text isSkippableExcuse
+// (prims/item_skipper.h). True when it consumed at least one item. A reader
+// that only asks whether an item holds a needle may call this before each
+// readItem.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
                       std::span<const std::string_view> excused = {});
 

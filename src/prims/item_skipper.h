@@ -11,15 +11,6 @@
 // text is its bytes trimmed of leading and trailing blanks, so for a needle
 // that passes isSkippableNeedle, being in the item's bytes and being in its
 // text are the same.
-//
-// What this buys, by bench/run.sh on its usual 1 GiB log: a run takes 0.17 s
-// with the skip and 3.3 s reading every item with readItem, 19 times as long;
-// with the SSE2 scan in place of the AVX2 one it takes 0.23 s. On one
-// processor a run takes 0.145 s with the skip reading the file itself; the
-// parallel skip (prims/parallel_skip.h) takes it to 0.056 s on four. The
-// excused texts let the log scan skip the items after a start whose every
-// "?" begins a stamp of its own dates: on the bench's log with the start
-// item first, which it examines whole, a run takes 0.33 s, not 1.36 s.
 #pragma once
 
 #include <cstddef>

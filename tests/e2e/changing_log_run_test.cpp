@@ -1,10 +1,8 @@
 // Runs on a scanned log that another program changes all the while the run
-// reads it: a log of 48 MB, far longer than the stretch that the scan skips
-// on several threads, which another process cuts short and writes back again
-// and again, or which it keeps appending lines to. Wherever the changes fall,
-// the run ends as a run ends, with 0 and the banner first, and nothing dies
-// of a signal: the scan reads with plain and positional reads, which a cut
-// only makes shorter.
+// reads it: a log of 48 MB, which another process cuts short and writes back
+// again and again, or which it keeps appending lines to. Wherever the changes
+// fall, the run ends as a run ends, with 0 and the banner first, and nothing
+// dies of a signal: a cut only makes the scan's reads shorter.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>

@@ -3,8 +3,7 @@
 // scan reads it, skipping before each readItem. Every item that reaches
 // readItem must be the plain reader's item at the same place, every item
 // skipped must hold no needle, the reads of the file must be the same, and
-// both must end alike. With the parallel skip over the stretch ahead, which
-// reads the file with positional reads of its own, all but the reads.
+// both must end alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include "errors/run_error.h"
 #include "prims/channels.h"
 #include "prims/item_skipper.h"
-#include "prims/parallel_skip.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/random_input.h"
@@ -31,7 +29,6 @@ namespace {
 using errors::RunError;
 
 using namespace std::literals;
-using repoll::testing::ChangeWhileRead;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 
@@ -62,8 +59,6 @@ struct Reading {
     std::optional<int> failure;
     std::uint64_t endBytes = 0;
     std::uint64_t readBytes = 0;
-    // What the parallel skip read with positional reads.
-    std::uint64_t lookedAheadBytes = 0;
 };
 
 // What a skip looks for: its needles, and the texts at whose places an
@@ -77,14 +72,11 @@ struct SkipTexts {
 
 // The way the log scan reads, or with no needles at all the plain reader.
 Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t readSize,
-                 const SkipTexts* looking,
-                 const std::optional<ChangeWhileRead>& change = std::nullopt) {
+                 const SkipTexts* looking) {
     scope.host.entries.erase("/c/in.log");
     scope.host.addFile("/c/in.log", bytes);
     scope.host.maxReadBytes = readSize;
     scope.host.bytesRead = 0;
-    scope.host.bytesReadAt = 0;
-    scope.host.changeWhileRead = change;
     openChannel("C:\\IN.LOG", 1, OpenMode::Input);
     Reading reading;
     try {
@@ -109,7 +101,6 @@ Reading readFile(FakeHostScope& scope, const std::string& bytes, std::size_t rea
     }
     reading.endBytes = inputBytesConsumed(1);
     reading.readBytes = scope.host.bytesRead;
-    reading.lookedAheadBytes = scope.host.bytesReadAt;
     closeChannel(1);
     return reading;
 }
@@ -141,42 +132,12 @@ struct ScanChoice {
     ~ScanChoice() { chooseChannelByteScan(previous); }
 };
 
-// The parallel skip taken wherever a block's skip stops at an item that the
-// block's end cuts, in pieces of this size on so many threads.
-struct ParallelChoice {
-    ParallelSkip previous = channelParallelSkip();
-    ParallelChoice(std::size_t pieceBytes, unsigned threads) {
-        chooseChannelParallelSkip({.leastRunBytes = 0,
-                                   .leastStretchBytes = 0,
-                                   .pieceBytes = pieceBytes,
-                                   .threads = threads});
-    }
-    explicit ParallelChoice(const ParallelSkip& settings) { chooseChannelParallelSkip(settings); }
-    ~ParallelChoice() { chooseChannelParallelSkip(previous); }
-};
-
-// How the plain reading is compared: with the block's skip alone the file's
-// reads are the same; the parallel skip reads ahead with reads of its own and
-// goes on from where it stopped with a read of the channel's.
-enum class Reads { Same, Apart };
-
-bool sameItemAndPlace(const ReadItem& a, const ReadItem& b, Reads reads) {
-    return reads == Reads::Same ? a == b : a.text == b.text && a.endBytes == b.endBytes;
-}
-
 // Walks the plain items along the fast ones; counts the items skipped.
 void compareReadings(const std::string& bytes, const Reading& plain, const Reading& fast,
-                     const SkipTexts& looking, std::size_t& skippedItems,
-                     Reads reads = Reads::Same) {
+                     const SkipTexts& looking, std::size_t& skippedItems) {
     EXPECT_EQ(fast.failure, plain.failure);
-    // Where a read fails, the channel stands where the block it was reading
-    // ended; nothing reads on from there.
-    if (reads == Reads::Same || !plain.failure) {
-        EXPECT_EQ(fast.endBytes, plain.endBytes);
-    }
-    if (reads == Reads::Same) {
-        EXPECT_EQ(fast.readBytes, plain.readBytes) << "the file is read as far, no farther";
-    }
+    EXPECT_EQ(fast.endBytes, plain.endBytes);
+    EXPECT_EQ(fast.readBytes, plain.readBytes) << "the file is read as far, no farther";
     std::size_t next = 0;
     for (const ReadItem& item : fast.items) {
         for (; next < plain.items.size() && plain.items[next].endBytes < item.endBytes; ++next) {
@@ -185,8 +146,7 @@ void compareReadings(const std::string& bytes, const Reading& plain, const Readi
             ++skippedItems;
         }
         ASSERT_LT(next, plain.items.size()) << "[" << item.text << "] was never read";
-        ASSERT_TRUE(sameItemAndPlace(item, plain.items[next], reads))
-            << item << " where the plain reader read " << plain.items[next];
+        ASSERT_EQ(item, plain.items[next]);
         ++next;
     }
     for (; next < plain.items.size(); ++next) {
@@ -220,33 +180,6 @@ std::size_t expectSameReading(const std::string& bytes, const SkipTexts& looking
         }
     }
     return skippedItems;
-}
-
-// Pieces of every size against blocks of a few sizes: piece boundaries and
-// block boundaries at every place, on one thread and on several.
-constexpr std::pair<std::size_t, unsigned> ParallelSplits[] = {{1, 1}, {3, 2}, {64, 1}, {100, 4}};
-constexpr std::size_t ParallelReadSizes[] = {1, 7, 100, 4096};
-
-// Returns how many bytes the parallel skip read, for the tests that want to
-// see it taken.
-std::uint64_t expectSameReadingInParallel(const std::string& bytes, const SkipTexts& looking) {
-    std::size_t skippedItems = 0;
-    std::uint64_t lookedAheadBytes = 0;
-    FakeHostScope scope("C=/c");
-    for (const auto& [pieceBytes, threads] : ParallelSplits) {
-        const ParallelChoice choice(pieceBytes, threads);
-        for (const std::size_t readSize : ParallelReadSizes) {
-            SCOPED_TRACE(::testing::Message()
-                         << "pieces of " << pieceBytes << " on " << threads << " threads, reads of "
-                         << readSize << ", " << bytes.size() << " bytes, needle ["
-                         << (looking.needles.empty() ? "" : looking.needles.front()) << "]");
-            const Reading plain = readFile(scope, bytes, readSize, nullptr);
-            const Reading fast = readFile(scope, bytes, readSize, &looking);
-            compareReadings(bytes, plain, fast, looking, skippedItems, Reads::Apart);
-            lookedAheadBytes += fast.lookedAheadBytes;
-        }
-    }
-    return lookedAheadBytes;
 }
 
 std::string byteSoup(std::mt19937& random, std::size_t pieces) {
@@ -293,7 +226,6 @@ TEST(ChannelsFastSkip, RandomBytesReadAlike) {
     for (int round = 0; round < 60; ++round) {
         const std::string bytes = byteSoup(random, 1 + random() % 400);
         expectSameReading(bytes, round % 2 == 0 ? Patterns : Triggers);
-        expectSameReadingInParallel(bytes, round % 2 == 0 ? Patterns : Triggers);
     }
 }
 
@@ -301,18 +233,13 @@ TEST(ChannelsFastSkip, LogLinesReadAlike) {
     std::mt19937 random(503);
     for (const std::string_view lineEnd : {"\r\n"sv, "\n"sv}) {
         std::size_t skippedItems = 0;
-        std::uint64_t lookedAheadBytes = 0;
         for (int round = 0; round < 30; ++round) {
             const std::string log = logLines(random, 1 + random() % 120, lineEnd);
             skippedItems += expectSameReading(log, Patterns);
             skippedItems += expectSameReading(log, Triggers);
-            lookedAheadBytes += expectSameReadingInParallel(log, Patterns);
-            lookedAheadBytes += expectSameReadingInParallel(log, Triggers);
         }
         EXPECT_GT(skippedItems, 10000u)
             << "the fast path was taken, line end of " << lineEnd.size() << " bytes";
-        EXPECT_GT(lookedAheadBytes, 1'000'000u)
-            << "the parallel skip was taken, line end of " << lineEnd.size() << " bytes";
     }
 }
 
@@ -328,7 +255,6 @@ TEST(ChannelsFastSkip, ExcusedTextsReadAlike) {
         const std::string bytes = round % 3 == 0 ? byteSoup(random, 1 + random() % 400)
                                                  : logLines(random, 1 + random() % 120, "\r\n");
         skippedItems += expectSameReading(bytes, looking);
-        expectSameReadingInParallel(bytes, looking);
     }
     EXPECT_GT(skippedItems, 1000u) << "items with excused stamps were skipped";
 }
@@ -347,12 +273,6 @@ TEST(ChannelsFastSkip, EveryPlaceOfABlockBoundary) {
         expectSameReading(before + "Carrier lost (2:241/12.0)\nError receiving X\n", Triggers);
         expectSameReading(before + "a\n\r" + line, Patterns);
         expectSameReading(before + "a\r", Patterns);
-        // The pieces of the parallel skip end at every place as well.
-        expectSameReadingInParallel(before + "? 05 Mar 14:07:10 start\r\n" + line, Patterns);
-        expectSameReadingInParallel(before + "a\r\x1a" + line, Patterns);
-        expectSameReadingInParallel(before + "a\r\n\n" + line, Patterns);
-        expectSameReadingInParallel(before + "a\n\r" + line, Patterns);
-        expectSameReadingInParallel(before + "a\r", Patterns);
     }
 }
 
@@ -365,8 +285,6 @@ TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
         expectSameReading(line + item + ",? 05 Mar 14:07\r\n", Patterns);
         // Trailing spaces are not part of the text: the reader takes the item.
         expectSameReading(line + item.substr(0, 32767) + "    \r\n" + line, Patterns);
-        expectSameReadingInParallel(line + item + "\r\n" + line, Patterns);
-        expectSameReadingInParallel(line + item + ",? 05 Mar 14:07\r\n", Patterns);
     }
 }
 
@@ -409,145 +327,6 @@ TEST(ChannelsFastSkip, AClean1MbLogIsSkippedUpToItsStart) {
         log += lineEnd;
         expectOnlyCutItemsRead(log);
     }
-}
-
-std::string cleanLog(std::size_t bytes) {
-    std::string log;
-    while (log.size() < bytes) {
-        log += "+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893, 87506.00 CPS, 2:205/192)\r\n";
-    }
-    return log + "? 05 Mar 14:06:12 [7] start\r\n";
-}
-
-struct LookAheadCase {
-    const char* what;
-    ParallelSkip settings;
-    bool looksAhead;
-};
-
-// Where the skip has run far through a block and a long stretch follows, the
-// stretch is skipped in parallel: the one item read is the start, and the
-// channel reads its first block and the one from the start on. Elsewhere the
-// blocks are skipped one by one, each leaving its cut item to readItem.
-TEST(ChannelsFastSkip, ALongCleanLogIsSkippedInParallelUpToItsStart) {
-    const std::string log = cleanLog(std::size_t{1} << 20);
-    const LookAheadCase cases[] = {
-        {"on four threads", {64 << 10, 256 << 10, 16 << 10, 4}, true},
-        {"on one thread", {64 << 10, 256 << 10, 16 << 10, 1}, true},
-        {"when the skip has not run far", {2 << 20, 256 << 10, 16 << 10, 4}, false},
-        {"when the stretch is short", {64 << 10, 2 << 20, 16 << 10, 4}, false},
-    };
-    for (const LookAheadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ParallelChoice choice(c.settings);
-        FakeHostScope scope("C=/c");
-        scope.host.addFile("/c/in.log", log);
-        const std::vector<std::string> read = itemsTheSearchReads();
-        ASSERT_FALSE(read.empty());
-        EXPECT_EQ(read.back(), "? 05 Mar 14:06:12 [7] start");
-        if (c.looksAhead) {
-            EXPECT_EQ(read.size(), 1u);
-            EXPECT_EQ(scope.host.bytesRead, (128u << 10) + 29);
-            // Each piece with up to 4 KiB after it.
-            const std::size_t pieces = log.size() / c.settings.pieceBytes + 1;
-            EXPECT_GE(scope.host.bytesReadAt, log.size() - (128u << 10));
-            EXPECT_LE(scope.host.bytesReadAt, log.size() + pieces * 4096);
-        } else {
-            EXPECT_GT(read.size(), 6u);
-            EXPECT_EQ(scope.host.bytesRead, log.size());
-            EXPECT_EQ(scope.host.bytesReadAt, 0u);
-        }
-    }
-}
-
-// A skip that stops at an item holding a needle looks no further ahead,
-// however far it has run and however long the stretch after it is.
-TEST(ChannelsFastSkip, ASkipStoppedByANeedleLooksNoFurther) {
-    const ParallelChoice choice({64 << 10, 256 << 10, 16 << 10, 4});
-    FakeHostScope scope("C=/c");
-    scope.host.addFile("/c/in.log", cleanLog(100'000) + cleanLog(std::size_t{2} << 20));
-    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
-    EXPECT_TRUE(skipItemsWithout(1, Patterns));
-    EXPECT_EQ(readItem(1), "? 05 Mar 14:06:12 [7] start");
-    EXPECT_EQ(scope.host.readsAt, 0);
-    // The skips after it run through the rest of its block, leaving the item
-    // that the block's end cuts to readItem, then through the next block and
-    // on from there in parallel.
-    std::vector<std::string> read;
-    while (!atEnd(1)) {
-        skipItemsWithout(1, Patterns);
-        if (!atEnd(1)) {
-            read.push_back(readItem(1));
-        }
-    }
-    EXPECT_EQ(read, (std::vector<std::string>{"+ 04 Mar 09:12:01 [123] rcvd: FILES.BBS (154893",
-                                              "? 05 Mar 14:06:12 [7] start"}));
-    EXPECT_GT(scope.host.readsAt, 0);
-}
-
-// Another program changes the log while the parallel skip reads it. Grown,
-// it reads as the plain reader reads the grown log, as every byte before the
-// growth stays. Cut, every item read is an item of the log before or after
-// the cut, at its place, but for the item that the block read before the cut
-// ends, which the cut makes the last: it is the last item of the log as far
-// as it was read. A change that comes only after the last positional read
-// changes nothing.
-TEST(ChannelsFastSkip, ALogGrownOrCutWhileTheSkipReadsItReadsAsTheLogItWas) {
-    std::mt19937 random(1406);
-    const std::string log = logLines(random, 3000, "\r\n");
-    const std::string more = logLines(random, 500, "\r\n");
-    const struct {
-        const char* what;
-        std::optional<std::uint64_t> cutToBytes;
-        std::string grownBy;
-    } changes[] = {
-        {"grown", std::nullopt, more},
-        {"cut in a line", log.size() / 2 + 5, ""},
-        {"cut to nothing", 0, ""},
-    };
-    std::size_t applied = 0;
-    FakeHostScope scope("C=/c");
-    for (const auto& change : changes) {
-        const std::string after =
-            log.substr(0, change.cutToBytes.value_or(log.size())) + change.grownBy;
-        for (const int afterReads : {0, 1, 4, 30, 300}) {
-            for (const unsigned threads : {1u, 3u}) {
-                SCOPED_TRACE(::testing::Message() << change.what << " after " << afterReads
-                                                  << " reads on " << threads << " threads");
-                const ParallelChoice choice(500, threads);
-                const SkipTexts looking(Patterns);
-                const Reading fast = readFile(
-                    scope, log, 4096, &looking,
-                    ChangeWhileRead{"/c/in.log", afterReads, change.cutToBytes, change.grownBy});
-                const bool changed = !scope.host.changeWhileRead;
-                applied += changed ? 1 : 0;
-                const Reading before = readFile(scope, log, 4096, nullptr);
-                const Reading changedPlainly = readFile(scope, after, 4096, nullptr);
-                std::size_t skippedItems = 0;
-                if (!changed || !change.cutToBytes) {
-                    compareReadings(changed ? after : log, changed ? changedPlainly : before, fast,
-                                    looking, skippedItems, Reads::Apart);
-                    continue;
-                }
-                for (const ReadItem& item : fast.items) {
-                    const auto atItsPlace = [&](const Reading& plain) {
-                        return std::any_of(plain.items.begin(), plain.items.end(),
-                                           [&](const ReadItem& other) {
-                                               return sameItemAndPlace(item, other, Reads::Apart);
-                                           });
-                    };
-                    if (atItsPlace(before) || atItsPlace(changedPlainly)) {
-                        continue;
-                    }
-                    EXPECT_EQ(&item, &fast.items.back()) << item;
-                    const Reading asFarAsRead =
-                        readFile(scope, log.substr(0, item.endBytes), 4096, nullptr);
-                    EXPECT_TRUE(atItsPlace(asFarAsRead)) << item;
-                }
-            }
-        }
-    }
-    EXPECT_GT(applied, 10u) << "most changes came while the log was read";
 }
 
 TEST(ChannelsFastSkip, NeedlesTheRawBytesCannotDecideSkipNothing) {

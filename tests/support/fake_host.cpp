@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "platform/drives.h"
@@ -132,56 +131,6 @@ long fakeRead(int handle, char* buffer, std::size_t count) {
     }
     open->position += given;
     theHost.bytesRead += given;
-    return static_cast<long>(given);
-}
-
-// Positional reads come from several threads at once; they take their turns
-// here. Nothing else of the fake runs while they do.
-std::mutex readAtTurns;
-
-void changeWhileRead() {
-    std::optional<ChangeWhileRead>& change = theHost.changeWhileRead;
-    if (!change || theHost.readsAt < change->afterReadsAt) {
-        return;
-    }
-    const auto found = theHost.entries.find(change->path);
-    if (found != theHost.entries.end()) {
-        std::string& content = found->second.content;
-        if (change->cutToBytes) {
-            content.resize(std::min<std::size_t>(content.size(), *change->cutToBytes));
-        }
-        content += change->grownBy;
-    }
-    change.reset();
-}
-
-long fakeReadAt(int handle, char* buffer, std::size_t count, std::uint64_t offsetBytes) {
-    const std::lock_guard turn(readAtTurns);
-    const FakeHandle* open = handleOf(handle);
-    if (open == nullptr || open->access == HostAccess::Write) {
-        return -EBADF;
-    }
-    if (const int refused = theHost.readAtErrno != 0 ? theHost.readAtErrno : theHost.readErrno) {
-        return -refused;
-    }
-    const auto found = theHost.entries.find(open->path);
-    if (found == theHost.entries.end() || found->second.directory) {
-        return -EISDIR;
-    }
-    ++theHost.readsAt;
-    changeWhileRead();
-    const FakeEntry& entry = found->second;
-    const std::uint64_t size = sizeOf(entry);
-    const std::uint64_t left = offsetBytes < size ? size - offsetBytes : 0;
-    const std::size_t given =
-        static_cast<std::size_t>(std::min<std::uint64_t>({count, theHost.maxReadBytes, left}));
-    if (entry.repeatedToBytes == 0) {
-        std::memcpy(buffer, entry.content.data() + offsetBytes, given);
-    }
-    for (std::size_t i = 0; entry.repeatedToBytes != 0 && i < given; ++i) {
-        buffer[i] = entry.content[(offsetBytes + i) % entry.content.size()];
-    }
-    theHost.bytesReadAt += given;
     return static_cast<long>(given);
 }
 
@@ -358,7 +307,7 @@ int fakeWorkingDirectory(std::string& path) {
 }
 
 constexpr platform::HostFiles FakeCalls = {
-    fakeOpen,    fakeRead,     fakeReadAt,        fakeWrite,           fakeWriteAt,
+    fakeOpen,    fakeRead,     fakeWrite,           fakeWriteAt,
     fakeSeek,    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath,
     fakeTryLock, fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
 

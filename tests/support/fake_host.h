@@ -32,16 +32,6 @@ struct FakeEntry {
     std::int64_t modifiedSeconds = 0;
 };
 
-// Another program changes a file while it is read: once so many positional
-// reads have been made, the file is cut to `cutToBytes`, when set, and then
-// gains `grownBy` at its end.
-struct ChangeWhileRead {
-    std::string path;
-    int afterReadsAt = 0;
-    std::optional<std::uint64_t> cutToBytes;
-    std::string grownBy;
-};
-
 struct FakeHost {
     std::map<std::string, FakeEntry> entries;  // by absolute host path
     std::string workingDirectory = "/";
@@ -67,13 +57,6 @@ struct FakeHost {
     // So many tries find the lock held by another program.
     int lockHeldForTries = 0;
     std::uint64_t bytesRead = 0;
-    // Positional reads, which may come from several threads at once: refused
-    // with readErrno, or readAtErrno for them alone; counted, and the bytes
-    // they gave.
-    int readAtErrno = 0;
-    int readsAt = 0;
-    std::uint64_t bytesReadAt = 0;
-    std::optional<ChangeWhileRead> changeWhileRead;
     int openHandles = 0;
 
     // Parents are made as needed.
