@@ -22,13 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
+#include "channels/item_skipper.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "memory_host.h"
 #include "platform/dos_files.h"
 #include "platform/drives.h"
-#include "prims/channels.h"
-#include "prims/item_skipper.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -36,6 +37,7 @@ namespace {
 using errors::ErrorCode;
 
 constexpr int EndOfData = -1;
+constexpr channels::ChannelNumber ItemsChannel = 1;
 constexpr std::size_t LongestItemBytes = 32767;
 constexpr std::size_t RepeatedFileBytes = 33000;
 
@@ -152,9 +154,9 @@ Reading readThroughChannel(const std::string& file) {
     memoryHost.files = {{"ITEMS.TXT", file}};
     Reading reading;
     try {
-        prims::openChannel("C:\\ITEMS.TXT", prims::ScannedLogChannel, prims::OpenMode::Input);
-        while (!prims::atEnd(prims::ScannedLogChannel)) {
-            reading.items.push_back(prims::readItem(prims::ScannedLogChannel));
+        channels::openChannel("C:\\ITEMS.TXT", ItemsChannel, channels::OpenMode::Input);
+        while (!channels::atEnd(ItemsChannel)) {
+            reading.items.push_back(channels::readItem(ItemsChannel));
         }
     } catch (const errors::RunError& error) {
         reading.failure = error.code;
@@ -162,7 +164,7 @@ Reading readThroughChannel(const std::string& file) {
     if (!reading.failure) {
         // At the end, a read meets nothing but the end.
         try {
-            prims::readItem(prims::ScannedLogChannel);
+            channels::readItem(ItemsChannel);
             fail("a read after the end gave an item");
         } catch (const errors::RunError& error) {
             check(error.code == ErrorCode::InputPastEnd,
@@ -170,7 +172,7 @@ Reading readThroughChannel(const std::string& file) {
                       std::to_string(static_cast<int>(error.code)));
         }
     }
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     return reading;
 }
 
@@ -264,25 +266,25 @@ NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes, const SkipTe
 }
 
 // A reader that asks the channel to skip before every read.
-Reading readSkipping(const std::string& file, const SkipTexts& texts, prims::ByteScan scan) {
+Reading readSkipping(const std::string& file, const SkipTexts& texts, channels::ByteScan scan) {
     memoryHost.files = {{"ITEMS.TXT", file}};
-    prims::chooseChannelByteScan(scan);
+    channels::chooseChannelByteScan(scan);
     const std::vector<std::string_view> needles = texts.needleViews();
     const std::vector<std::string_view> excused = texts.excusedViews();
     Reading reading;
     try {
-        prims::openChannel("C:\\ITEMS.TXT", prims::ScannedLogChannel, prims::OpenMode::Input);
-        while (!prims::atEnd(prims::ScannedLogChannel)) {
-            prims::skipItemsWithout(prims::ScannedLogChannel, needles, excused);
-            if (prims::atEnd(prims::ScannedLogChannel)) {
+        channels::openChannel("C:\\ITEMS.TXT", ItemsChannel, channels::OpenMode::Input);
+        while (!channels::atEnd(ItemsChannel)) {
+            channels::skipItemsWithout(ItemsChannel, needles, excused);
+            if (channels::atEnd(ItemsChannel)) {
                 break;
             }
-            reading.items.push_back(prims::readItem(prims::ScannedLogChannel));
+            reading.items.push_back(channels::readItem(ItemsChannel));
         }
     } catch (const errors::RunError& error) {
         reading.failure = error.code;
     }
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     return reading;
 }
 
@@ -333,14 +335,14 @@ void checkSkippedOnly(const Reading& skipping, const Reading& plain, const SkipT
 bool skippableTexts(const SkipTexts& texts) {
     bool skippable = true;
     for (const std::string& needle : texts.needles) {
-        const bool got = prims::isSkippableNeedle(needle);
+        const bool got = channels::isSkippableNeedle(needle);
         check(got == plainSkippableNeedle(needle), [&] {
             return "isSkippableNeedle([" + shown(needle) + "]) gave " + (got ? "true" : "false");
         });
         skippable = skippable && got;
     }
     for (const std::string& excuse : texts.excused) {
-        const bool got = prims::isSkippableExcuse(excuse);
+        const bool got = channels::isSkippableExcuse(excuse);
         check(got == plainSkippableExcuse(excuse), [&] {
             return "isSkippableExcuse([" + shown(excuse) + "]) gave " + (got ? "true" : "false");
         });
@@ -354,9 +356,9 @@ void checkSkipping(const std::string& file, const SkipTexts& texts, const Readin
     const std::vector<std::string_view> needles = texts.needleViews();
     const std::vector<std::string_view> excused = texts.excusedViews();
     std::optional<Reading> first;
-    for (const prims::ByteScan scan : prims::EveryByteScan) {
+    for (const channels::ByteScan scan : channels::EveryByteScan) {
         if (skippable) {
-            const std::size_t got = prims::skippableItemBytes(file, needles, scan, excused);
+            const std::size_t got = channels::skippableItemBytes(file, needles, scan, excused);
             const std::size_t expected = plainSkippableBytes(file, texts);
             check(got == expected, [&] {
                 return "scan " + std::to_string(static_cast<int>(scan)) + " would skip " +
@@ -375,7 +377,7 @@ void checkSkipping(const std::string& file, const SkipTexts& texts, const Readin
         }
     }
     checkSkippedOnly(*first, plain, texts, skippable, "skipping reader");
-    prims::chooseChannelByteScan(prims::widestByteScan());
+    channels::chooseChannelByteScan(channels::widestByteScan());
 }
 
 }  // namespace

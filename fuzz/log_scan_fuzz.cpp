@@ -20,12 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "logscan/log_scan.h"
 #include "memory_host.h"
 #include "platform/drives.h"
-#include "prims/channels.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -85,8 +86,8 @@ NOT_COVERED void scanByTheRule(const shared::SearchPatterns& window, shared::Run
     std::vector<std::string> items;
     std::optional<ErrorCode> readFailure;
     try {
-        while (!prims::atEnd(prims::ScannedLogChannel)) {
-            items.push_back(prims::readItem(prims::ScannedLogChannel));
+        while (!channels::atEnd(shared::ScannedLogChannel)) {
+            items.push_back(channels::readItem(shared::ScannedLogChannel));
         }
     } catch (const errors::RunError& error) {
         readFailure = error.code;
@@ -123,12 +124,12 @@ Outcome scanned(const std::string& log, const shared::SearchPatterns& window, Sc
     shared::RunContext context;
     context.patterns = window;
     try {
-        prims::openChannel("C:\\SCAN.LOG", prims::ScannedLogChannel, prims::OpenMode::Input);
+        channels::openChannel("C:\\SCAN.LOG", shared::ScannedLogChannel, channels::OpenMode::Input);
         scan(context);
     } catch (const errors::RunError& error) {
         outcome.failure = error.code;
     }
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     outcome.actions = recorded;
     return outcome;
 }

@@ -160,8 +160,8 @@ NOT_COVERED inline int workingDirectory(std::string& path) {
 NOT_COVERED inline void useMemoryHost() {
     namespace d = memory_host_detail;
     platform::setHostFiles(platform::HostFiles{
-        d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close,
-        d::status, d::statusOfPath, d::tryLock, d::remove, d::listDirectory, d::workingDirectory});
+        d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close, d::status,
+        d::statusOfPath, d::tryLock, d::remove, d::listDirectory, d::workingDirectory});
 }
 
 }  // namespace repoll::fuzz

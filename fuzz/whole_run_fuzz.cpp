@@ -33,11 +33,11 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/channel_table.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
-#include "prims/channels.h"
 #include "run/run_program.h"
 #include "shared/console.h"
 #include "support/golden_texts.h"
@@ -247,15 +247,15 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
 }
 
 void checkChannelsClosed() {
-    for (prims::ChannelNumber number = 1; number <= 5; ++number) {
+    for (channels::ChannelNumber number = 1; number <= 5; ++number) {
         try {
-            prims::openChannel("C:\\NUL", number, prims::OpenMode::Input);
+            channels::openChannel("C:\\NUL", number, channels::OpenMode::Input);
         } catch (const errors::RunError& error) {
             fail("channel " + std::to_string(number) + " still open after the run (code " +
                  std::to_string(static_cast<int>(error.code)) + ")");
         }
     }
-    prims::closeAllChannels();
+    channels::closeAllChannels();
 }
 
 void checkScreen() {

@@ -5,13 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
 #include "logscan/date_stamp.h"
-#include "prims/channels.h"
 
 namespace repoll::logscan {
 
-using prims::ScannedLogChannel;
 using prims::Text;
+using shared::ScannedLogChannel;
 using shared::SearchPatterns;
 
 namespace {
@@ -68,7 +69,8 @@ struct HeldStart {
 };
 
 HeldStart holdStart(Text item) {
-    return HeldStart{std::move(item), prims::inputBytesConsumed(ScannedLogChannel), {}, 0, false};
+    return HeldStart{
+        std::move(item), channels::inputBytesConsumed(ScannedLogChannel), {}, 0, false};
 }
 
 void keepItem(HeldStart& held, Text item) {
@@ -84,7 +86,7 @@ void keepItem(HeldStart& held, Text item) {
     held.later.push_back(trigger ? std::move(item) : Text());
     held.keptBytes += sizeof(Text) + held.later.back().capacity();
     // A pipe cannot be read again: what it gave stays in memory.
-    if (held.keptBytes > KeptItemsBytes && prims::inputCanReturn(ScannedLogChannel)) {
+    if (held.keptBytes > KeptItemsBytes && channels::inputCanReturn(ScannedLogChannel)) {
         held.later = {};
         held.readAgain = true;
     }
@@ -107,18 +109,18 @@ struct KeptItems {
 struct ItemsReadAgain {
     std::uint64_t endBytes;
     bool more() const {
-        return prims::inputBytesConsumed(ScannedLogChannel) < endBytes &&
-               !prims::atEnd(ScannedLogChannel);
+        return channels::inputBytesConsumed(ScannedLogChannel) < endBytes &&
+               !channels::atEnd(ScannedLogChannel);
     }
     // The channel skips items without a trigger text: each would have been
     // read here and found without a failed transfer, and unless the data ended
     // after it, without a lost carrier at the next turn. The empty text stands
     // for the last one skipped; it holds neither text.
     Text take() const {
-        if (prims::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
+        if (channels::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
             return Text();
         }
-        return prims::readItem(ScannedLogChannel);
+        return channels::readItem(ScannedLogChannel);
     }
 };
 
@@ -149,7 +151,7 @@ void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::R
         examine(std::move(held.item), KeptItems{held.later}, end, context, actions);
         return;
     }
-    prims::returnToInput(ScannedLogChannel, held.placeAfter);
+    channels::returnToInput(ScannedLogChannel, held.placeAfter);
     examine(std::move(held.item), ItemsReadAgain{endBytes}, end, context, actions);
 }
 
@@ -157,12 +159,12 @@ void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::R
 // skips items with neither pattern: each would have been read here and
 // passed over.
 std::optional<HeldStart> findCandidate(const Window& window) {
-    while (!prims::atEnd(ScannedLogChannel)) {
-        prims::skipItemsWithout(ScannedLogChannel, window.patterns);
-        if (prims::atEnd(ScannedLogChannel)) {
+    while (!channels::atEnd(ScannedLogChannel)) {
+        channels::skipItemsWithout(ScannedLogChannel, window.patterns);
+        if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
-        Text item = prims::readItem(ScannedLogChannel);
+        Text item = channels::readItem(ScannedLogChannel);
         if (window.opensAt(item)) {
             return holdStart(std::move(item));
         }
@@ -174,9 +176,9 @@ std::optional<HeldStart> findCandidate(const Window& window) {
 // it holds another date, so that start is the start item, and its items are
 // examined before the failure goes on to the run's handler.
 Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions& actions) {
-    const std::uint64_t before = prims::inputBytesConsumed(ScannedLogChannel);
+    const std::uint64_t before = channels::inputBytesConsumed(ScannedLogChannel);
     try {
-        return prims::readItem(ScannedLogChannel);
+        return channels::readItem(ScannedLogChannel);
     } catch (...) {
         examineHeld(held, HeldEnd::FailedRead, before, context, actions);
         throw;
@@ -193,13 +195,13 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
     const Window window(context.patterns);
     std::optional<HeldStart> held = findCandidate(window);
-    while (held && !prims::atEnd(ScannedLogChannel)) {
+    while (held && !channels::atEnd(ScannedLogChannel)) {
         // A skipped item holds no trigger text, and no "?" but at the date
         // stamps of the patterns' dates, so no date stamp of another date
         // (its text is its bytes without the blanks at its ends, which can
         // only cut a stamp short): for the start and for the examining it is
         // only an item.
-        if (prims::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, window.dates())) {
+        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, window.dates())) {
             keepItem(*held, Text());
             continue;
         }
@@ -213,8 +215,8 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
         }
     }
     if (held) {
-        examineHeld(*held, HeldEnd::DataEnd, prims::inputBytesConsumed(ScannedLogChannel), context,
-                    actions);
+        examineHeld(*held, HeldEnd::DataEnd, channels::inputBytesConsumed(ScannedLogChannel),
+                    context, actions);
     }
 }
 

@@ -1,19 +1,21 @@
 #include "outbound/line_file.h"
 
+#include "channels/output.h"
+
 namespace repoll::outbound {
 
-void writeLineFile(std::string_view path, prims::ChannelNumber channel, prims::OpenMode mode,
+void writeLineFile(std::string_view path, channels::ChannelNumber channel, channels::OpenMode mode,
                    std::string_view line) {
-    prims::openChannel(path, channel, mode);
-    prims::writeChannelLine(channel, line);
-    prims::closeChannel(channel);
+    channels::openChannel(path, channel, mode);
+    channels::writeChannelLine(channel, line);
+    channels::closeChannel(channel);
 }
 
-void appendLineFileOnce(std::string_view path, prims::ChannelNumber channel,
+void appendLineFileOnce(std::string_view path, channels::ChannelNumber channel,
                         std::string_view line) {
-    prims::openChannel(path, channel, prims::OpenMode::Append);
-    prims::writeChannelLineOnce(channel, line);
-    prims::closeChannel(channel);
+    channels::openChannel(path, channel, channels::OpenMode::Append);
+    channels::writeChannelLineOnce(channel, line);
+    channels::closeChannel(channel);
 }
 
 }  // namespace repoll::outbound

@@ -4,14 +4,15 @@
 
 #include <string_view>
 
-#include "prims/channels.h"
+#include "channels/channel_table.h"
 
 namespace repoll::outbound {
 
-void writeLineFile(std::string_view path, prims::ChannelNumber channel, prims::OpenMode mode,
+void writeLineFile(std::string_view path, channels::ChannelNumber channel, channels::OpenMode mode,
                    std::string_view line);
 
 // Appends the line unless the file holds that very line already.
-void appendLineFileOnce(std::string_view path, prims::ChannelNumber channel, std::string_view line);
+void appendLineFileOnce(std::string_view path, channels::ChannelNumber channel,
+                        std::string_view line);
 
 }  // namespace repoll::outbound

@@ -1,15 +1,16 @@
 #include "outbound/poll.h"
 
+#include "channels/channel_table.h"
+#include "channels/output.h"
 #include "outbound/busy_flag.h"
 #include "outbound/line_file.h"
 #include "outbound/node_address.h"
-#include "prims/channels.h"
 #include "shared/console.h"
 #include "shared/screen_texts.h"
 
 namespace repoll::outbound {
 
-using prims::OpenMode;
+using channels::OpenMode;
 using prims::Text;
 
 namespace {
@@ -38,11 +39,11 @@ Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
 // The empty line of an empty one goes to its end, after any entry a tosser
 // queued since the look.
 void writeFlowFile(std::string_view path) {
-    prims::openChannel(path, prims::OutboundFileChannel, OpenMode::Append);
-    if (prims::channelFileWasEmpty(prims::OutboundFileChannel)) {
-        prims::writeChannelLine(prims::OutboundFileChannel, "");
+    channels::openChannel(path, shared::OutboundFileChannel, OpenMode::Append);
+    if (channels::channelFileWasEmpty(shared::OutboundFileChannel)) {
+        channels::writeChannelLine(shared::OutboundFileChannel, "");
     }
-    prims::closeChannel(prims::OutboundFileChannel);
+    channels::closeChannel(shared::OutboundFileChannel);
 }
 
 }  // namespace
@@ -74,18 +75,18 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     if (flag.state == NodeFlag::Busy) {
         // Nothing new for the mailer to find: no rescan flag either.
         showPoll(shared::NodeBusyLinePrefix, address.displayText);
-        writeLineFile(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
+        writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
                       busyPollLogLine(context.stamp, address.displayText));
         return;
     }
     showPoll(shared::PollLinePrefix, address.displayText);
 
-    writeLineFile(context.mailerLogPath, prims::MailerLogChannel, OpenMode::Append,
+    writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
                   pollLogLine(context.stamp, address.displayText));
     writeFlowFile(flowPath);
-    writeLineFile(markerPath, prims::OutboundFileChannel, OpenMode::Output, "");
+    writeLineFile(markerPath, shared::OutboundFileChannel, OpenMode::Output, "");
     flag.giveBack();
-    writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), prims::RescanFlagChannel,
+    writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), shared::RescanFlagChannel,
                   OpenMode::Output, " ");
 }
 

@@ -37,13 +37,13 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
     const HeldNodeFlag flag = takeNodeFlag(context.requestPath, context);
     if (flag.state == NodeFlag::Busy) {
         // The sysop can ask for it by hand.
-        writeLineFile(context.mailerLogPath, prims::MailerLogChannel, prims::OpenMode::Append,
+        writeLineFile(context.mailerLogPath, shared::MailerLogChannel, channels::OpenMode::Append,
                       busyRequestLogLine(context.stamp, line));
         return;
     }
     // Appended, so that every file asked for before is still asked for, and
     // only once.
-    appendLineFileOnce(context.requestPath, prims::OutboundFileChannel, line);
+    appendLineFileOnce(context.requestPath, shared::OutboundFileChannel, line);
 }
 
 }  // namespace repoll::outbound

@@ -202,8 +202,8 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,  readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,
-    closeFile, fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
+    openFile,   readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,    closeFile,
+    fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
 
 HostFiles callsInForce = PosixCalls;
 

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "channels/channel_table.h"
 #include "logscan/log_scan.h"
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
 #include "platform/terminal.h"
-#include "prims/channels.h"
 #include "prims/text.h"
 #include "run/stop_reason.h"
 #include "setup/environment.h"
@@ -72,7 +72,8 @@ void readConfiguration(shared::RunContext& context) {
 void openScannedLog(shared::RunContext& context) {
     context.step = RunStep::OpeningScannedLog;
     context.scanLogPath = setup::commandTail();
-    prims::openChannel(context.scanLogPath, prims::ScannedLogChannel, prims::OpenMode::Input);
+    channels::openChannel(context.scanLogPath, shared::ScannedLogChannel,
+                          channels::OpenMode::Input);
 }
 
 // The clock is read after the scanned log has been opened, and only here.
@@ -147,7 +148,7 @@ std::string handleRunError(const RunError& error, const shared::RunContext& cont
 }
 
 void endRun() {
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     shared::finishConsole();
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "channels/channel_table.h"
 #include "platform/drives.h"
 #include "prims/canonical_name.h"
-#include "prims/channels.h"
 
 namespace repoll::run {
 
@@ -149,9 +149,9 @@ std::string missingDriveDirectory(const RunError& error) {
 
 std::string openElsewhere(int channel) {
     switch (channel) {
-        case prims::ScannedLogChannel:
+        case shared::ScannedLogChannel:
             return "it is the scanned log, which is only read";
-        case prims::ConfigChannel:
+        case shared::ConfigChannel:
             return "it is the configuration file, which is only read";
         default:
             return "it is open on channel " + std::to_string(channel);

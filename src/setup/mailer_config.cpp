@@ -1,6 +1,7 @@
 #include "setup/mailer_config.h"
 
-#include "prims/channels.h"
+#include "channels/channel_table.h"
+#include "channels/input.h"
 #include "prims/text.h"
 
 namespace repoll::setup {
@@ -51,9 +52,9 @@ void readMailerConfig(RunContext& context) {
     // Set before the opening, so that a missing file already finds it set.
     context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
     context.configPath = configurationPath(context);
-    prims::openChannel(context.configPath, prims::ConfigChannel, prims::OpenMode::Input);
-    while (!prims::atEnd(prims::ConfigChannel)) {
-        takeKeys(prims::readItem(prims::ConfigChannel), context);
+    channels::openChannel(context.configPath, shared::ConfigChannel, channels::OpenMode::Input);
+    while (!channels::atEnd(shared::ConfigChannel)) {
+        takeKeys(channels::readItem(shared::ConfigChannel), context);
     }
 }
 

@@ -2,12 +2,20 @@
 // reads what earlier stages filled and fills its own fields.
 #pragma once
 
+#include "channels/channel_table.h"
 #include "prims/text.h"
 #include "shared/stamp.h"
 
 namespace repoll::shared {
 
 using prims::Text;
+
+// Each channel number has one purpose in the run.
+inline constexpr channels::ChannelNumber ScannedLogChannel = 1;
+inline constexpr channels::ChannelNumber OutboundFileChannel = 2;  // flow, marker and request files
+inline constexpr channels::ChannelNumber ConfigChannel = 3;
+inline constexpr channels::ChannelNumber RescanFlagChannel = 4;
+inline constexpr channels::ChannelNumber MailerLogChannel = 5;
 
 enum class ConfigMode : int { None = 0, TaskConfig = 2, DefaultConfig = 3 };
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
 #include "errors/run_error.h"
 #include "logscan/session_stamp.h"
 #include "platform/clock.h"
-#include "prims/channels.h"
 #include "support/fake_host.h"
 #include "support/scratch_dir.h"
 
@@ -70,14 +71,15 @@ struct ScanCase {
 
 class ScanLog : public ::testing::TestWithParam<ScanCase> {
   protected:
-    void TearDown() override { prims::closeAllChannels(); }
+    void TearDown() override { channels::closeAllChannels(); }
 };
 
 TEST_P(ScanLog, TakesItsActionsInOrder) {
     const ScanCase& c = GetParam();
     testing::ScratchDir dir;
     dir.write("scan.log", c.log);
-    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+    channels::openChannel(dir.path("scan.log"), shared::ScannedLogChannel,
+                          channels::OpenMode::Input);
     shared::RunContext context;
     context.patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
     const std::optional<ErrorCode> failure = scanRecordingActions(context);
@@ -168,7 +170,7 @@ class ScanWindow : public ::testing::TestWithParam<WindowCase> {
     void SetUp() override { platform::setClockSource(readClockOfCase); }
     void TearDown() override {
         platform::setClockSource(nullptr);
-        prims::closeAllChannels();
+        channels::closeAllChannels();
     }
 };
 
@@ -181,7 +183,8 @@ TEST_P(ScanWindow, StartsInTheCurrentRunOfEntries) {
     log += c.tail;
     testing::ScratchDir dir;
     dir.write("scan.log", log);
-    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+    channels::openChannel(dir.path("scan.log"), shared::ScannedLogChannel,
+                          channels::OpenMode::Input);
     clockOfCase = c.clock;
     shared::RunContext context;
     context.stamp = takeSessionStamp();
@@ -427,8 +430,8 @@ void referenceScan(shared::RunContext& context) {
     std::vector<std::string> items;
     std::optional<ErrorCode> readFailure;
     try {
-        while (!prims::atEnd(prims::ScannedLogChannel)) {
-            items.push_back(prims::readItem(prims::ScannedLogChannel));
+        while (!channels::atEnd(shared::ScannedLogChannel)) {
+            items.push_back(channels::readItem(shared::ScannedLogChannel));
         }
     } catch (const RunError& error) {
         readFailure = error.code;
@@ -468,14 +471,15 @@ ScanOutcome scanChannel(Scan scan) {
     } catch (const RunError& error) {
         outcome.failure = error.code;
     }
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     outcome.actions = actions;
     return outcome;
 }
 
 template <typename Scan>
 ScanOutcome scanFile(const testing::ScratchDir& dir, Scan scan) {
-    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
+    channels::openChannel(dir.path("scan.log"), shared::ScannedLogChannel,
+                          channels::OpenMode::Input);
     return scanChannel(scan);
 }
 
@@ -605,7 +609,7 @@ TEST(ScanLogOfAGrownLog, StartAcrossABlockBoundary) {
 ScanOutcome scanInMemory(const std::string& log, std::uint64_t& bytesRead) {
     testing::FakeHostScope scope("C=/c");
     scope.host.addFile("/c/scan.log", log);
-    prims::openChannel("C:\\SCAN.LOG", prims::ScannedLogChannel, prims::OpenMode::Input);
+    channels::openChannel("C:\\SCAN.LOG", shared::ScannedLogChannel, channels::OpenMode::Input);
     const ScanOutcome outcome = scanChannel(theScan);
     bytesRead = scope.host.bytesRead;
     return outcome;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "channels/channel_table.h"
 #include "platform/clock.h"
-#include "prims/channels.h"
 #include "shared/console.h"
 #include "support/golden_texts.h"
 #include "support/process_image.h"
@@ -110,9 +110,10 @@ TEST_F(InProcessRun, EveryChannelIsClosedAtTheEnd) {
     EXPECT_EQ(runOnLog("+ nothing\r\n"), 0);
     EXPECT_EQ(rowText(6).substr(3, 30), golden::NoSessionErrorNotice);
     // A closed channel number can be opened again.
-    prims::openChannel(dir.path("scan.log"), prims::ScannedLogChannel, prims::OpenMode::Input);
-    prims::openChannel(dir.path(configName()), prims::ConfigChannel, prims::OpenMode::Input);
-    prims::closeAllChannels();
+    channels::openChannel(dir.path("scan.log"), shared::ScannedLogChannel,
+                          channels::OpenMode::Input);
+    channels::openChannel(dir.path(configName()), shared::ConfigChannel, channels::OpenMode::Input);
+    channels::closeAllChannels();
 }
 
 }  // namespace

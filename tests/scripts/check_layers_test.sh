@@ -32,8 +32,9 @@ expect_refused() {
     fi
 }
 
-expect_refused src/prims/text.cpp 3 run/run_program.h "points up (layer 2 includes layer 5)"
+expect_refused src/prims/text.cpp 3 run/run_program.h "points up (layer 2 includes layer 6)"
 expect_refused src/platform/clock_posix.cpp 2 prims/text.h "points up (layer 1 includes layer 2)"
 expect_refused src/logscan/log_scan.cpp 2 outbound/poll.h \
-    "points across (logscan and outbound are both layer 4)"
+    "points across (logscan and outbound are both layer 5)"
+expect_refused src/channels/input.cpp 2 shared/run_context.h "points up (layer 3 includes layer 4)"
 expect_refused src/shared/stamp.cpp 2 nowhere/at_all.h "is in no layer of ARCHITECTURE.md"

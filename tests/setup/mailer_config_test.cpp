@@ -6,8 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
 #include "errors/run_error.h"
-#include "prims/channels.h"
 #include "support/golden_texts.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
@@ -29,7 +30,7 @@ class MailerConfig : public ::testing::Test {
     testing::ScratchDir dir;
     RunContext context;
     void SetUp() override { context.mailerDir = dir.root.string(); }
-    void TearDown() override { prims::closeAllChannels(); }
+    void TearDown() override { channels::closeAllChannels(); }
 };
 
 struct ConfigCase {
@@ -145,7 +146,7 @@ TEST_F(MailerConfig, AMissingMailerDirectory) {
 TEST_F(MailerConfig, TheConfigurationStaysOpenOnChannelThree) {
     dir.write(golden::DefaultConfigName, "outbound x\r\n");
     EXPECT_EQ(readConfig(context), std::nullopt);
-    EXPECT_TRUE(prims::atEnd(prims::ConfigChannel));
+    EXPECT_TRUE(channels::atEnd(shared::ConfigChannel));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "channels/channel_table.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
-#include "prims/channels.h"
 
 namespace repoll::testing {
 
@@ -307,9 +307,9 @@ int fakeWorkingDirectory(std::string& path) {
 }
 
 constexpr platform::HostFiles FakeCalls = {
-    fakeOpen,    fakeRead,     fakeWrite,           fakeWriteAt,
-    fakeSeek,    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath,
-    fakeTryLock, fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
+    fakeOpen,     fakeRead,          fakeWrite,           fakeWriteAt,      fakeSeek,
+    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeTryLock,
+    fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
 
 }  // namespace
 
@@ -346,7 +346,7 @@ FakeHost& fakeHost() {
 
 FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view workingDirectory)
     : host(theHost) {
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     handles.clear();
     theHost = FakeHost{};
     theHost.addDirectory("/");
@@ -357,7 +357,7 @@ FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view wor
 
 FakeHostScope::~FakeHostScope() {
     // The channels hold fake handles: they go before the real calls return.
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     platform::setHostFiles(platform::posixHostFiles());
     platform::loadDrives(std::nullopt);
 }

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "channels/channel_table.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
-#include "prims/channels.h"
 
 namespace repoll::testing {
 
@@ -51,13 +51,13 @@ void ScratchDir::makeDirectory(std::string_view name) const {
 }
 
 RealDriveScope::RealDriveScope(const ScratchDir& drive) {
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     platform::setHostFiles(platform::posixHostFiles());
     platform::loadDrives("C=" + drive.root.string());
 }
 
 RealDriveScope::~RealDriveScope() {
-    prims::closeAllChannels();
+    channels::closeAllChannels();
     platform::loadDrives(std::nullopt);
 }
 

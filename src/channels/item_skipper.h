@@ -4,7 +4,7 @@
 // and that hold none of a few needles but where an excused text stands.
 //
 // An item qualifies when none of its bytes reshapes it (the roles of
-// prims/item_bytes.h that quote, drop or end the data), when it ends
+// channels/item_bytes.h that quote, drop or end the data), when it ends
 // inside the stretch at a byte that ends items (the first byte of a line end
 // as the last byte is not finished: the second may come with the next block),
 // and when it has at most MaxTextBytes bytes before that end. Such an item's
@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-namespace repoll::prims {
+namespace repoll::channels {
 
 // Not empty; no byte that ends or reshapes an item; neither first nor last
 // byte a blank.
@@ -57,4 +57,4 @@ bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::strin
 ByteScan channelByteScan();
 void chooseChannelByteScan(ByteScan scan);
 
-}  // namespace repoll::prims
+}  // namespace repoll::channels

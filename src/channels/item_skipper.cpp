@@ -1,4 +1,4 @@
-#include "prims/item_skipper.h"
+#include "channels/item_skipper.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "prims/item_bytes.h"
+#include "channels/item_bytes.h"
 #include "prims/text.h"
 
 #if defined(__SSE2__)
@@ -15,13 +15,13 @@
 #include <immintrin.h>
 #endif
 
-namespace repoll::prims {
+namespace repoll::channels {
 
 namespace {
 
 using namespace item_bytes;
 
-constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(MaxTextBytes);
+constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(prims::MaxTextBytes);
 
 // The needles, and the texts at whose place an occurrence of a needle does
 // not count.
@@ -603,4 +603,4 @@ void chooseChannelByteScan(ByteScan scan) {
     chosenChannelByteScan = scan;
 }
 
-}  // namespace repoll::prims
+}  // namespace repoll::channels

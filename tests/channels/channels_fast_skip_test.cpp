@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_table.h"
+#include "channels/input.h"
+#include "channels/item_skipper.h"
 #include "errors/run_error.h"
-#include "prims/channels.h"
-#include "prims/item_skipper.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/random_input.h"
 
-namespace repoll::prims {
+namespace repoll::channels {
 namespace {
 
 using errors::RunError;
@@ -373,4 +374,4 @@ TEST(ChannelsFastSkip, AFailedReadIsRaisedAndLeavesTheBlock) {
 }
 
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::channels

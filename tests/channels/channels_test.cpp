@@ -1,4 +1,6 @@
-#include "prims/channels.h"
+#include "channels/channel_table.h"
+#include "channels/input.h"
+#include "channels/output.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
-namespace repoll::prims {
+namespace repoll::channels {
 namespace {
 
 using namespace std::literals;
@@ -543,4 +545,4 @@ TEST(Channels, CloseAllNeverRaisesAndGivesUpWhatItCannotWrite) {
 }
 
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::channels

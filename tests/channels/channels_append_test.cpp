@@ -8,14 +8,15 @@
 #include <cerrno>
 #include <string>
 
+#include "channels/channel_table.h"
+#include "channels/output.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
-#include "prims/channels.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
-namespace repoll::prims {
+namespace repoll::channels {
 namespace {
 
 using repoll::testing::FakeHostScope;
@@ -337,4 +338,4 @@ TEST(ChannelAppend, AFailedReadOfTheDataIsRaised) {
 }
 
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::channels

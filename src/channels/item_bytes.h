@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace repoll::prims::item_bytes {
+namespace repoll::channels::item_bytes {
 
 inline constexpr char Lf = '\n';
 inline constexpr char Cr = '\r';
@@ -80,4 +80,4 @@ inline constexpr auto BytesWhere = [] {
     return bytes;
 }();
 
-}  // namespace repoll::prims::item_bytes
+}  // namespace repoll::channels::item_bytes

@@ -1,4 +1,4 @@
-#include "prims/item_skipper.h"
+#include "channels/item_skipper.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "support/random_input.h"
 
-namespace repoll::prims {
+namespace repoll::channels {
 namespace {
 
 using namespace std::literals;
@@ -337,4 +337,4 @@ TEST(ItemSkipper, EveryScanAgreesAroundTheLongestItem) {
 }
 
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::channels

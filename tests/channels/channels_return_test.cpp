@@ -1,7 +1,8 @@
 // Coming back on an Input channel to a place it stood before: the items from
 // there are read again exactly as the first time, within the block, across
 // blocks and after the end of the data.
-#include "prims/channels.h"
+#include "channels/channel_table.h"
+#include "channels/input.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
 
-namespace repoll::prims {
+namespace repoll::channels {
 namespace {
 
 using repoll::testing::FakeHostScope;
@@ -131,4 +132,4 @@ TEST(ChannelsReturn, NumbersAndModes) {
 }
 
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::channels

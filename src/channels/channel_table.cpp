@@ -1,0 +1,184 @@
+#include "channels/channel_table.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "channels/input.h"
+#include "channels/output.h"
+#include "channels/text_channel.h"
+#include "errors/run_error.h"
+#include "platform/dos_names.h"
+#include "prims/canonical_name.h"
+
+namespace repoll::channels {
+
+using errors::ErrorCode;
+using errors::raise;
+using errors::RunError;
+using prims::Text;
+
+namespace {
+
+constexpr ChannelNumber HighestChannel = 255;
+
+// Channels that this system does not provide, named "KYBD:" and the like.
+constexpr std::array<std::string_view, 9> DeviceChannelNames = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+
+std::array<std::unique_ptr<TextChannel>, HighestChannel + 1> channelTable;
+
+TextChannel* findChannel(ChannelNumber number) {
+    if (number < 1 || number > HighestChannel) {
+        return nullptr;
+    }
+    return channelTable[static_cast<std::size_t>(number)].get();
+}
+
+TextChannel& openedChannel(ChannelNumber number) {
+    TextChannel* channel = findChannel(number);
+    if (channel == nullptr) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    return *channel;
+}
+
+bool isDeviceChannelPath(std::string_view path) {
+    if (path.size() < 5 || path[4] != ':') {
+        return false;
+    }
+    const std::string device = platform::dosUpper(path.substr(0, 4));
+    return std::find(DeviceChannelNames.begin(), DeviceChannelNames.end(), device) !=
+           DeviceChannelNames.end();
+}
+
+// The channel that has the file open, by its canonical name or by its host
+// identity; nullptr when none has.
+const TextChannel* channelWithName(std::string_view fileName) {
+    const auto found = std::find_if(channelTable.begin(), channelTable.end(),
+                                    [&](const std::unique_ptr<TextChannel>& channel) {
+                                        return channel && channel->fileName == fileName;
+                                    });
+    return found == channelTable.end() ? nullptr : found->get();
+}
+
+const TextChannel* channelWithHostFile(const platform::DosFile& file) {
+    const auto found = std::find_if(
+        channelTable.begin(), channelTable.end(), [&](const std::unique_ptr<TextChannel>& channel) {
+            return channel && platform::sameHostFile(channel->file, file);
+        });
+    return found == channelTable.end() ? nullptr : found->get();
+}
+
+[[noreturn]] void raiseOpenElsewhere(std::string_view fileName, const TextChannel& holder) {
+    raise(RunError{.code = ErrorCode::FileAlreadyOpen,
+                   .dosName = std::string(fileName),
+                   .hostPath = holder.file.hostPath,
+                   .cause = errors::FailureCause::OpenOnChannel,
+                   .channel = holder.number});
+}
+
+// Closes the file of a channel that never made it into the table.
+struct OpeningGuard {
+    TextChannel& channel;
+    bool registered = false;
+    ~OpeningGuard() {
+        if (!registered) {
+            platform::closeDosFile(channel.file);
+        }
+    }
+};
+
+}  // namespace
+
+TextChannel& inputChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode != OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+TextChannel& writingChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode == OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
+    if (path.empty()) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    const bool device = isDeviceChannelPath(path);
+    const Text fileName = device ? Text() : prims::canonicalFileName(path);
+    if (number < 1 || number > HighestChannel) {
+        raise(ErrorCode::BadFileNameOrNumber);
+    }
+    if (findChannel(number) != nullptr) {
+        raise(ErrorCode::FileAlreadyOpen);
+    }
+    if (device) {
+        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = std::string(path)});
+    }
+    // Input may share a file with other channels; a writer has it alone.
+    if (const TextChannel* holder = channelWithName(fileName);
+        mode != OpenMode::Input && holder != nullptr) {
+        raiseOpenElsewhere(fileName, *holder);
+    }
+
+    auto channel = std::make_unique<TextChannel>();
+    channel->number = number;
+    channel->mode = mode;
+    channel->fileName = fileName;
+    channel->file = platform::openDosFile(fileName, prims::lastComponentAsWritten(path), mode);
+    OpeningGuard guard{*channel};
+    // A name spelt another way ("/" for "\", a doubled "\", a second drive on
+    // the same directory) still reaches the same host file: a writer has it
+    // alone all the same.
+    if (const TextChannel* holder = channelWithHostFile(channel->file);
+        mode != OpenMode::Input && holder != nullptr) {
+        raiseOpenElsewhere(fileName, *holder);
+    }
+    channel->fileWasEmpty = channel->file.sizeAtOpenBytes == 0;
+    if (mode == OpenMode::Input) {
+        startInput(*channel);
+    } else {
+        startWriting(*channel);
+    }
+    channelTable[static_cast<std::size_t>(number)] = std::move(channel);
+    guard.registered = true;
+}
+
+void closeChannel(ChannelNumber number) {
+    TextChannel* channel = findChannel(number);
+    if (channel == nullptr) {
+        return;
+    }
+    // A failed write-out leaves the channel open: the end of the run tries again.
+    if (channel->mode != OpenMode::Input) {
+        writeOut(*channel);
+    }
+    platform::closeDosFile(channel->file);
+    channelTable[static_cast<std::size_t>(number)].reset();
+}
+
+void closeAllChannels() {
+    for (std::unique_ptr<TextChannel>& channel : channelTable) {
+        if (!channel) {
+            continue;
+        }
+        if (channel->mode != OpenMode::Input) {
+            try {
+                writeOut(*channel);
+            } catch (const RunError&) {
+                // The run is ending and this was the last try: the bytes are given up.
+            }
+        }
+        platform::closeDosFile(channel->file);
+        channel.reset();
+    }
+}
+
+}  // namespace repoll::channels

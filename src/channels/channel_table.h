@@ -1,0 +1,36 @@
+// Numbered text file channels. A channel is opened on a DOS path with a number
+// from 1 to 255 and a mode, then read item by item (channels/input.h) or
+// written line by line (channels/output.h), and closed. Every failure raises
+// RunError with its code.
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace repoll::channels {
+
+using platform::OpenMode;
+
+using ChannelNumber = int;
+
+// The checks come in a fixed order, which is part of the contract: the first
+// that fails gives the code. An empty path (52); the name's own rules (64, and
+// 68 for a relative name on a missing drive), a device name such as "KYBD:"
+// passing them; the number (52 outside 1 to 255, 55 when it is taken); only
+// then the device path (68), so that a device on a bad number says 52; for a
+// writer, the same name open on any channel (55); then the host's answers
+// (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
+// its name has open.
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
+
+// Does nothing when the number is not open (0 included). A failed write-out
+// leaves the channel open: the end of the run tries again.
+void closeChannel(ChannelNumber number);
+
+// Closes every open channel, writing out what is buffered. Called at every end
+// of the run; it never raises: a write-out that fails once more is given up.
+// The channel table is empty afterwards, which is also how tests reset it.
+void closeAllChannels();
+
+}  // namespace repoll::channels

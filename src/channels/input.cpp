@@ -1,0 +1,273 @@
+#include "channels/input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "channels/item_bytes.h"
+#include "channels/item_skipper.h"
+#include "channels/text_channel.h"
+#include "errors/run_error.h"
+
+namespace repoll::channels {
+
+using errors::ErrorCode;
+using errors::raise;
+using errors::RunError;
+using prims::MaxTextBytes;
+using prims::Text;
+
+namespace {
+
+// A block far larger than DOS's 512 bytes gives the same items with fewer
+// reads; one that fits the processor's second-level cache lets the skip scan
+// bytes that the read has just brought there.
+constexpr std::size_t InputBlockBytes = std::size_t{128} * 1024;
+
+constexpr int EndOfData = -1;
+
+using namespace item_bytes;
+
+// The next read of the file begins at `consumedBytes`, with nothing buffered.
+void resumeInputAt(TextChannel& channel, std::uint64_t consumedBytes) {
+    InputBlock& input = channel.input;
+    platform::seekDosFile(channel.file, consumedBytes);
+    input.blockStartBytes = consumedBytes;
+    input.fill = 0;
+    input.pos = 0;
+    input.dataEndsInBlock = false;
+    input.endSeen = false;
+}
+
+// Nothing after the first Ctrl-Z of a file is ever delivered.
+bool refill(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    if (input.endSeen) {
+        return false;
+    }
+    if (input.dataEndsInBlock) {
+        input.endSeen = true;
+        return false;
+    }
+    // The block changes only once the read has succeeded.
+    const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.blockStartBytes += input.fill;
+    input.pos = 0;
+    input.fill = got;
+    if (const void* ctrlZ = std::memchr(input.bytes.get(), CtrlZ, input.fill)) {
+        input.fill = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - input.bytes.get());
+        input.dataEndsInBlock = true;
+    }
+    if (input.fill == 0) {
+        input.endSeen = true;
+        return false;
+    }
+    return true;
+}
+
+int peekByte(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    if (input.pos == input.fill && !refill(channel)) {
+        return EndOfData;
+    }
+    return static_cast<unsigned char>(input.bytes[input.pos]);
+}
+
+int takeByte(TextChannel& channel) {
+    const int byte = peekByte(channel);
+    if (byte != EndOfData) {
+        ++channel.input.pos;
+    }
+    return byte;
+}
+
+// Skips the blanks before an item, and after a quoted item's closing quote.
+int skipBlanks(TextChannel& channel) {
+    int byte = peekByte(channel);
+    while (byte != EndOfData && roleOf(static_cast<char>(byte)) == Role::Blank) {
+        ++channel.input.pos;
+        byte = peekByte(channel);
+    }
+    return byte;
+}
+
+// A text may not grow beyond MaxTextBytes; the item is refused as soon as that
+// is certain, before its bytes are kept.
+void makeRoom(const Text& text, std::size_t moreBytes) {
+    if (moreBytes > static_cast<std::size_t>(MaxTextBytes) - text.size()) {
+        raise(ErrorCode::IllegalFunctionCall);
+    }
+}
+
+// After the byte that ended an item: the second byte of a line end goes with
+// its first.
+void takeRestOfLineEnd(TextChannel& channel, char end) {
+    if (end == LineEndFirst && peekByte(channel) == static_cast<unsigned char>(LineEndSecond)) {
+        takeByte(channel);
+    }
+}
+
+// The text of an unquoted item, trimmed as its bytes come: leading blanks go,
+// a double quote then keeps only what stands up to the next one, and trailing
+// spaces are counted, not kept, until a byte after them shows that they are
+// not trailing.
+struct TrimmedItem {
+    enum class Phase { Leading, Body, Quoted, AfterQuote };
+    Phase phase = Phase::Leading;
+    Text text;
+    std::size_t pendingSpaces = 0;
+
+    void keep(std::string_view bytes) {
+        makeRoom(text, pendingSpaces + bytes.size());
+        text.append(pendingSpaces, Space);
+        pendingSpaces = 0;
+        text += bytes;
+    }
+
+    // A run of Plain bytes, or one byte of another role that neither ends
+    // the item nor is dropped.
+    void add(std::string_view bytes, Role role) {
+        if (phase == Phase::Leading) {
+            if (isBlank(role)) {
+                return;
+            }
+            phase = role == Role::Quotes ? Phase::Quoted : Phase::Body;
+            if (phase == Phase::Quoted) {
+                return;
+            }
+        }
+        if (phase == Phase::Quoted && role == Role::Quotes) {
+            phase = Phase::AfterQuote;
+        } else if (phase == Phase::Body && role == Role::Blank) {
+            ++pendingSpaces;
+        } else if (phase != Phase::AfterQuote) {
+            keep(bytes);
+        }
+    }
+};
+
+// Runs to the next double quote or the end of data; the line ends are bytes
+// like any other here, so a quoted item may run over several lines.
+Text readQuotedItem(TextChannel& channel) {
+    Text text;
+    for (int byte = takeByte(channel); byte != EndOfData; byte = takeByte(channel)) {
+        const Role role = roleOf(static_cast<char>(byte));
+        if (role == Role::Quotes) {
+            break;
+        }
+        if (role != Role::Dropped) {
+            makeRoom(text, 1);
+            text += static_cast<char>(byte);
+        }
+    }
+    const int next = skipBlanks(channel);
+    if (next != EndOfData && endsItem(roleOf(static_cast<char>(next)))) {
+        takeByte(channel);
+        takeRestOfLineEnd(channel, static_cast<char>(next));
+    }
+    return text;
+}
+
+// Runs to the first byte that ends an item, or the end of data.
+Text readUnquotedItem(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    TrimmedItem item;
+    while (input.pos < input.fill || refill(channel)) {
+        const char* const bytes = input.bytes.get();
+        std::size_t runEnd = input.pos;
+        while (runEnd < input.fill && roleOf(bytes[runEnd]) == Role::Plain) {
+            ++runEnd;
+        }
+        if (runEnd > input.pos) {
+            item.add(std::string_view(bytes + input.pos, runEnd - input.pos), Role::Plain);
+            input.pos = runEnd;
+            continue;
+        }
+        const char* const byte = bytes + input.pos++;
+        const Role role = roleOf(*byte);
+        if (endsItem(role)) {
+            takeRestOfLineEnd(channel, *byte);
+            break;
+        }
+        if (role != Role::Dropped) {
+            item.add(std::string_view(byte, 1), role);
+        }
+    }
+    return std::move(item.text);
+}
+
+}  // namespace
+
+void startInput(TextChannel& channel) {
+    channel.input.bytes.reset(
+        static_cast<char*>(::operator new[](InputBlockBytes, InputBlockAlignment)));
+}
+
+bool atEnd(ChannelNumber number) {
+    return peekByte(inputChannel(number)) == EndOfData;
+}
+
+Text readItem(ChannelNumber number) {
+    TextChannel& channel = inputChannel(number);
+    const int first = skipBlanks(channel);
+    if (first == EndOfData) {
+        raise(RunError{.code = ErrorCode::InputPastEnd,
+                       .dosName = channel.fileName,
+                       .hostPath = channel.file.hostPath,
+                       .cause = errors::FailureCause::OnlyBlanksLeft});
+    }
+    if (roleOf(static_cast<char>(first)) == Role::Quotes) {
+        takeByte(channel);
+        return readQuotedItem(channel);
+    }
+    return readUnquotedItem(channel);
+}
+
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
+                      std::span<const std::string_view> excused) {
+    TextChannel& channel = inputChannel(number);
+    if (!std::all_of(needles.begin(), needles.end(), isSkippableNeedle) ||
+        !std::all_of(excused.begin(), excused.end(), isSkippableExcuse)) {
+        return false;
+    }
+    InputBlock& input = channel.input;
+    bool skipped = false;
+    // A block is left at its first item that does not qualify or is cut by
+    // the block's end; that one is readItem's. Only a block that ends where an
+    // item ends leads on to the next, which readItem would read next as well.
+    while (input.pos < input.fill || refill(channel)) {
+        const std::string_view buffered(input.bytes.get() + input.pos, input.fill - input.pos);
+        const std::size_t skippedBytes =
+            skippableItemBytes(buffered, needles, channelByteScan(), excused);
+        input.pos += skippedBytes;
+        skipped = skipped || skippedBytes > 0;
+        if (input.pos != input.fill) {
+            break;
+        }
+    }
+    return skipped;
+}
+
+std::uint64_t inputBytesConsumed(ChannelNumber number) {
+    const InputBlock& input = inputChannel(number).input;
+    return input.blockStartBytes + input.pos;
+}
+
+bool inputCanReturn(ChannelNumber number) {
+    const platform::DosFile& file = inputChannel(number).file;
+    return file.regular && !file.nullDevice;
+}
+
+void returnToInput(ChannelNumber number, std::uint64_t consumedBytes) {
+    TextChannel& channel = inputChannel(number);
+    InputBlock& input = channel.input;
+    // Still in the block: its bytes are the file's, and where its data ends
+    // stays known.
+    if (consumedBytes >= input.blockStartBytes &&
+        consumedBytes - input.blockStartBytes <= input.pos) {
+        input.pos = static_cast<std::size_t>(consumedBytes - input.blockStartBytes);
+        return;
+    }
+    resumeInputAt(channel, consumedBytes);
+}
+
+}  // namespace repoll::channels

@@ -1,0 +1,53 @@
+// The Input side of the text file channels: one forward pass through the
+// file in blocks, item by item. An item ends at a comma, a CR or an LF; a CR
+// and the LF right after it are one line end. Every failure raises RunError
+// with its code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "channels/channel_table.h"
+#include "prims/text.h"
+
+namespace repoll::channels {
+
+// True when no further data can be read; consumes nothing.
+bool atEnd(ChannelNumber number);
+
+prims::Text readItem(ChannelNumber number);
+
+// Consumes, from where the next readItem would begin, whole items that hold
+// none of the needles (but where an excused text stands at a needle's place)
+// and that readItem would read without raising and without dropping or
+// unquoting any byte. Stops before the first item that is not such an item,
+// or that is not yet wholly buffered, and leaves the channel exactly as
+// readItem would have after the items it consumed. Its own reads go no
+// farther than readItem's would. Skips nothing when a needle fails
+// isSkippableNeedle or an excused text isSkippableExcuse
+// (channels/item_skipper.h). True when it consumed at least one item. A reader
+// that only asks whether an item holds a needle may call this before each
+// readItem.
+bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
+                      std::span<const std::string_view> excused = {});
+
+// How many bytes of the file the items read or skipped so far took up:
+// where a reader stands, and a place it may come back to.
+std::uint64_t inputBytesConsumed(ChannelNumber number);
+
+// True when the channel can come back to an earlier place, that is when
+// its file is a regular file (a pipe's bytes are gone once read).
+bool inputCanReturn(ChannelNumber number);
+
+// The next read begins at `consumedBytes`, a value inputBytesConsumed
+// gave on this channel, as if nothing after it had been read: the file is
+// read again from there, up to its end of data as it is now.
+void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
+
+struct TextChannel;
+
+// For the channel table: a channel just opened for Input gets its block.
+void startInput(TextChannel& channel);
+
+}  // namespace repoll::channels

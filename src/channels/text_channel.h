@@ -1,0 +1,84 @@
+// One open channel as the channel table keeps it, and the look-ups by number
+// that the reading and writing sides share. Only the units of this folder
+// see it; channel_table.cpp keeps the table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "channels/channel_table.h"
+#include "platform/dos_files.h"
+#include "prims/text.h"
+
+namespace repoll::channels {
+
+// The block starts on a page boundary: copying from the file cache into a
+// block that starts a few bytes past one runs at a third of the speed on some
+// machines.
+inline constexpr std::align_val_t InputBlockAlignment{4096};
+
+struct AlignedBlockDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, InputBlockAlignment); }
+};
+
+// The Input side reads its file in one forward pass through a fixed block.
+// Between two items the reader keeps nothing but its place in the block, so a
+// scanner may work on the bytes [pos, fill) in place and hand back to
+// readItem at any item boundary.
+struct InputBlock {
+    std::unique_ptr<char[], AlignedBlockDelete> bytes;
+    std::size_t fill = 0;
+    std::size_t pos = 0;
+    // Where in the file the block begins.
+    std::uint64_t blockStartBytes = 0;
+    // The data ends at `fill`, where the block holds a Ctrl-Z.
+    bool dataEndsInBlock = false;
+    bool endSeen = false;
+};
+
+// Where an Append channel's lines go, fixed when it is opened: over the first
+// Ctrl-Z among the last 128 bytes of the file, else at its end. Its lines are
+// written out whole at the close, so that each goes with one write.
+struct AppendPlace {
+    std::optional<std::uint64_t> ctrlZ;
+    // The file's length when it was looked at: what other programs append
+    // after that lies beyond it, and is never written over.
+    std::uint64_t sizeBytes = 0;
+    // The data before the place does not end with a line end: the lines are
+    // put on a line of their own.
+    bool needsLineEnd = false;
+};
+
+// An Append write-out once placed: what is still to go over the Ctrl-Z, and
+// what is still to go to the end. A failed write-out goes on from here.
+struct AppendWrite {
+    bool placed = false;
+    std::uint64_t inPlaceOffset = 0;
+    std::string inPlace;
+    std::string atEnd;
+};
+
+struct TextChannel {
+    ChannelNumber number = 0;
+    OpenMode mode = OpenMode::Input;
+    prims::Text fileName;
+    platform::DosFile file;
+    InputBlock input;
+    // Output and Append: the bytes not yet written to the file.
+    std::string waiting;
+    bool truncatePending = false;
+    bool fileWasEmpty = false;
+    AppendPlace appendPlace;
+    AppendWrite appendWrite;
+};
+
+// The open channel of that number: BadFileNameOrNumber when there is none,
+// BadFileMode when it is open in the other direction.
+TextChannel& inputChannel(ChannelNumber number);
+TextChannel& writingChannel(ChannelNumber number);
+
+}  // namespace repoll::channels
