@@ -4,8 +4,8 @@
 // leaving its drive's directory: a drive (mapped, for a relative path), no
 // "." or ".." left, letters a to z upper-cased, no refused byte, 8.3
 // components, at most 129 characters. Upper-casing the path first changes
-// nothing, a canonical name names itself, and the last component as written
-// is a tail of the path.
+// nothing, a canonical name names itself, the parts of the path value are
+// those of its text, and the last component as written is a tail of the path.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,9 +16,8 @@
 #include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "memory_host.h"
-#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "platform/drives.h"
-#include "prims/canonical_name.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -31,9 +30,29 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+// The parts of a path value say what its text says: the components between
+// its separators, an empty one last when it ends in a separator.
+void checkParts(std::string_view path, const platform::DosPath& resolved) {
+    std::vector<std::string> fromText;
+    for (const platform::PathComponent& component :
+         platform::splitPath(std::string_view(resolved.text).substr(3))) {
+        fromText.emplace_back(component.name);
+    }
+    std::vector<std::string> parts = resolved.components;
+    if (resolved.endsInSeparator) {
+        parts.emplace_back();
+    }
+    check(parts == fromText && resolved.drive == resolved.text.front() &&
+              resolved.lastAsWritten == platform::lastComponentAsWritten(path),
+          "path \"" + shown(path) + "\" gave the text \"" + shown(resolved.text) +
+              "\" but other parts");
+}
+
 Outcome canonical(std::string_view path) {
     try {
-        return Outcome{prims::canonicalFileName(path), std::nullopt};
+        const platform::DosPath resolved = platform::resolveDosPath(path);
+        checkParts(path, resolved);
+        return Outcome{resolved.text, std::nullopt};
     } catch (const errors::RunError& error) {
         return Outcome{"", error.code};
     }
@@ -92,7 +111,7 @@ bool hasFourCharacterExtension(std::string_view name) {
 
 void checkName(std::string_view path, const std::string& name) {
     const std::string context = "path \"" + shown(path) + "\" gave \"" + shown(name) + "\": ";
-    check(name.size() >= 3 && name.size() <= prims::MaxCanonicalNameChars,
+    check(name.size() >= 3 && name.size() <= platform::MaxCanonicalNameChars,
           context + "length out of range");
     check(name[1] == ':' && isSeparator(name[2]), context + "no drive and root");
     // Any byte before a ":" names a drive; only a relative path needs one
@@ -152,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(upper == outcome, "path \"" + shown(path) + "\" gave " + describe(outcome) +
                                 " but upper-cased " + describe(upper));
 
-    const std::string last = repoll::prims::lastComponentAsWritten(path);
+    const std::string last(repoll::platform::lastComponentAsWritten(path));
     check(path.size() >= last.size() &&
               path.compare(path.size() - last.size(), last.size(), last) == 0,
           "the last component \"" + shown(last) + "\" is no tail of \"" + shown(path) + "\"");

@@ -6,9 +6,8 @@
 // nothing but a plain decimal number gives the nearest double of its first
 // 18 significant digits, as the C library reads it. The roundings go to the
 // nearest whole number, ties to even, or raise Overflow; keeping a number as
-// a single rounds to the nearest single; a single written as text has its
-// fixed shape and reads back as nearly the same number; a long in hexadecimal
-// is its upper-case digits without leading zeros.
+// a single rounds to the nearest single; a long in hexadecimal is its
+// upper-case digits without leading zeros.
 //
 // The same bytes serve twice: as the text, and (the first eight and four of
 // them) as the bit pattern of a double and of a long.
@@ -26,7 +25,7 @@
 
 #include "errors/run_error.h"
 #include "fuzz_check.h"
-#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "prims/number.h"
 
 namespace repoll::fuzz {
@@ -156,59 +155,6 @@ void checkRounding(double x, const Outcome<Whole>& got, const char* name) {
     }
 }
 
-// " 0", "-1", " 123.456", " .5", " 1E+07", "-1.5E-08": a sign place, then
-// digits with no "0" in front and no point or "0" at the end, or one digit,
-// more after a point, and an exponent of at least two digits.
-NOT_COVERED bool hasSingleShape(std::string_view text) {
-    if (text.size() < 2 || (text[0] != ' ' && text[0] != '-')) {
-        return false;
-    }
-    std::string_view number = text.substr(1);
-    const std::size_t e = number.find('E');
-    if (e != std::string_view::npos) {
-        const std::string_view exponent = number.substr(e + 1);
-        const std::string_view digits = number.substr(0, e);
-        if (exponent.size() < 3 || (exponent[0] != '+' && exponent[0] != '-')) {
-            return false;
-        }
-        for (const char c : exponent.substr(1)) {
-            if (!isDigit(c)) {
-                return false;
-            }
-        }
-        if (digits.empty() || !isDigit(digits[0]) || digits[0] == '0') {
-            return false;
-        }
-        if (digits.size() == 1) {
-            return true;
-        }
-        number = digits.substr(1);
-        if (number[0] != '.' || number.size() < 2) {
-            return false;
-        }
-        number.remove_prefix(1);
-        for (const char c : number) {
-            if (!isDigit(c)) {
-                return false;
-            }
-        }
-        return number.back() != '0';
-    }
-    if (number == "0") {
-        return true;
-    }
-    if (number[0] == '0') {
-        return false;
-    }
-    const std::size_t point = number.find('.');
-    for (std::size_t i = 0; i < number.size(); ++i) {
-        if (i != point && !isDigit(number[i])) {
-            return false;
-        }
-    }
-    return point == std::string_view::npos || (point + 1 < number.size() && number.back() != '0');
-}
-
 void checkSingle(double x) {
     const Outcome<float> kept = attempt([&] { return prims::keepAsSingle(x); });
     char context[160];
@@ -224,28 +170,6 @@ void checkSingle(double x) {
     } else {
         check(!kept.failure && kept.value == nearest,
               std::string(context) + "is not the nearest single");
-    }
-    if (kept.failure) {
-        return;
-    }
-    const float single = kept.value;
-    const std::string text = prims::singleToText(single);
-    char number[64];
-    std::snprintf(number, sizeof number, "singleToText(%.9g) ", static_cast<double>(single));
-    check(hasSingleShape(text), number + ("gave \"" + shown(text) + "\""));
-    check((text[0] == '-') == (single < 0), number + ("gave \"" + shown(text) + "\": sign"));
-    if (single == 0) {
-        check(text == " 0", number + ("gave \"" + shown(text) + "\""));
-        return;
-    }
-    // Seven significant digits: the text reads back within a few parts in
-    // ten million.
-    const Outcome<double> back = read(text);
-    check(!back.failure, number + ("gave \"" + shown(text) + "\", which does not read back"));
-    if (std::fabs(single) >= FLT_MIN) {
-        const double error = std::fabs(back.value - single) / std::fabs(single);
-        check(error <= 6e-7,
-              number + ("gave \"" + shown(text) + "\", which reads back as " + describe(back)));
     }
 }
 

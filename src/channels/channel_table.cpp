@@ -8,8 +8,7 @@
 #include "channels/output.h"
 #include "channels/text_channel.h"
 #include "errors/run_error.h"
-#include "platform/dos_names.h"
-#include "prims/canonical_name.h"
+#include "platform/dos_path.h"
 
 namespace repoll::channels {
 
@@ -21,10 +20,6 @@ using prims::Text;
 namespace {
 
 constexpr ChannelNumber HighestChannel = 255;
-
-// Channels that this system does not provide, named "KYBD:" and the like.
-constexpr std::array<std::string_view, 9> DeviceChannelNames = {
-    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
 
 std::array<std::unique_ptr<TextChannel>, HighestChannel + 1> channelTable;
 
@@ -41,15 +36,6 @@ TextChannel& openedChannel(ChannelNumber number) {
         raise(ErrorCode::BadFileNameOrNumber);
     }
     return *channel;
-}
-
-bool isDeviceChannelPath(std::string_view path) {
-    if (path.size() < 5 || path[4] != ':') {
-        return false;
-    }
-    const std::string device = platform::dosUpper(path.substr(0, 4));
-    return std::find(DeviceChannelNames.begin(), DeviceChannelNames.end(), device) !=
-           DeviceChannelNames.end();
 }
 
 // The channel that has the file open, by its canonical name or by its host
@@ -111,8 +97,9 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     if (path.empty()) {
         raise(ErrorCode::BadFileNameOrNumber);
     }
-    const bool device = isDeviceChannelPath(path);
-    const Text fileName = device ? Text() : prims::canonicalFileName(path);
+    const bool device = platform::isDeviceChannelPath(path);
+    const platform::DosPath dosPath = device ? platform::DosPath() : platform::resolveDosPath(path);
+    const Text& fileName = dosPath.text;
     if (number < 1 || number > HighestChannel) {
         raise(ErrorCode::BadFileNameOrNumber);
     }
@@ -132,7 +119,7 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     channel->number = number;
     channel->mode = mode;
     channel->fileName = fileName;
-    channel->file = platform::openDosFile(fileName, prims::lastComponentAsWritten(path), mode);
+    channel->file = platform::openDosFile(dosPath, mode);
     OpeningGuard guard{*channel};
     // A name spelt another way ("/" for "\", a doubled "\", a second drive on
     // the same directory) still reaches the same host file: a writer has it

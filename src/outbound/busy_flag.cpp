@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/held_flag.h"
-#include "prims/canonical_name.h"
+#include "platform/dos_path.h"
 
 namespace repoll::outbound {
 
@@ -29,7 +29,7 @@ bool isStale(std::int64_t modifiedSeconds) {
 
 prims::Text busyFlagPath(std::string_view nodeFilePath) {
     const std::size_t nameStart =
-        nodeFilePath.size() - prims::lastComponentAsWritten(nodeFilePath).size();
+        nodeFilePath.size() - platform::lastComponentAsWritten(nodeFilePath).size();
     std::string_view name = nodeFilePath.substr(nameStart);
     name = name.substr(0, name.find('.'));
     prims::Text path(nodeFilePath.substr(0, nameStart));
@@ -48,16 +48,16 @@ void HeldNodeFlag::giveBack() {
 }
 
 HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, shared::RunContext& context) {
-    const prims::Text flagPath = busyFlagPath(nodeFilePath);
-    const std::optional<prims::Text> canonicalName = prims::acceptedCanonicalFileName(flagPath);
-    if (!canonicalName) {
+    const std::optional<platform::DosPath> flagPath =
+        platform::acceptedDosPath(busyFlagPath(nodeFilePath));
+    if (!flagPath) {
         return HeldNodeFlag(NodeFlag::Without);
     }
     for (;;) {
         const std::optional<std::int64_t> newest =
-            platform::newestSpellingModifiedSeconds(*canonicalName);
+            platform::newestSpellingModifiedSeconds(*flagPath);
         if (!newest) {
-            switch (platform::takeFlag(*canonicalName, prims::lastComponentAsWritten(flagPath))) {
+            switch (platform::takeFlag(*flagPath)) {
                 case platform::FlagOutcome::Made:
                     return HeldNodeFlag(NodeFlag::Taken);
                 case platform::FlagOutcome::CannotMake:

@@ -1,9 +1,9 @@
-// Files named by canonical DOS names, reached on the host through the drive
-// mapping: each component is looked up in its host directory (the same bytes,
-// else the one entry equal in upper case, else the one entry with that 8.3
-// form); a last component NUL is the null device. Opening, creating, reading
-// and writing raise RunError with the code of the DOS failure they meet, the
-// canonical name, the host path as far as the mapping reaches, and the cause.
+// Files named by DOS paths, reached on the host through the drive mapping
+// (platform/host_lookup.h tells how a path finds its host file); a last
+// component NUL is the null device. Opening, creating, reading and writing
+// raise RunError with the code of the DOS failure they meet
+// (platform/dos_failures.h), the canonical name, the host path as far as the
+// mapping reaches, and the cause.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/dos_path.h"
 
 namespace repoll::platform {
 
@@ -34,11 +36,10 @@ struct DosFile {
 // Input reads an existing file; Output writes and Append reads and writes,
 // creating the file when it is missing (or opening the one another program
 // made since the look). Every plain write of an Append file goes to its end,
-// moved there and written in one step, whoever else appends. A created file is named by
-// `lastAsWritten` when that, upper-cased, is the canonical last component
-// (bink.log stays bink.log), otherwise by the canonical component. No
-// directory is ever created.
-DosFile openDosFile(std::string_view canonicalName, std::string_view lastAsWritten, OpenMode mode);
+// moved there and written in one step, whoever else appends. A created file
+// keeps the spelling its path gave it where that fits (bink.log stays
+// bink.log). No directory is ever created.
+DosFile openDosFile(const DosPath& path, OpenMode mode);
 
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
@@ -75,9 +76,10 @@ void closeDosFile(DosFile& file);
 // Flag files: they tell by their being there, and nothing here raises.
 
 // The newest modification, in seconds since 1970, of the entries beside the
-// canonical name whose names are that name in any spelling of case; nullopt
-// when there is none, or when its directory cannot be reached.
-std::optional<std::int64_t> newestSpellingModifiedSeconds(std::string_view canonicalName);
+// path whose names are its last component in any spelling of case; nullopt
+// when there is none, or when there is no place for the flag: where opening
+// the path would be refused.
+std::optional<std::int64_t> newestSpellingModifiedSeconds(const DosPath& path);
 
 enum class FlagOutcome { Made, Exists, CannotMake };
 
@@ -86,12 +88,10 @@ struct MadeFlag {
     std::string hostPath;  // when made
 };
 
-// Makes the file only if no file of that very name exists (named by
-// `lastAsWritten` as openDosFile would create it), holding `contents`. One
-// that cannot be filled and closed is removed again: CannotMake.
-MadeFlag makeFlagFile(std::string_view canonicalName, std::string_view lastAsWritten,
-                      std::string_view contents);
-
-void removeHostFile(const std::string& hostPath);
+// Makes the file only if no file of that very name exists (named as
+// openDosFile would create it), holding `contents`. One that cannot be filled
+// and closed is removed again, and so is the place a path's open would be
+// refused: CannotMake.
+MadeFlag makeFlagFile(const DosPath& path, std::string_view contents);
 
 }  // namespace repoll::platform

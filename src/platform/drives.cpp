@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+#include "platform/drives_testing.h"
 #include "platform/host_files.h"
 #include "platform/process.h"
 

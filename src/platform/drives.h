@@ -45,7 +45,4 @@ std::optional<std::string> driveSetting();
 // line on standard error. The first use without this call reads REPOLL_DRIVES.
 void loadDrives(std::optional<std::string_view> setting);
 
-// The next use reads REPOLL_DRIVES and the working directory again.
-void forgetDrives();
-
 }  // namespace repoll::platform

@@ -13,11 +13,9 @@ namespace repoll::platform {
 
 // Makes the flag as makeFlagFile does, holding the process id and a line
 // feed, as the Unix mailers write theirs. Only Made leaves a flag held.
-FlagOutcome takeFlag(std::string_view canonicalName, std::string_view lastAsWritten);
+FlagOutcome takeFlag(const DosPath& path);
 
 // Removes the flag held, if there is one; never raises.
 void giveBackFlag();
-
-bool holdingFlag();
 
 }  // namespace repoll::platform

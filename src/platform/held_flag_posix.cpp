@@ -73,13 +73,12 @@ void catchEndingSignals() {
 
 }  // namespace
 
-FlagOutcome takeFlag(std::string_view canonicalName, std::string_view lastAsWritten) {
+FlagOutcome takeFlag(const DosPath& path) {
     if (holding != 0) {
         return FlagOutcome::CannotMake;
     }
     const EndingSignalsBlocked blocked;
-    const MadeFlag made =
-        makeFlagFile(canonicalName, lastAsWritten, std::to_string(::getpid()) + "\n");
+    const MadeFlag made = makeFlagFile(path, std::to_string(::getpid()) + "\n");
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
         removeHeld = hostFiles().remove;
@@ -97,10 +96,6 @@ void giveBackFlag() {
     removeHeld(heldPath.c_str());
     holding = 0;
     restoreActions();
-}
-
-bool holdingFlag() {
-    return holding != 0;
 }
 
 }  // namespace repoll::platform

@@ -211,62 +211,6 @@ void checkTypeSuffix(const ReadNumber& number, char suffix) {
     }
 }
 
-// D of c digits in fixed notation, with the decimal point behind the first
-// pointPlace digits (c + e): ' 100', ' 123.456', ' .0000001'.
-Text fixedNotation(const std::string& digits, int pointPlace) {
-    const int count = static_cast<int>(digits.size());
-    if (pointPlace <= 0)
-        return "." + std::string(static_cast<std::size_t>(-pointPlace), '0') + digits;
-    if (pointPlace >= count)
-        return digits + std::string(static_cast<std::size_t>(pointPlace - count), '0');
-    return digits.substr(0, static_cast<std::size_t>(pointPlace)) + "." +
-           digits.substr(static_cast<std::size_t>(pointPlace));
-}
-
-// D in scientific notation, the first digit before the point: ' 1.234568E+07'.
-Text scientificNotation(const std::string& digits, int exponent) {
-    Text text(1, digits[0]);
-    if (digits.size() > 1)
-        text += "." + digits.substr(1);
-    text += exponent < 0 ? "E-" : "E+";
-    const Text magnitude = std::to_string(std::abs(exponent));
-    if (magnitude.size() < 2)
-        text += '0';
-    return text + magnitude;
-}
-
-// The digits of a positive, finite single: first to 16 significant digits,
-// then to 7, rounding each time; exponent is that of the first digit.
-std::string sevenDigits(float x, int& exponent) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(x),
-                                       std::chars_format::scientific, 15);
-    // "d.ddddddddddddddde+XX"
-    std::string digits(1, buffer[0]);
-    digits.append(buffer + 2, 15);
-    std::from_chars(buffer + 19, written.ptr, exponent);
-    if (buffer[18] == '-')
-        exponent = -exponent;
-
-    std::string kept = digits.substr(0, 7);
-    if (digits[7] >= '5') {
-        int last = 6;
-        while (last >= 0 && kept[static_cast<std::size_t>(last)] == '9') {
-            kept[static_cast<std::size_t>(last--)] = '0';
-        }
-        if (last >= 0) {
-            ++kept[static_cast<std::size_t>(last)];
-        } else {
-            // Seven nines become a 1 one place higher.
-            kept = "1";
-            ++exponent;
-        }
-    }
-    while (kept.size() > 1 && kept.back() == '0')
-        kept.pop_back();
-    return kept;
-}
-
 // The nearest whole number, a tie going to the even neighbour. The fraction
 // x - floor(x) of a double is exact, so no rounding mode is involved.
 double roundHalfToEven(double x) {
@@ -312,27 +256,6 @@ double numberFromText(std::string_view t) {
     }
     checkTypeSuffix(number, suffix);
     return number.value;
-}
-
-Text singleToText(float x) {
-    const char sign = x < 0 ? '-' : ' ';
-    // No single of the run is infinite or NaN; should one come, it is named
-    // rather than given digits it does not have.
-    if (std::isnan(x))
-        return " NAN";
-    if (std::isinf(x))
-        return Text(1, sign) + "INF";
-    if (x == 0)
-        return " 0";
-
-    int exponent = 0;
-    const std::string digits = sevenDigits(std::fabs(x), exponent);
-    // The value is D times 10^e with D the c digits.
-    const int count = static_cast<int>(digits.size());
-    const int e = exponent - count + 1;
-    if (std::abs(e) <= 7 && count + e <= 7)
-        return Text(1, sign) + fixedNotation(digits, count + e);
-    return Text(1, sign) + scientificNotation(digits, exponent);
 }
 
 Text longToHexText(std::int32_t n) {

@@ -1,7 +1,7 @@
 // Conversions between numbers and text with fixed shapes: numberFromText reads
 // the number at the start of a text (decimal or &H/&O radix form, type suffix
-// rules), singleToText writes a single with a leading blank or "-", and the
-// roundings go to the nearest whole number with ties to even.
+// rules), longToHexText writes upper-case hexadecimal digits without leading
+// zeros, and the roundings go to the nearest whole number with ties to even.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 namespace repoll::prims {
 
 double numberFromText(std::string_view t);
-Text singleToText(float x);
 Text longToHexText(std::int32_t n);
 std::int16_t roundToInteger(double x);
 std::int32_t roundToLong(double x);

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "errors/run_error.h"
-#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 
 namespace repoll::prims {
 

@@ -6,7 +6,7 @@
 
 #include "channels/channel_table.h"
 #include "platform/drives.h"
-#include "prims/canonical_name.h"
+#include "platform/dos_path.h"
 
 namespace repoll::run {
 
@@ -240,7 +240,7 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
 // The flow, marker and request files of a node share their name but for its
 // last three characters.
 bool isThisNodesFile(std::string_view dosName, std::string_view requestPath) {
-    const std::string last = prims::lastComponentAsWritten(dosName);
+    const std::string_view last = platform::lastComponentAsWritten(dosName);
     return last.size() == requestPath.size() && last.size() > 3 &&
            last.substr(0, last.size() - 3) == requestPath.substr(0, requestPath.size() - 3);
 }

@@ -73,16 +73,26 @@ struct Station {
     Station() { host.addDirectory("/c/out"); }
 };
 
+// No flag is held: giving the held one back leaves a flag that another
+// program made there since.
+void expectNoFlagHeld(Station& station) {
+    const bool there = station.host.exists(OurFlag);
+    station.host.addFile(OurFlag, "4242\n");
+    platform::giveBackFlag();
+    EXPECT_TRUE(station.host.exists(OurFlag)) << "a flag was still held";
+    if (!there) {
+        station.host.entries.erase(OurFlag);
+    }
+}
+
 TEST(BusyFlag, AFreeNodeIsOursUntilItIsGivenBack) {
     Station station;
     {
         HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
         EXPECT_EQ(flag.state, NodeFlag::Taken);
         EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
-        EXPECT_TRUE(platform::holdingFlag());
         flag.giveBack();
         EXPECT_FALSE(station.host.exists(OurFlag));
-        EXPECT_FALSE(platform::holdingFlag());
         // Only once: the flag of whoever came next is never removed.
         station.host.addFile(OurFlag, "4242\n");
     }
@@ -95,7 +105,7 @@ TEST(BusyFlag, ATakenFlagGoesWithItsHolder) {
     Station station;
     { const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context); }
     EXPECT_FALSE(station.host.exists(OurFlag));
-    EXPECT_FALSE(platform::holdingFlag());
+    expectNoFlagHeld(station);
 }
 
 TEST(BusyFlag, ALiveFlagInAnySpellingIsWaitedFor) {
@@ -223,10 +233,10 @@ TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {
         {
             const HeldNodeFlag flag = takeNodeFlag(c.nodeFile, station.context);
             EXPECT_EQ(flag.state, NodeFlag::Without);
-            EXPECT_FALSE(platform::holdingFlag());
         }
         EXPECT_EQ(station.pauses.count, 0);
         EXPECT_FALSE(station.host.exists(OurFlag)) << "no flag half made";
+        expectNoFlagHeld(station);
         EXPECT_EQ(station.host.openHandles, 0);
     }
 }

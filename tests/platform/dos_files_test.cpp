@@ -8,7 +8,6 @@
 
 #include <cerrno>
 
-#include "prims/canonical_name.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
@@ -24,11 +23,10 @@ using repoll::testing::ScratchDir;
 
 // Opens the file and gives what it holds ("null" for the null device), or
 // "code N" for the failure. Every open handle is closed again.
-std::string openAndRead(std::string_view canonicalName, std::string_view lastAsWritten,
-                        OpenMode mode) {
+std::string openAndRead(std::string_view path, OpenMode mode) {
     std::string outcome;
     const int code = raisedCode([&] {
-        DosFile file = openDosFile(canonicalName, lastAsWritten, mode);
+        DosFile file = openDosFile(resolveDosPath(path), mode);
         if (file.nullDevice) {
             outcome = "null";
         } else if (mode != OpenMode::Output) {
@@ -40,10 +38,6 @@ std::string openAndRead(std::string_view canonicalName, std::string_view lastAsW
         closeDosFile(file);
     });
     return code != 0 ? "code " + std::to_string(code) : outcome;
-}
-
-std::string lastOf(std::string_view canonicalName) {
-    return std::string(canonicalName.substr(canonicalName.find_last_of("\\/") + 1));
 }
 
 struct LookupCase {
@@ -95,17 +89,18 @@ TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
         {"C:\\BT\\LOG\\BINK.LOG", In, "/c/bt/log/bink.log"},
         {"C:\\MAILER\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
         {"C:/MIXED/FILE.TXT", In, "/c/Mixed/File.Txt"},
-        {"C:\\FIDONET-.STAT\\IN.TXT", In, "/c/fidonet-station/in.txt"},
+        // A name given with the long host name in it reaches it by its 8.3 form.
+        {"C:\\FIDONET-STATION\\IN.TXT", In, "/c/fidonet-station/in.txt"},
         {"C:\\TWINS\\README", In, "/c/twins/README"},
         {"C:\\TWINS\\VERYLONG.NAME", In, "/c/twins/VERYLONG.NAME"},
         // longfilename.x.y has no 8.3 form, so it is no second candidate.
-        {"C:\\DOTS\\LONGFILE.NAME", In, "/c/dots/longfilenames"},
+        {"C:\\DOTS\\LongFileNames", In, "/c/dots/longfilenames"},
         {"D:\\ROOT.TXT", In, "/d/root.txt"},
         // A doubled separator stays in the same directory.
         {"C:\\MAILER\\\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
         // Two candidates at one step: never a guess.
         {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
-        {"C:\\TWINS\\LONGFILE.NAME", In, "code 75"},
+        {"C:\\TWINS\\LONGFILENAME", In, "code 75"},
         {"C:\\TWINS\\NOTES.TXT", Out, "code 75"},
         // Missing file against missing directory.
         {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
@@ -154,7 +149,7 @@ TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
     for (const LookupCase& c : cases) {
         FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
         buildStation(scope.host);
-        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
             << c.canonicalName << " mode " << static_cast<int>(c.mode);
         EXPECT_EQ(scope.host.openHandles, 0) << c.canonicalName;
         EXPECT_FALSE(scope.host.exists("/c/nosuch")) << "no directory is ever created";
@@ -206,7 +201,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
         FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
         buildStation(scope.host);
         try {
-            DosFile file = openDosFile(c.canonicalName, lastOf(c.canonicalName), c.mode);
+            DosFile file = openDosFile(resolveDosPath(c.canonicalName), c.mode);
             closeDosFile(file);
             ADD_FAILURE() << c.canonicalName << " was opened";
         } catch (const errors::RunError& error) {
@@ -223,7 +218,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
 TEST(DosFiles, AFailedWriteNamesTheFile) {
     FakeHostScope scope("C=/c");
     buildStation(scope.host);
-    DosFile file = openDosFile("C:\\BT\\LOG\\BINK.LOG", "BINK.LOG", App);
+    DosFile file = openDosFile(resolveDosPath("C:\\BT\\LOG\\BINK.LOG"), App);
     scope.host.writeErrno = EIO;
     std::string pending = "line\r\n";
     try {
@@ -248,33 +243,30 @@ TEST(DosFiles, NoFreeHandleGivesTheCodeOfTheMode) {
         FakeHostScope scope("C=/c");
         buildStation(scope.host);
         scope.host.handlesLeft = 0;
-        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
             << c.canonicalName << " mode " << static_cast<int>(c.mode);
     }
 }
 
 struct CreationCase {
-    std::string_view canonicalName;
-    std::string_view lastAsWritten;
+    std::string_view path;
     std::string_view createdPath;
 };
 
 TEST(DosFiles, ACreatedFileKeepsTheWrittenSpellingWhenItIsTheCanonicalOne) {
     const CreationCase cases[] = {
-        {"C:\\BT\\BINK2.LOG", "bink2.log", "/c/bt/bink2.log"},
-        {"C:\\BT\\BINK2.LOG", "Bink2.Log", "/c/bt/Bink2.Log"},
-        {"C:\\BT\\BINK2.LOG", "BINK2.LOG", "/c/bt/BINK2.LOG"},
-        {"C:\\BT\\VERYLONG.NAME", "verylongname", "/c/bt/VERYLONG.NAME"},
-        {"C:\\BT\\ABC.DEF", "abc.defgh", "/c/bt/ABC.DEF"},
+        {"C:\\BT\\bink2.log", "/c/bt/bink2.log"}, {"C:\\BT\\Bink2.Log", "/c/bt/Bink2.Log"},
+        {"C:\\BT\\BINK2.LOG", "/c/bt/BINK2.LOG"}, {"C:\\BT\\verylongname", "/c/bt/VERYLONG.NAME"},
+        {"C:\\BT\\abc.defgh", "/c/bt/ABC.DEF"},
     };
     for (const CreationCase& c : cases) {
         for (const OpenMode mode : {Out, App}) {
             FakeHostScope scope("C=/c");
             buildStation(scope.host);
-            DosFile file = openDosFile(c.canonicalName, c.lastAsWritten, mode);
+            DosFile file = openDosFile(resolveDosPath(c.path), mode);
             closeDosFile(file);
             EXPECT_TRUE(scope.host.exists(std::string(c.createdPath)))
-                << c.lastAsWritten << " mode " << static_cast<int>(mode);
+                << c.path << " mode " << static_cast<int>(mode);
         }
     }
 }
@@ -282,7 +274,7 @@ TEST(DosFiles, ACreatedFileKeepsTheWrittenSpellingWhenItIsTheCanonicalOne) {
 TEST(DosFiles, WritesAndTheirFailures) {
     FakeHostScope scope("C=/c");
     scope.host.addDirectory("/c");
-    DosFile file = openDosFile("C:\\OUT.TXT", "out.txt", Out);
+    DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), Out);
     std::string pending = "abcdef";
     scope.host.diskRoomBytes = 4;
     EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 61);
@@ -320,7 +312,7 @@ struct RealStation {
 TEST(DosFiles, LookupOnARealDirectory) {
     const LookupCase cases[] = {
         {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
-        {"C:\\FIDONET-.STAT\\IN.TXT", App, "fidonet-station/in.txt"},
+        {"C:\\FIDONET-STATION\\IN.TXT", App, "fidonet-station/in.txt"},
         {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
         {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
         {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
@@ -336,7 +328,7 @@ TEST(DosFiles, LookupOnARealDirectory) {
     RealStation station;
     RealDriveScope scope(station.dir);
     for (const LookupCase& c : cases) {
-        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
             << c.canonicalName << " mode " << static_cast<int>(c.mode);
     }
     EXPECT_FALSE(station.dir.exists("NUL.LOG"));
@@ -346,11 +338,11 @@ TEST(DosFiles, LookupOnARealDirectory) {
 TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
     RealStation station;
     RealDriveScope scope(station.dir);
-    DosFile file = openDosFile(prims::canonicalFileName("c:\\bt\\log\\new.log"), "new.log", App);
+    DosFile file = openDosFile(resolveDosPath("c:\\bt\\log\\new.log"), App);
     std::string line = "line\r\n";
     writeDosFile(file, line);
     closeDosFile(file);
-    file = openDosFile("C:\\BT\\VERYLONG.NAME", "verylongname", Out);
+    file = openDosFile(resolveDosPath("C:\\BT\\verylongname"), Out);
     closeDosFile(file);
     EXPECT_EQ(station.dir.read("bt/log/new.log"), "line\r\n");
     EXPECT_TRUE(station.dir.exists("bt/VERYLONG.NAME"));
@@ -362,7 +354,7 @@ TEST(DosFiles, AFileAnotherProgramMakesBetweenTheLookAndTheMakingIsOpened) {
         FakeHostScope scope("C=/c");
         scope.host.addDirectory("/c/out");
         scope.host.madeBeforeNextCreate["/c/out/00F1000C.ILO"] = "^C:\\OUT\\X.PKT\r\n";
-        DosFile file = openDosFile("C:\\OUT\\00F1000C.ILO", "00F1000C.ILO", mode);
+        DosFile file = openDosFile(resolveDosPath("C:\\OUT\\00F1000C.ILO"), mode);
         EXPECT_EQ(file.sizeAtOpenBytes, 15u) << static_cast<int>(mode);
         closeDosFile(file);
         EXPECT_EQ(scope.host.contentOf("/c/out/00F1000C.ILO"), "^C:\\OUT\\X.PKT\r\n");
@@ -374,26 +366,27 @@ TEST(DosFiles, AFileAnotherProgramMakesBetweenTheLookAndTheMakingIsOpened) {
 TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     RealStation station;
     RealDriveScope scope(station.dir);
-    const MadeFlag made = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "4242\n");
+    const MadeFlag made = makeFlagFile(resolveDosPath("C:\\EMPTY\\00f1000c.bsy"), "4242\n");
     EXPECT_EQ(made.outcome, FlagOutcome::Made);
     EXPECT_EQ(made.hostPath, station.dir.path("empty/00f1000c.bsy"));
     EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "4242\n");
-    const MadeFlag again = makeFlagFile("C:\\EMPTY\\00F1000C.BSY", "00f1000c.bsy", "1\n");
+    const MadeFlag again = makeFlagFile(resolveDosPath("C:\\EMPTY\\00f1000c.bsy"), "1\n");
     EXPECT_EQ(again.outcome, FlagOutcome::Exists);
     EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "4242\n");
     for (const char* refused : {"C:\\NOSUCH\\00F1000C.BSY", "C:\\AFILE\\00F1000C.BSY",
-                                "C:\\EMPTY\\", "Q:\\00F1000C.BSY", "C:\\NUL", "no drive"}) {
-        EXPECT_EQ(makeFlagFile(refused, "00f1000c.bsy", "1\n").outcome, FlagOutcome::CannotMake)
+                                "C:\\EMPTY\\", "Q:\\00F1000C.BSY", "C:\\NUL"}) {
+        EXPECT_EQ(makeFlagFile(resolveDosPath(refused), "1\n").outcome, FlagOutcome::CannotMake)
             << refused;
     }
-    removeHostFile(made.hostPath);
+    ::unlink(made.hostPath.c_str());
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 
 TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
     RealStation station;
     RealDriveScope scope(station.dir);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), std::nullopt);
+    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")),
+              std::nullopt);
     station.dir.write("empty/00F1000C.BSY", "1\n");
     station.dir.write("empty/00f1000c.bsy", "2\n");
     station.dir.write("empty/00f1000c.bsy.old", "3\n");
@@ -403,11 +396,13 @@ TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
     const timespec newer[2] = {{5000, 0}, {5000, 0}};
     ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy").c_str(), newer, 0);
     ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy.old").c_str(), times, 0);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 5000);
+    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")), 5000);
     ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 1000);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\NOSUCH\\00F1000C.BSY"), std::nullopt);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\AFILE\\00F1000C.BSY"), std::nullopt);
+    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")), 1000);
+    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\NOSUCH\\00F1000C.BSY")),
+              std::nullopt);
+    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\AFILE\\00F1000C.BSY")),
+              std::nullopt);
 }
 
 // Root passes permission bits, so as root the opening runs in a forked child
@@ -421,7 +416,7 @@ int codeAsUnprivilegedUser(const ScratchDir& dir, std::string_view canonicalName
         }
         RealDriveScope scope(dir);
         const int code = raisedCode([&] {
-            DosFile file = openDosFile(canonicalName, lastOf(canonicalName), mode);
+            DosFile file = openDosFile(resolveDosPath(canonicalName), mode);
             closeDosFile(file);
         });
         ::_exit(code);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/drives_testing.h"
 #include "platform/process.h"
 #include "support/fake_host.h"
 #include "support/golden_texts.h"

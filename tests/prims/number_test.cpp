@@ -224,67 +224,6 @@ TEST(NumberFromText, ReadsTheNumbersOfTheRun) {
     EXPECT_EQ(numberFromText("65535"), 65535);
 }
 
-TEST(SingleToText, WritesFixedOrScientificNotation) {
-    struct WriteCase {
-        float x;
-        const char* text;
-    };
-    const WriteCase cases[] = {
-        {0.0f, " 0"},
-        {-0.0f, " 0"},
-        {-1.0f, "-1"},
-        {1.0f, " 1"},
-        {58.0f, " 58"},
-        {59.0f, " 59"},
-        {100.0f, " 100"},
-        {-32768.0f, "-32768"},
-        {0.5f, " .5"},
-        {-0.25f, "-.25"},
-        {0.1f, " .1"},
-        {123.456f, " 123.456"},
-        {1.0f / 3, " .3333333"},
-        {2.0f / 3, " .6666667"},
-        {0.123456789f, " .1234568"},
-        {1000000.0f, " 1000000"},
-        {1234567.0f, " 1234567"},
-        {9999999.0f, " 9999999"},
-        {1234567.5f, " 1234568"},
-        {10000000.0f, " 1E+07"},
-        {15000000.0f, " 1.5E+07"},
-        {12345678.0f, " 1.234568E+07"},
-        {0.0001234f, " .0001234"},
-        {0.00001234f, " 1.234E-05"},
-        {0.0000001f, " .0000001"},
-        {0.00000001f, " 1E-08"},
-        {-1e-30f, "-1E-30"},
-        {1e20f, " 1E+20"},
-        {std::numeric_limits<float>::max(), " 3.402823E+38"},
-        {std::numeric_limits<float>::min(), " 1.175494E-38"},
-        {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
-        // Seven nines carry into a 1 one place higher.
-        {9.9999995e-33f, " 1E-32"},
-        {-9.99999951e-17f, "-1E-16"},
-    };
-    for (const WriteCase& c : cases) {
-        EXPECT_EQ(singleToText(c.x), c.text) << c.text;
-    }
-}
-
-TEST(SingleToText, WritesEveryMinuteOfTheRun) {
-    EXPECT_EQ(singleToText(-1.0f), "-1");
-    for (int minute = 0; minute <= 59; ++minute) {
-        const Text expected = " " + std::to_string(minute);
-        EXPECT_EQ(singleToText(static_cast<float>(minute)), expected);
-    }
-}
-
-TEST(SingleToText, NamesTheValuesWithoutDigits) {
-    // Never met in a run; chosen so that they cannot pass for a number.
-    EXPECT_EQ(singleToText(std::numeric_limits<float>::infinity()), " INF");
-    EXPECT_EQ(singleToText(-std::numeric_limits<float>::infinity()), "-INF");
-    EXPECT_EQ(singleToText(std::numeric_limits<float>::quiet_NaN()), " NAN");
-}
-
 TEST(LongToHexText, WritesTheUnsigned32BitValue) {
     struct HexCase {
         std::int32_t n;

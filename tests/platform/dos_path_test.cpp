@@ -1,11 +1,17 @@
-#include "prims/canonical_name.h"
+#include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 
-namespace repoll::prims {
+namespace repoll::platform {
 namespace {
 
 using repoll::testing::FakeHostScope;
@@ -14,7 +20,7 @@ using repoll::testing::raisedCode;
 // The canonical name, or "code N" for the refusal.
 std::string canonical(std::string_view path) {
     std::string name;
-    const int code = raisedCode([&] { name = canonicalFileName(path); });
+    const int code = raisedCode([&] { name = resolveDosPath(path).text; });
     return code != 0 ? "code " + std::to_string(code) : name;
 }
 
@@ -24,7 +30,7 @@ struct NameCase {
 };
 
 // Current drive C, current directory \BT; D stands at its root; E is not mapped.
-TEST(CanonicalName, Table) {
+TEST(DosPath, Table) {
     const NameCase cases[] = {
         {"log\\bink.log", "C:\\BT\\LOG\\BINK.LOG"},
         {"c:\\mailer\\DURAZA.cfg", "C:\\MAILER\\DURAZA.CFG"},
@@ -105,8 +111,8 @@ TEST(CanonicalName, Table) {
         EXPECT_EQ(canonical(c.path), c.canonical) << "path [" << c.path << "]";
         // The form that never raises refuses exactly what the other raises for.
         const bool refused = c.canonical.substr(0, 5) == "code ";
-        EXPECT_EQ(acceptedCanonicalFileName(c.path).value_or("refused"),
-                  refused ? "refused" : c.canonical)
+        const std::optional<DosPath> accepted = acceptedDosPath(c.path);
+        EXPECT_EQ(accepted ? accepted->text : "refused", refused ? "refused" : c.canonical)
             << "path [" << c.path << "]";
     }
 }
@@ -118,7 +124,7 @@ struct RefusalCase {
 };
 
 // A refusal names the path as given and what in it is refused.
-TEST(CanonicalName, ARefusalSaysWhy) {
+TEST(DosPath, ARefusalSaysWhy) {
     using errors::FailureCause;
     const RefusalCase cases[] = {
         {"c:\\mailer\\DURAZA123.cfg", FailureCause::NoDosForm, "DURAZA123.cfg"},
@@ -133,7 +139,7 @@ TEST(CanonicalName, ARefusalSaysWhy) {
     FakeHostScope scope("C=/;D=/d", "/bt");
     for (const RefusalCase& c : cases) {
         try {
-            canonicalFileName(c.path);
+            resolveDosPath(c.path);
             ADD_FAILURE() << c.path << " was taken";
         } catch (const errors::RunError& error) {
             EXPECT_EQ(error.dosName, c.path);
@@ -148,14 +154,14 @@ TEST(CanonicalName, ARefusalSaysWhy) {
     }
     tooLong += "\\abcdefghi";
     try {
-        canonicalFileName(tooLong);
+        resolveDosPath(tooLong);
         ADD_FAILURE() << "a name of 130 characters was taken";
     } catch (const errors::RunError& error) {
         EXPECT_EQ(error.cause, FailureCause::NameTooLong);
     }
 }
 
-TEST(CanonicalName, AtMost129Characters) {
+TEST(DosPath, AtMost129Characters) {
     FakeHostScope scope("C=/", "/");
     std::string directories = "c:\\";
     for (int i = 0; i < 13; ++i) {
@@ -172,17 +178,75 @@ TEST(CanonicalName, AtMost129Characters) {
     EXPECT_EQ(canonical("abcdefghi"), "code 64");
 }
 
-TEST(CanonicalName, ACurrentDirectoryOnALongHostNameIsItsShortForm) {
+TEST(DosPath, ACurrentDirectoryOnALongHostNameIsItsShortForm) {
     FakeHostScope scope("C=/srv", "/srv/fidonet-station/Mail");
     EXPECT_EQ(canonical("in.txt"), "C:\\FIDONET-.STAT\\MAIL\\IN.TXT");
     EXPECT_EQ(canonical("..\\..\\x"), "C:\\X");
     EXPECT_EQ(canonical("..\\..\\..\\x"), "code 64");
 }
 
-TEST(CanonicalName, NoDriveMappedAtAll) {
+TEST(DosPath, NoDriveMappedAtAll) {
     FakeHostScope scope("junk", "/");
     EXPECT_EQ(canonical("x.log"), "code 68");
     EXPECT_EQ(canonical("\\x.log"), "C:\\X.LOG");
+}
+
+struct FieldsCase {
+    std::string_view path;
+    char drive;
+    std::vector<std::string> components;
+    bool endsInSeparator;
+    std::string_view lastAsWritten;
+};
+
+// What the open and the flag walk on: the components between the root and
+// the end, empty ones kept; a path that names a directory has no last
+// component to open.
+TEST(DosPath, ResolvedOnceIntoItsParts) {
+    const FieldsCase cases[] = {
+        {"log\\bink.log", 'C', {"BT", "LOG", "BINK.LOG"}, false, "bink.log"},
+        {"d:\\Out/00f1000c.bsy", 'D', {"OUT", "00F1000C.BSY"}, false, "00f1000c.bsy"},
+        {"c:\\mailer\\\\duraza.cfg", 'C', {"MAILER", "", "DURAZA.CFG"}, false, "duraza.cfg"},
+        {"c:\\mailer\\", 'C', {"MAILER"}, true, ""},
+        {"c:\\mailer\\\\", 'C', {"MAILER", ""}, true, ""},
+        {"c:\\mailer\\.", 'C', {"MAILER"}, true, "."},
+        {"c:\\", 'C', {}, true, ""},
+        {"c:\\mailer\\..", 'C', {}, true, ".."},
+        {"c:", 'C', {"BT"}, true, ""},
+        {"fidonet-station", 'C', {"BT", "FIDONET-.STAT"}, false, "fidonet-station"},
+    };
+    FakeHostScope scope("C=/;D=/d", "/bt");
+    for (const FieldsCase& c : cases) {
+        const DosPath path = resolveDosPath(c.path);
+        EXPECT_EQ(path.drive, c.drive) << c.path;
+        EXPECT_EQ(path.components, c.components) << c.path;
+        EXPECT_EQ(path.endsInSeparator, c.endsInSeparator) << c.path;
+        EXPECT_EQ(path.lastAsWritten, c.lastAsWritten) << c.path;
+    }
+}
+
+struct DeviceCase {
+    std::string_view path;
+    bool deviceChannel;
+    std::optional<bool> nullDevice;  // nullopt: no DOS path, as ":" is refused
+};
+
+TEST(DosPath, DeviceNames) {
+    const DeviceCase cases[] = {
+        {"KYBD:", true, std::nullopt},   {"lpt1:x", true, std::nullopt},
+        {"Com2:", true, std::nullopt},   {"PIPE:name", true, std::nullopt},
+        {"KYBD", false, false},          {"COM3:", false, std::nullopt},
+        {"c:\\NUL", false, true},        {"nul.log", false, true},
+        {"c:\\x\\Nul.Txt", false, true}, {"c:\\NUL\\", false, false},
+        {"NULL", false, false},          {"c:\\nul\\x", false, false},
+    };
+    FakeHostScope scope("C=/", "/");
+    for (const DeviceCase& c : cases) {
+        EXPECT_EQ(isDeviceChannelPath(c.path), c.deviceChannel) << c.path;
+        if (c.nullDevice) {
+            EXPECT_EQ(namesNullDevice(resolveDosPath(c.path)), *c.nullDevice) << c.path;
+        }
+    }
 }
 
 struct WrittenCase {
@@ -190,7 +254,7 @@ struct WrittenCase {
     std::string_view last;
 };
 
-TEST(CanonicalName, LastComponentAsWritten) {
+TEST(DosPath, LastComponentAsWritten) {
     const WrittenCase cases[] = {
         {"c:\\bt\\bink.log", "bink.log"},
         {"c:bink.log", "bink.log"},
@@ -205,5 +269,94 @@ TEST(CanonicalName, LastComponentAsWritten) {
     }
 }
 
+struct HostNameCase {
+    std::string_view hostName;
+    std::optional<std::string_view> dosForm;
+};
+
+struct SplitCase {
+    std::string_view path;
+    std::string_view separators;
+    // Each component with the separator after it, "" after the last one.
+    std::vector<std::pair<std::string, std::string>> components;
+};
+
+TEST(DosPath, SplitPathKeepsEveryComponentAndItsSeparator) {
+    const SplitCase cases[] = {
+        {"", DosSeparators, {{"", ""}}},
+        {"A", DosSeparators, {{"A", ""}}},
+        {"BT\\LOG\\BINK.LOG", DosSeparators, {{"BT", "\\"}, {"LOG", "\\"}, {"BINK.LOG", ""}}},
+        {"A/B\\", DosSeparators, {{"A", "/"}, {"B", "\\"}, {"", ""}}},
+        {"\\\\X", DosSeparators, {{"", "\\"}, {"", "\\"}, {"X", ""}}},
+        {"..\\.", DosSeparators, {{"..", "\\"}, {".", ""}}},
+        {"A/B\\C", "\\", {{"A/B", "\\"}, {"C", ""}}},
+        {"srv/fido//x/", "/", {{"srv", "/"}, {"fido", "/"}, {"", "/"}, {"x", "/"}, {"", ""}}},
+        {"C=/c;D=/d", ";", {{"C=/c", ";"}, {"D=/d", ""}}},
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const PathComponent& component : splitPath(c.path, c.separators)) {
+            got.emplace_back(component.name, std::string(component.separatorAfter ? 1 : 0,
+                                                         component.separatorAfter.value_or(' ')));
+        }
+        EXPECT_EQ(got, c.components) << "[" << c.path << "]";
+    }
+}
+
+TEST(DosPath, FormOfHostNames) {
+    const HostNameCase cases[] = {
+        {"bink.log", "BINK.LOG"},
+        {"fidonet-station", "FIDONET-.STAT"},
+        {"verylongname", "VERYLONG.NAME"},
+        {"abcdefghijklmnop", "ABCDEFGH.IJKL"},
+        {"DURAZA12.cfg", "DURAZA12.CFG"},
+        {"12345678.1234", "12345678.123"},
+        {"index.html", "INDEX.HTM"},
+        {"abc.", "ABC."},
+        {"a b", "A B"},
+        {"\x84rger", "\x84RGER"},  // only a to z change case
+        {"DURAZA123.cfg", std::nullopt},
+        {"a.b.c", std::nullopt},
+        {".hidden", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"x+y", std::nullopt},
+        {"x,y", std::nullopt},
+        {"x;y", std::nullopt},
+        {"x=y", std::nullopt},
+        {"x[1]", std::nullopt},
+        {"x|y", std::nullopt},
+        {"x\"y", std::nullopt},
+        {"x*y", std::nullopt},
+        {"x?y", std::nullopt},
+        {"x\\y", std::nullopt},
+        {"x\ty", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const HostNameCase& c : cases) {
+        EXPECT_EQ(dosFormOfHostName(c.hostName), c.dosForm) << "host name [" << c.hostName << "]";
+    }
+}
+
+TEST(DosPath, ShapeKeepsAnEmptyComponentAndRefusesALeadingDot) {
+    EXPECT_EQ(shapeComponent(""), "");
+    EXPECT_EQ(shapeComponent(".CFG"), std::nullopt);
+    // A "." beyond the characters that are kept still refuses the name.
+    EXPECT_EQ(shapeComponent("ABCDEFGHIJKLMNOP.X"), std::nullopt);
+    EXPECT_EQ(shapeComponent("ABC.DEFGH"), "ABC.DEF");
+}
+
+TEST(DosPath, RefusedBytes) {
+    for (int byte = 0; byte < 0x20; ++byte) {
+        EXPECT_TRUE(isRefusedNameByte(static_cast<unsigned char>(byte))) << byte;
+    }
+    for (const char c : std::string_view("\"+,:;<=>[]|")) {
+        EXPECT_TRUE(isRefusedNameByte(static_cast<unsigned char>(c))) << c;
+    }
+    for (const char c : std::string_view(" !#$%&'()-.@^_`{}~*?\\/aZ09\x7f\x80\xff")) {
+        EXPECT_FALSE(isRefusedNameByte(static_cast<unsigned char>(c))) << c;
+    }
+}
+
 }  // namespace
-}  // namespace repoll::prims
+}  // namespace repoll::platform
