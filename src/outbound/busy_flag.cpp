@@ -1,14 +1,20 @@
 #include "outbound/busy_flag.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "platform/held_flag.h"
 #include "platform/dos_path.h"
+#include "platform/held_flag.h"
+#include "platform/process.h"
 
 namespace repoll::outbound {
+
+using shared::FlagNote;
+using shared::FlagNoteKind;
 
 namespace {
 
@@ -16,13 +22,79 @@ constexpr int LookEveryMilliseconds = 100;
 constexpr int RunWaitsAtMostMilliseconds = 10'000;
 constexpr std::int64_t StaleAfterSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::string_view FlagExtension = ".bsy";
+// More digits than any process id of a host.
+constexpr std::size_t MostProcessIdDigits = 10;
 
 char lowerCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool isStale(std::int64_t modifiedSeconds) {
-    return platform::secondsSinceEpoch() - modifiedSeconds > StaleAfterSeconds;
+std::int64_t ageSeconds(const platform::StandingFlag& flag) {
+    return platform::secondsSinceEpoch() - flag.modifiedSeconds;
+}
+
+// The process id a flag holds when that is all it holds, with or without its
+// line end, as the Unix mailers and this program write it.
+std::optional<long> processIdOf(std::string_view contents) {
+    if (contents.ends_with("\r\n")) {
+        contents.remove_suffix(2);
+    } else if (contents.ends_with('\n')) {
+        contents.remove_suffix(1);
+    }
+    if (contents.empty() || contents.size() > MostProcessIdDigits ||
+        !std::all_of(contents.begin(), contents.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stol(std::string(contents));
+}
+
+// A flag of a process that no longer exists was left by a run or a mailer
+// that was killed: nobody holds the node.
+bool isLeftBehind(const platform::StandingFlag& flag) {
+    const std::optional<long> processId = processIdOf(flag.contents);
+    return processId && platform::processIsGone(*processId);
+}
+
+FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
+                const platform::StandingFlag& flag, std::string_view subject) {
+    return FlagNote{.kind = kind,
+                    .flagDosName = flagPath.text,
+                    .flagHostPath = flag.hostPath,
+                    .contents = flag.contents,
+                    .ageSeconds = ageSeconds(flag),
+                    .waitedMilliseconds = 0,
+                    .subject = prims::Text(subject)};
+}
+
+// The same flag met by a poll and by its request is told once.
+void tell(shared::RunContext& context, FlagNote note) {
+    if (std::find(context.flagNotes.begin(), context.flagNotes.end(), note) ==
+        context.flagNotes.end()) {
+        context.flagNotes.push_back(std::move(note));
+    }
+}
+
+// The flags that stand, but for those left behind, which are removed.
+std::vector<platform::StandingFlag> flagsInTheWay(const platform::DosPath& flagPath,
+                                                  std::string_view nodeText,
+                                                  shared::RunContext& context) {
+    std::vector<platform::StandingFlag> standing = platform::standingFlags(flagPath);
+    std::erase_if(standing, [&](const platform::StandingFlag& flag) {
+        if (!isLeftBehind(flag) || !platform::removeStandingFlag(flag)) {
+            return false;
+        }
+        tell(context, noteOf(FlagNoteKind::GoneRemoved, flagPath, flag, nodeText));
+        return true;
+    });
+    return standing;
+}
+
+const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& flags) {
+    return *std::max_element(flags.begin(), flags.end(),
+                             [](const platform::StandingFlag& a, const platform::StandingFlag& b) {
+                                 return a.modifiedSeconds < b.modifiedSeconds;
+                             });
 }
 
 }  // namespace
@@ -47,16 +119,19 @@ void HeldNodeFlag::giveBack() {
     }
 }
 
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, shared::RunContext& context) {
+HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
+                          shared::RunContext& context) {
     const std::optional<platform::DosPath> flagPath =
         platform::acceptedDosPath(busyFlagPath(nodeFilePath));
     if (!flagPath) {
         return HeldNodeFlag(NodeFlag::Without);
     }
+    const int waitedBefore = context.busyWaitMilliseconds;
     for (;;) {
-        const std::optional<std::int64_t> newest =
-            platform::newestSpellingModifiedSeconds(*flagPath);
-        if (!newest) {
+        const std::vector<platform::StandingFlag> standing =
+            flagsInTheWay(*flagPath, nodeText, context);
+        std::optional<FlagNote> holder;
+        if (standing.empty()) {
             switch (platform::takeFlag(*flagPath)) {
                 case platform::FlagOutcome::Made:
                     return HeldNodeFlag(NodeFlag::Taken);
@@ -66,11 +141,19 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, shared::RunContext& con
                     // Another program made it since the look: it is waited for.
                     break;
             }
-        } else if (isStale(*newest)) {
+        } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
+            tell(context, noteOf(FlagNoteKind::Stale, *flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
+        } else {
+            holder = noteOf(FlagNoteKind::NodeBusy, *flagPath, newest(standing), nodeText);
         }
         if (context.busyWaitMilliseconds >= RunWaitsAtMostMilliseconds) {
-            return HeldNodeFlag(NodeFlag::Busy);
+            FlagNote busy = holder.value_or(FlagNote{});
+            busy.kind = FlagNoteKind::NodeBusy;
+            busy.flagDosName = flagPath->text;
+            busy.subject = prims::Text(nodeText);
+            busy.waitedMilliseconds = context.busyWaitMilliseconds - waitedBefore;
+            return HeldNodeFlag(NodeFlag::Busy, std::move(busy));
         }
         platform::pauseMilliseconds(LookEveryMilliseconds);
         context.busyWaitMilliseconds += LookEveryMilliseconds;

@@ -4,10 +4,13 @@
 // touches them and gives it back once they are written. A flag of another
 // program is waited for, a look every 100 ms, 10 seconds at most in the
 // whole run; one older than 12 hours is stale, left where it is, and the
-// files are written without a flag.
+// files are written without a flag. A flag that holds nothing but the
+// process id of a process that is gone was left by a run that was killed:
+// it is removed, and the node is free.
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "prims/text.h"
 #include "shared/run_context.h"
@@ -25,10 +28,12 @@ enum class NodeFlag {
 prims::Text busyFlagPath(std::string_view nodeFilePath);
 
 // A taken flag is given back at the latest when this goes, a RunError that
-// ends the run included.
+// ends the run included. A Busy one tells who held the node.
 struct HeldNodeFlag {
     NodeFlag state;
-    explicit HeldNodeFlag(NodeFlag taken) : state(taken) {}
+    shared::FlagNote inTheWay;
+    explicit HeldNodeFlag(NodeFlag taken, shared::FlagNote holder = {})
+        : state(taken), inTheWay(std::move(holder)) {}
     ~HeldNodeFlag() { giveBack(); }
     HeldNodeFlag(const HeldNodeFlag&) = delete;
     HeldNodeFlag& operator=(const HeldNodeFlag&) = delete;
@@ -36,7 +41,10 @@ struct HeldNodeFlag {
 };
 
 // Never raises: a flag that cannot be made (a refused name, a read-only
-// outbound, a full disk) leaves the run as it was without flags.
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, shared::RunContext& context);
+// outbound, a full disk) leaves the run as it was without flags. A stale
+// flag and a flag removed as left behind are told in the run's notes, for
+// the node named `nodeText`.
+HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
+                          shared::RunContext& context);
 
 }  // namespace repoll::outbound

@@ -38,7 +38,8 @@ Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
 // mail queued for the node, and its being there already asks for the call.
 // The empty line of an empty one goes to its end, after any entry a tosser
 // queued since the look.
-void writeFlowFile(std::string_view path) {
+void writeFlowFile(std::string_view path, shared::RunContext& context) {
+    context.opening = shared::FileRole::NodeFile;
     channels::openChannel(path, shared::OutboundFileChannel, OpenMode::Append);
     if (channels::channelFileWasEmpty(shared::OutboundFileChannel)) {
         channels::writeChannelLine(shared::OutboundFileChannel, "");
@@ -69,25 +70,37 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     const Text markerPath =
         prims::textTrimLeft(prims::textConcat(context.outboundDir, markerFileName(base)));
     context.requestPath = flowPath;
+    context.polledNode = address.displayText;
     context.sessionFound = true;
     // Any wait for the node comes before its lines on the screen.
-    HeldNodeFlag flag = takeNodeFlag(flowPath, context);
+    HeldNodeFlag flag = takeNodeFlag(flowPath, address.displayText, context);
     if (flag.state == NodeFlag::Busy) {
         // Nothing new for the mailer to find: no rescan flag either.
         showPoll(shared::NodeBusyLinePrefix, address.displayText);
+        context.flagNotes.push_back(flag.inTheWay);
+        context.opening = shared::FileRole::MailerLog;
         writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
                       busyPollLogLine(context.stamp, address.displayText));
         return;
     }
     showPoll(shared::PollLinePrefix, address.displayText);
 
-    writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
-                  pollLogLine(context.stamp, address.displayText));
-    writeFlowFile(flowPath);
+    // The mailer log is opened first, as ever, so that nothing is written
+    // when it cannot be; its poll line follows the files it tells of, so
+    // that it never tells of a poll whose files are not there.
+    context.opening = shared::FileRole::MailerLog;
+    channels::openChannel(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append);
+    writeFlowFile(flowPath, context);
     writeLineFile(markerPath, shared::OutboundFileChannel, OpenMode::Output, "");
+    context.opening = shared::FileRole::MailerLog;
+    channels::writeChannelLine(shared::MailerLogChannel,
+                               pollLogLine(context.stamp, address.displayText));
+    channels::closeChannel(shared::MailerLogChannel);
     flag.giveBack();
+    context.opening = shared::FileRole::RescanFlag;
     writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), shared::RescanFlagChannel,
                   OpenMode::Output, " ");
+    context.opening = shared::FileRole::None;
 }
 
 }  // namespace repoll::outbound

@@ -34,16 +34,24 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
     context.requestPath =
         prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
     const Text line = requestLine(item);
-    const HeldNodeFlag flag = takeNodeFlag(context.requestPath, context);
+    const HeldNodeFlag flag = takeNodeFlag(context.requestPath, context.polledNode, context);
     if (flag.state == NodeFlag::Busy) {
         // The sysop can ask for it by hand.
+        shared::FlagNote busy = flag.inTheWay;
+        busy.kind = shared::FlagNoteKind::RequestBusy;
+        busy.subject = line;
+        context.flagNotes.push_back(std::move(busy));
+        context.opening = shared::FileRole::MailerLog;
         writeLineFile(context.mailerLogPath, shared::MailerLogChannel, channels::OpenMode::Append,
                       busyRequestLogLine(context.stamp, line));
+        context.opening = shared::FileRole::None;
         return;
     }
     // Appended, so that every file asked for before is still asked for, and
     // only once.
+    context.opening = shared::FileRole::NodeFile;
     appendLineFileOnce(context.requestPath, shared::OutboundFileChannel, line);
+    context.opening = shared::FileRole::None;
 }
 
 }  // namespace repoll::outbound

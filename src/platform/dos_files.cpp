@@ -22,6 +22,9 @@ using errors::RunError;
 
 constexpr int LockLookMilliseconds = 5;
 constexpr int LockWaitMilliseconds = 2'000;
+// A flag holds one line of under 70 characters; a few more show that it
+// holds more than that.
+constexpr std::size_t FlagContentsBytes = 80;
 
 // Input reads, Output writes, Append reads and writes.
 constexpr HostAccess AccessOf[] = {HostAccess::Read, HostAccess::Write, HostAccess::ReadAppend};
@@ -258,21 +261,61 @@ std::optional<HostPlace> flagPlaceOf(const DosPath& path) {
     return std::move(walk.place);
 }
 
-std::optional<std::int64_t> newestSpellingModifiedSeconds(const DosPath& path) {
-    const std::optional<HostPlace> place = flagPlaceOf(path);
-    if (!place) {
+// What a flag file holds and which file it is, read with the path it stands
+// at; nullopt when it went meanwhile.
+std::optional<StandingFlag> lookAtFlag(const std::string& hostPath) {
+    HostFileStatus pathStatus;
+    if (hostFiles().statusOfPath(hostPath.c_str(), pathStatus) != 0) {
         return std::nullopt;
     }
-    std::optional<std::int64_t> newest;
+    StandingFlag flag{
+        hostPath, pathStatus.modifiedSeconds, {}, pathStatus.device, pathStatus.inode};
+    // A flag that cannot be read (a directory, a file of another user) is
+    // judged by its age alone.
+    if (pathStatus.kind != HostFileKind::Regular) {
+        return flag;
+    }
+    const int handle = hostFiles().open(hostPath.c_str(), HostAccess::Read, false);
+    if (handle < 0) {
+        return flag;
+    }
+    std::string bytes(FlagContentsBytes, '\0');
+    const long got = hostFiles().read(handle, bytes.data(), bytes.size());
+    HostFileStatus opened;
+    if (got > 0 && hostFiles().status(handle, opened) == 0 && opened.inode == flag.hostInode &&
+        opened.device == flag.hostDevice) {
+        bytes.resize(static_cast<std::size_t>(got));
+        flag.contents = std::move(bytes);
+    }
+    hostFiles().close(handle);
+    return flag;
+}
+
+std::vector<StandingFlag> standingFlags(const DosPath& path) {
+    const std::optional<HostPlace> place = flagPlaceOf(path);
+    std::vector<StandingFlag> flags;
+    if (!place) {
+        return flags;
+    }
     for (const std::string& name : place->names) {
-        HostFileStatus status;
-        if (isSpellingOf(name, path.components.back()) &&
-            hostFiles().statusOfPath(hostJoin(place->directory, name).c_str(), status) == 0 &&
-            (!newest || status.modifiedSeconds > *newest)) {
-            newest = status.modifiedSeconds;
+        if (isSpellingOf(name, path.components.back())) {
+            if (std::optional<StandingFlag> flag = lookAtFlag(hostJoin(place->directory, name))) {
+                flags.push_back(std::move(*flag));
+            }
         }
     }
-    return newest;
+    return flags;
+}
+
+bool removeStandingFlag(const StandingFlag& flag) {
+    // A file number is soon given to the next file made: what it holds and
+    // when it was written tell the flag looked at from one made there since.
+    const std::optional<StandingFlag> now = lookAtFlag(flag.hostPath);
+    if (!now || now->hostDevice != flag.hostDevice || now->hostInode != flag.hostInode ||
+        now->modifiedSeconds != flag.modifiedSeconds || now->contents != flag.contents) {
+        return false;
+    }
+    return hostFiles().remove(flag.hostPath.c_str()) == 0;
 }
 
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_path.h"
 
@@ -75,11 +76,24 @@ void closeDosFile(DosFile& file);
 
 // Flag files: they tell by their being there, and nothing here raises.
 
-// The newest modification, in seconds since 1970, of the entries beside the
-// path whose names are its last component in any spelling of case; nullopt
-// when there is none, or when there is no place for the flag: where opening
-// the path would be refused.
-std::optional<std::int64_t> newestSpellingModifiedSeconds(const DosPath& path);
+// A file that stands beside a path under its last component in one spelling
+// of case: another program's flag, or one left behind.
+struct StandingFlag {
+    std::string hostPath;
+    std::int64_t modifiedSeconds = 0;  // since 1970
+    // Its first bytes, as many as a flag's one line may take.
+    std::string contents;
+    std::uint64_t hostDevice = 0;
+    std::uint64_t hostInode = 0;
+};
+
+// Every such file; none where there is none, or where there is no place for
+// a flag: where opening the path would be refused.
+std::vector<StandingFlag> standingFlags(const DosPath& path);
+
+// Removes the flag, but only while the host file at its path is the one that
+// was looked at: a flag made there since stays.
+bool removeStandingFlag(const StandingFlag& flag);
 
 enum class FlagOutcome { Made, Exists, CannotMake };
 

@@ -18,6 +18,10 @@ std::string_view environmentAt(int index);
 // The arguments after the program's name, joined with single blanks.
 std::string commandLineTail();
 
+// True when no process of this id exists on this host now. A process that
+// exists but belongs to someone else is not gone.
+bool processIsGone(long processId);
+
 // The value of the first entry named `name` (for the host layer's own
 // settings, such as REPOLL_DRIVES); nullopt when there is none.
 std::optional<std::string_view> environmentValue(std::string_view name);

@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <csignal>
 
 namespace repoll::platform {
@@ -42,6 +45,11 @@ std::string commandLineTail() {
         tail += arguments[i];
     }
     return tail;
+}
+
+bool processIsGone(long processId) {
+    // Signal 0 asks only whether the process is there.
+    return processId > 0 && ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
 
 std::optional<std::string_view> environmentValue(std::string_view name) {

@@ -2,6 +2,10 @@
 // reads what earlier stages filled and fills its own fields.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "channels/channel_table.h"
 #include "prims/text.h"
 #include "shared/stamp.h"
@@ -32,6 +36,40 @@ enum class RunStep {
     Closing,
 };
 
+// The file a stage is opening, so that a failure can say where its name came
+// from: the command tail, KVT and TASK, or a line of the configuration file.
+enum class FileRole {
+    None,
+    Configuration,  // KVT, and TASK in its name
+    ScannedLog,     // the command tail
+    MailerLog,      // the logfile line
+    NodeFile,       // the outbound line: flow, marker and request files
+    RescanFlag,     // KVT
+};
+
+// How the scan of the log began: at a start item, or not at all because the
+// log holds no entry of the two minutes, or only ones that entries of other
+// dates follow.
+enum class ScanStart { NotScanned, Found, NoEntry, OnlyEarlierRuns };
+
+// A busy flag that the sysop hears of: who held a node, a stale flag the
+// node's files were written beside, a flag removed because the process it
+// names is gone.
+enum class FlagNoteKind { None, NodeBusy, RequestBusy, Stale, GoneRemoved };
+
+struct FlagNote {
+    FlagNoteKind kind = FlagNoteKind::None;
+    Text flagDosName;
+    std::string flagHostPath;
+    // What the flag holds, as far as it was read.
+    std::string contents;
+    std::int64_t ageSeconds = 0;
+    int waitedMilliseconds = 0;
+    // The node's address, or the file a request asked for.
+    Text subject;
+    bool operator==(const FlagNote&) const = default;
+};
+
 struct RunContext {
     Text taskId;
     bool taskFound = false;
@@ -51,6 +89,13 @@ struct RunContext {
     Text stepItem;
     // What the run has waited so far for nodes that other programs held.
     int busyWaitMilliseconds = 0;
+    // The address of the node of the most recent poll, whose request file a
+    // failed transfer goes to.
+    Text polledNode;
+    FileRole opening = FileRole::None;
+    ScanStart scanStart = ScanStart::NotScanned;
+    // Told on standard error once the run is over, in their order.
+    std::vector<FlagNote> flagNotes;
 };
 
 }  // namespace repoll::shared

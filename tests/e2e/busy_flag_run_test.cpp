@@ -45,6 +45,9 @@ const std::time_t StationSeconds = [] {
     return ::timegm(&time);
 }();
 constexpr std::time_t Hours = 60 * 60;
+// Another program's flag: the id of a process that is there all the while
+// the run is, this test's own.
+const std::string LiveFlag = std::to_string(::getpid()) + "\n";
 
 void setModified(const std::filesystem::path& path, std::time_t seconds) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -167,7 +170,7 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
         station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
-        station.writeFile(std::string("OUTBOUND/") + name, "4242\n");
+        station.writeFile(std::string("OUTBOUND/") + name, LiveFlag);
         DirectoryWatch outbound(station.path("OUTBOUND"));
         const Clock::time_point started = Clock::now();
         std::future<RunResult> running = start(brokenSession("2:241/12", "NODELIST.ZIP"));
@@ -190,7 +193,7 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
 // Ten seconds for the whole run: the busy node's request waits no more, and
 // the free node after it is polled as ever.
 TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
-    station.writeFile("OUTBOUND/00f1000c.bsy", "4242\n");
+    station.writeFile("OUTBOUND/00f1000c.bsy", LiveFlag);
     setModified(station.path("OUTBOUND/00f1000c.bsy"), StationSeconds - 12 * Hours + 60);
     const Clock::time_point started = Clock::now();
     const RunResult result =
@@ -208,7 +211,7 @@ TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
                                 {markerFile("OUTBOUND/00F10005"), PollFileBytes},
                                 {flowFile("OUTBOUND/00F10005"), PollFileBytes},
                                 {requestFile("OUTBOUND/00F10005"), golden::lines({"FILES.ZIP"})},
-                                {"OUTBOUND/00f1000c.bsy", "4242\n"}}));
+                                {"OUTBOUND/00f1000c.bsy", LiveFlag}}));
 }
 
 TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
@@ -226,7 +229,7 @@ TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
 }
 
 TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
-    station.writeFile("OUTBOUND/00F1000C.BSY", "17\n");
+    station.writeFile("OUTBOUND/00F1000C.BSY", LiveFlag);
     setModified(station.path("OUTBOUND/00F1000C.BSY"), StationSeconds - 13 * Hours);
     const Clock::time_point started = Clock::now();
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
@@ -237,7 +240,7 @@ TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
               (Files{{RescanFlagFile, RescanFlagBytes},
                      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
                      {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
-                     {"OUTBOUND/00F1000C.BSY", "17\n"},
+                     {"OUTBOUND/00F1000C.BSY", LiveFlag},
                      {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
                      {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
 }
@@ -257,10 +260,11 @@ TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
         {"no mailer log configured", "outbound C:\\OUTBOUND\r\n", nullptr,
          configReadShown() + pollShown("2:241/12", 5) + handlerShown(golden::LogfileMissingMessage),
          OldMailerLog},
+        // The poll line follows the files it tells of: none without them.
         {"the flow file cannot be opened", nullptr, "OUTBOUND/00F1000C.ILO",
-         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5), OldMailerLog},
         {"the marker file cannot be opened", nullptr, "OUTBOUND/00F1000C.-00",
-         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5), OldMailerLog},
         {"the request file cannot be opened", nullptr, "OUTBOUND/00F1000C.REQ",
          configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
     };
@@ -283,7 +287,8 @@ TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
 
 // While the run holds the node's flag it writes its poll line to the mailer
 // log, here a named pipe that nobody reads and that is full: the write waits
-// until the signal comes.
+// until the signal comes. The node's files stand by then, or are on their
+// way: the poll line follows them.
 TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
@@ -315,7 +320,7 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
             golden::lines({golden::SessionFoundLine, golden::pollScreenLine("2:241/12")});
         EXPECT_EQ(screen.substr(0, result.standardOutput.size()), result.standardOutput);
         EXPECT_GE(result.standardOutput.size(), configReadBytes().size());
-        EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
+        EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
     }
 }
 

@@ -136,12 +136,13 @@ const Shown PollLinesOnly = configReadShown() + pollShown("2:241/12", 5);
 // ---------------------------------------------------------------------------
 // Files the operator may not write, and a directory where a file should be
 
-TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyAfterThePollLine) {
+// The mailer log never tells of a poll whose files are not there.
+TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLine) {
     const Files before = snapshot(station);
     const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}));
+    EXPECT_EQ(snapshot(station), before);
 }
 
 TEST_P(FaultOnEitherOutput, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
@@ -252,8 +253,7 @@ TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                               {Flow, PollFileBytes}}));
+    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes}}));
 }
 
 TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
@@ -303,26 +303,25 @@ TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDevice,
-    ::testing::Combine(
-        ::testing::Values(
-            FullDeviceCase{"MailerLog", "MAILER/MAILER.LOG", {}},
-            FullDeviceCase{"FlowFile", Flow, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}}},
-            FullDeviceCase{
-                "MarkerFile",
-                Marker,
-                {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {Flow, PollFileBytes}}},
-            FullDeviceCase{"RescanFlag",
-                           RescanFlagFile,
-                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                            {Flow, PollFileBytes},
-                            {Marker, PollFileBytes}}},
-            FullDeviceCase{"RequestFile",
-                           Request,
-                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                            {Flow, PollFileBytes},
-                            {Marker, PollFileBytes},
-                            {RescanFlagFile, RescanFlagBytes}}}),
-        BothOutputs),
+    ::testing::Combine(::testing::Values(
+                           // The poll line is written once the node's files stand.
+                           FullDeviceCase{"MailerLog",
+                                          "MAILER/MAILER.LOG",
+                                          {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
+                           FullDeviceCase{"FlowFile", Flow, {}},
+                           FullDeviceCase{"MarkerFile", Marker, {{Flow, PollFileBytes}}},
+                           FullDeviceCase{"RescanFlag",
+                                          RescanFlagFile,
+                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                           {Flow, PollFileBytes},
+                                           {Marker, PollFileBytes}}},
+                           FullDeviceCase{"RequestFile",
+                                          Request,
+                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                           {Flow, PollFileBytes},
+                                           {Marker, PollFileBytes},
+                                           {RescanFlagFile, RescanFlagBytes}}}),
+                       BothOutputs),
     [](const ::testing::TestParamInfo<std::tuple<FullDeviceCase, OutputKind>>& info) {
         return std::get<0>(info.param).name + outputName(std::get<1>(info.param));
     });
@@ -379,7 +378,8 @@ class FullFileSystem {
 
 // A mailer log of exactly one page, so that the poll line needs a block of
 // its own that the full disk does not have: the write fails whole and the
-// log keeps exactly its old bytes.
+// log keeps exactly its old bytes. The node's files, in another directory,
+// stand by then.
 TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
     std::string pageOfLog;
     while (pageOfLog.size() + OldMailerLog.size() <= 4096) {
@@ -399,12 +399,12 @@ TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
+    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes}, {Marker, PollFileBytes}}));
 }
 
 // The flow file is created (that takes no block) and its empty line then
 // finds no room: the run ends quietly and leaves the flow file empty, which
-// asks the mailer for the call all the same.
+// asks the mailer for the call all the same; the mailer log gets no line.
 TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     FullFileSystem disk(station.path("OUTBOUND"));
     if (!disk.whyNot.empty()) {
@@ -415,8 +415,7 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station),
-              with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {Flow, ""}}));
+    EXPECT_EQ(snapshot(station), with(before, {{Flow, ""}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +688,7 @@ TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
     EXPECT_TRUE(noRawControls(result));
     ASSERT_TRUE(result.screen.has_value());
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + PollLogLine);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog);
     EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
 }
 

@@ -164,13 +164,18 @@ TEST_F(PollRun, WithoutALogfileLineTheLogfileMessageComesBeforeAnyFile) {
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
 }
 
-TEST_P(PollOnEitherOutput, AMissingOutboundDirectoryEndsQuietlyAfterThePollLine) {
+// The mailer log never tells of a poll whose files are not there; one that
+// did not exist stands created and empty, as its opening leaves it.
+TEST_P(PollOnEitherOutput, AMissingOutboundDirectoryEndsQuietlyWithoutAPollLine) {
     station.writeFile(DefaultConfigFile,
                       "outbound C:\\NOSUCH\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, OnePoll));
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}));
+    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
+    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", ""}}));
 }
 
 TEST_F(PollRun, AFailedTransferBeforeAnyPollEndsQuietly) {

@@ -19,6 +19,10 @@ using repoll::testing::FakeHost;
 using repoll::testing::FakeHostScope;
 
 constexpr std::int64_t Hours = 60 * 60;
+constexpr std::string_view Node = "2:241/12";
+// What another program's live flag holds: the id of a process that is there
+// all the while the test runs.
+const std::string Theirs = std::to_string(::getppid()) + "\n";
 
 struct FlagPathCase {
     const char* nodeFile;
@@ -77,7 +81,7 @@ struct Station {
 // program made there since.
 void expectNoFlagHeld(Station& station) {
     const bool there = station.host.exists(OurFlag);
-    station.host.addFile(OurFlag, "4242\n");
+    station.host.addFile(OurFlag, Theirs);
     platform::giveBackFlag();
     EXPECT_TRUE(station.host.exists(OurFlag)) << "a flag was still held";
     if (!there) {
@@ -88,13 +92,13 @@ void expectNoFlagHeld(Station& station) {
 TEST(BusyFlag, AFreeNodeIsOursUntilItIsGivenBack) {
     Station station;
     {
-        HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
         EXPECT_EQ(flag.state, NodeFlag::Taken);
         EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
         flag.giveBack();
         EXPECT_FALSE(station.host.exists(OurFlag));
         // Only once: the flag of whoever came next is never removed.
-        station.host.addFile(OurFlag, "4242\n");
+        station.host.addFile(OurFlag, Theirs);
     }
     EXPECT_TRUE(station.host.exists(OurFlag));
     EXPECT_EQ(station.pauses.count, 0);
@@ -103,7 +107,7 @@ TEST(BusyFlag, AFreeNodeIsOursUntilItIsGivenBack) {
 
 TEST(BusyFlag, ATakenFlagGoesWithItsHolder) {
     Station station;
-    { const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context); }
+    { const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context); }
     EXPECT_FALSE(station.host.exists(OurFlag));
     expectNoFlagHeld(station);
 }
@@ -113,14 +117,14 @@ TEST(BusyFlag, ALiveFlagInAnySpellingIsWaitedFor) {
         SCOPED_TRACE(name);
         Station station;
         const std::string theirs = std::string("/c/out/") + name;
-        station.host.addFile(theirs, "4242\n");
+        station.host.addFile(theirs, Theirs);
         Pauses::onPause = [&](int count) {
             EXPECT_FALSE(station.host.exists(OurFlag) && theirs != OurFlag);
             if (count == 3) {
                 station.host.entries.erase(theirs);
             }
         };
-        HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
         EXPECT_EQ(flag.state, NodeFlag::Taken);
         EXPECT_EQ(station.pauses.count, 3);
         EXPECT_EQ(station.context.busyWaitMilliseconds, 300);
@@ -130,28 +134,28 @@ TEST(BusyFlag, ALiveFlagInAnySpellingIsWaitedFor) {
 
 TEST(BusyFlag, TheRunWaitsTenSecondsInAll) {
     Station station;
-    station.host.addFile("/c/out/00f1000c.bsy", "4242\n");
-    station.host.addFile("/c/out/00f10005.bsy", "4242\n");
+    station.host.addFile("/c/out/00f1000c.bsy", Theirs);
+    station.host.addFile("/c/out/00f10005.bsy", Theirs);
     {
-        const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+        const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
         EXPECT_EQ(flag.state, NodeFlag::Busy);
     }
     EXPECT_EQ(station.pauses.count, 100);
     EXPECT_EQ(station.context.busyWaitMilliseconds, 10'000);
-    EXPECT_EQ(station.host.contentOf("/c/out/00f1000c.bsy"), "4242\n") << "never another's flag";
+    EXPECT_EQ(station.host.contentOf("/c/out/00f1000c.bsy"), Theirs) << "never another's flag";
     // What is left of the ten seconds is nothing: no more waiting.
-    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10005.REQ", station.context).state, NodeFlag::Busy);
+    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10005.REQ", Node, station.context).state, NodeFlag::Busy);
     EXPECT_EQ(station.pauses.count, 100);
     // A free node is taken all the same.
-    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10007.ILO", station.context).state, NodeFlag::Taken);
+    EXPECT_EQ(takeNodeFlag("C:\\OUT\\00F10007.ILO", Node, station.context).state, NodeFlag::Taken);
     EXPECT_FALSE(station.host.exists("/c/out/00f10007.bsy"));
 }
 
 TEST(BusyFlag, WhatIsLeftOfTheTenSecondsIsWaited) {
     Station station;
-    station.host.addFile(OurFlag, "4242\n");
+    station.host.addFile(OurFlag, Theirs);
     station.context.busyWaitMilliseconds = 9'700;
-    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Busy);
+    EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Busy);
     EXPECT_EQ(station.pauses.count, 3);
 }
 
@@ -175,36 +179,36 @@ TEST(BusyFlag, AFlagOlderThanTwelveHoursIsLeftAndNotHeeded) {
     for (const AgeCase& c : cases) {
         SCOPED_TRACE(c.ageSeconds);
         Station station;
-        station.host.addFile("/c/out/00F1000C.BSY", "4242\n").modifiedSeconds =
+        station.host.addFile("/c/out/00F1000C.BSY", Theirs).modifiedSeconds =
             std::time(nullptr) - c.ageSeconds;
         {
-            const HeldNodeFlag flag = takeNodeFlag(FlowFile, station.context);
+            const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
             EXPECT_EQ(flag.state, c.state);
             EXPECT_FALSE(station.host.exists(OurFlag));
         }
-        EXPECT_EQ(station.host.contentOf("/c/out/00F1000C.BSY"), "4242\n");
+        EXPECT_EQ(station.host.contentOf("/c/out/00F1000C.BSY"), Theirs);
         EXPECT_EQ(station.pauses.count, c.state == NodeFlag::Busy ? 100 : 0);
     }
 }
 
 TEST(BusyFlag, OneLiveSpellingAmongStaleOnesIsBusy) {
     Station station;
-    station.host.addFile("/c/out/00F1000C.BSY", "1\n").modifiedSeconds =
+    station.host.addFile("/c/out/00F1000C.BSY", Theirs).modifiedSeconds =
         std::time(nullptr) - 20 * Hours;
-    station.host.addFile(OurFlag, "2\n");
+    station.host.addFile(OurFlag, "busy\n");
     station.context.busyWaitMilliseconds = 10'000;
-    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Busy);
+    EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Busy);
 }
 
 TEST(BusyFlag, AFlagMadeByAnotherSinceTheLookIsWaitedFor) {
     Station station;
-    station.host.madeBeforeNextCreate[OurFlag] = "4242\n";
+    station.host.madeBeforeNextCreate[OurFlag] = Theirs;
     Pauses::onPause = [&](int count) {
         if (count == 2) {
             station.host.entries.erase(OurFlag);
         }
     };
-    EXPECT_EQ(takeNodeFlag(FlowFile, station.context).state, NodeFlag::Taken);
+    EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Taken);
     EXPECT_EQ(station.pauses.count, 2);
 }
 
@@ -231,7 +235,7 @@ TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {
         Station station;
         c.setUp(station.host);
         {
-            const HeldNodeFlag flag = takeNodeFlag(c.nodeFile, station.context);
+            const HeldNodeFlag flag = takeNodeFlag(c.nodeFile, Node, station.context);
             EXPECT_EQ(flag.state, NodeFlag::Without);
         }
         EXPECT_EQ(station.pauses.count, 0);

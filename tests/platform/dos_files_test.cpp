@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "support/fake_host.h"
 #include "support/raised_code.h"
@@ -382,27 +385,52 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 
-TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
+// Every spelling of case of a flag's name is found, with its age and what it
+// holds; other names are not.
+TEST(DosFiles, AFlagIsFoundInEverySpellingWithWhatItHolds) {
     RealStation station;
     RealDriveScope scope(station.dir);
-    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")),
-              std::nullopt);
-    station.dir.write("empty/00F1000C.BSY", "1\n");
-    station.dir.write("empty/00f1000c.bsy", "2\n");
+    EXPECT_TRUE(standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")).empty());
+    station.dir.write("empty/00F1000C.BSY", "");
+    station.dir.write("empty/00f1000c.bsy", "4242\n");
     station.dir.write("empty/00f1000c.bsy.old", "3\n");
     station.dir.write("empty/00f1000d.bsy", "4\n");
     const timespec times[2] = {{1000, 0}, {1000, 0}};
     ::utimensat(AT_FDCWD, station.dir.path("empty/00F1000C.BSY").c_str(), times, 0);
-    const timespec newer[2] = {{5000, 0}, {5000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy").c_str(), newer, 0);
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy.old").c_str(), times, 0);
-    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")), 5000);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const StandingFlag& flag : standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"))) {
+        found.emplace_back(flag.hostPath.substr(station.dir.root.string().size()), flag.contents);
+        if (flag.contents.empty()) {
+            EXPECT_EQ(flag.modifiedSeconds, 1000);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
+                         {"/empty/00F1000C.BSY", ""}, {"/empty/00f1000c.bsy", "4242\n"}}));
+    for (const char* nowhere :
+         {"C:\\NOSUCH\\00F1000C.BSY", "C:\\AFILE\\00F1000C.BSY", "C:\\EMPTY\\"}) {
+        EXPECT_TRUE(standingFlags(resolveDosPath(nowhere)).empty()) << nowhere;
+    }
+}
+
+// A flag is removed only while it is the file that was looked at: one that
+// another program made in its place since stays.
+TEST(DosFiles, AFlagIsRemovedOnlyWhileItIsTheOneLookedAt) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    station.dir.write("empty/00f1000c.bsy", "4242\n");
+    const std::vector<StandingFlag> looked =
+        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
+    ASSERT_EQ(looked.size(), 1u);
     ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
-    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")), 1000);
-    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\NOSUCH\\00F1000C.BSY")),
-              std::nullopt);
-    EXPECT_EQ(newestSpellingModifiedSeconds(resolveDosPath("C:\\AFILE\\00F1000C.BSY")),
-              std::nullopt);
+    station.dir.write("empty/00f1000c.bsy", "77\n");
+    EXPECT_FALSE(removeStandingFlag(looked.front()));
+    EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "77\n");
+    const std::vector<StandingFlag> again =
+        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(removeStandingFlag(again.front()));
+    EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 
 // Root passes permission bits, so as root the opening runs in a forked child
