@@ -138,6 +138,11 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     guard.registered = true;
 }
 
+ChannelFile channelFile(ChannelNumber number) {
+    const TextChannel& channel = openedChannel(number);
+    return {channel.fileName, channel.file.hostPath};
+}
+
 void closeChannel(ChannelNumber number) {
     TextChannel* channel = findChannel(number);
     if (channel == nullptr) {

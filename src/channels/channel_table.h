@@ -4,6 +4,7 @@
 // RunError with its code.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -23,6 +24,14 @@ using ChannelNumber = int;
 // (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
 // its name has open.
 void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
+
+// The file open on a channel: its canonical DOS name and where it is on the
+// host. BadFileNameOrNumber when the number is not open.
+struct ChannelFile {
+    std::string dosName;
+    std::string hostPath;
+};
+ChannelFile channelFile(ChannelNumber number);
 
 // Does nothing when the number is not open (0 included). A failed write-out
 // leaves the channel open: the end of the run tries again.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "channels/channel_table.h"
@@ -44,6 +45,12 @@ bool inputCanReturn(ChannelNumber number);
 // gave on this channel, as if nothing after it had been read: the file is
 // read again from there, up to its end of data as it is now.
 void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
+
+// Up to `maxBytes` of the data read so far, those right before where the
+// reader stands, read again from the file: for a reader that looks back once
+// it has come to the end. Nothing where the channel cannot return (a pipe).
+// The reader stands where it stood.
+std::string dataReadLast(ChannelNumber number, std::size_t maxBytes);
 
 struct TextChannel;
 

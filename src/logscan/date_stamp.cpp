@@ -12,17 +12,17 @@ bool isDigit(char byte) {
     return byte >= '0' && byte <= '9';
 }
 
-// `bytes` holds exactly DateStampBytes bytes.
+}  // namespace
+
 bool isDateStamp(std::string_view bytes) {
-    if (bytes[0] != '?' || bytes[1] != ' ' || !isDigit(bytes[2]) || !isDigit(bytes[3])) {
+    if (bytes.size() != DateStampBytes || bytes[0] != '?' || bytes[1] != ' ' ||
+        !isDigit(bytes[2]) || !isDigit(bytes[3])) {
         return false;
     }
     const std::string_view month = bytes.substr(4);
     return std::find(shared::MonthNames.begin() + 1, shared::MonthNames.end(), month) !=
            shared::MonthNames.end();
 }
-
-}  // namespace
 
 std::string_view dateStampOf(std::string_view pattern) {
     return pattern.substr(0, DateStampBytes);

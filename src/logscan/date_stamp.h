@@ -10,6 +10,9 @@ namespace repoll::logscan {
 
 inline constexpr std::size_t DateStampBytes = 9;
 
+// The bytes, exactly DateStampBytes of them, are a date stamp.
+bool isDateStamp(std::string_view bytes);
+
 // The date stamp a search pattern begins with.
 std::string_view dateStampOf(std::string_view pattern);
 

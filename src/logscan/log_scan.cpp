@@ -195,6 +195,9 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
     const Window window(context.patterns);
     std::optional<HeldStart> held = findCandidate(window);
+    // Whether the log holds an entry of the two minutes at all, for the
+    // sysop's line when no start is found.
+    bool metAnEntry = held.has_value();
     while (held && !channels::atEnd(ScannedLogChannel)) {
         // A skipped item holds no trigger text, and no "?" but at the date
         // stamps of the patterns' dates, so no date stamp of another date
@@ -214,6 +217,9 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
             held = findCandidate(window);
         }
     }
+    context.scanStart = held         ? shared::ScanStart::Found
+                        : metAnEntry ? shared::ScanStart::OnlyEarlierRuns
+                                     : shared::ScanStart::NoEntry;
     if (held) {
         examineHeld(*held, HeldEnd::DataEnd, channels::inputBytesConsumed(ScannedLogChannel),
                     context, actions);

@@ -64,7 +64,8 @@ FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
                     .contents = flag.contents,
                     .ageSeconds = ageSeconds(flag),
                     .waitedMilliseconds = 0,
-                    .subject = prims::Text(subject)};
+                    .subject = prims::Text(subject),
+                    .node = {}};
 }
 
 // The same flag met by a poll and by its request is told once.
@@ -126,7 +127,6 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
     if (!flagPath) {
         return HeldNodeFlag(NodeFlag::Without);
     }
-    const int waitedBefore = context.busyWaitMilliseconds;
     for (;;) {
         const std::vector<platform::StandingFlag> standing =
             flagsInTheWay(*flagPath, nodeText, context);
@@ -152,7 +152,7 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
             busy.kind = FlagNoteKind::NodeBusy;
             busy.flagDosName = flagPath->text;
             busy.subject = prims::Text(nodeText);
-            busy.waitedMilliseconds = context.busyWaitMilliseconds - waitedBefore;
+            busy.waitedMilliseconds = context.busyWaitMilliseconds;
             return HeldNodeFlag(NodeFlag::Busy, std::move(busy));
         }
         platform::pauseMilliseconds(LookEveryMilliseconds);

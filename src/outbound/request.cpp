@@ -40,6 +40,7 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
         shared::FlagNote busy = flag.inTheWay;
         busy.kind = shared::FlagNoteKind::RequestBusy;
         busy.subject = line;
+        busy.node = context.polledNode;
         context.flagNotes.push_back(std::move(busy));
         context.opening = shared::FileRole::MailerLog;
         writeLineFile(context.mailerLogPath, shared::MailerLogChannel, channels::OpenMode::Append,

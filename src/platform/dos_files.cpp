@@ -138,6 +138,14 @@ void writeAll(const DosFile& file, std::string& pending, Write write) {
 
 }  // namespace
 
+bool dosFileExists(const DosPath& path) {
+    if (path.endsInSeparator || namesNullDevice(path)) {
+        return false;
+    }
+    const HostWalk walk = walkToLastComponent(path, OpenMode::Input);
+    return !walk.refusal && matchEntry(walk.place.names, path.components.back()).name.has_value();
+}
+
 DosFile openDosFile(const DosPath& path, OpenMode mode) {
     if (namesNullDevice(path)) {
         return nullDevice(path);

@@ -34,6 +34,10 @@ struct DosFile {
     std::string hostPath;
 };
 
+// An entry of the path's name stands in its directory, as openDosFile would
+// find it; false where the path would be refused on the way.
+bool dosFileExists(const DosPath& path);
+
 // Input reads an existing file; Output writes and Append reads and writes,
 // creating the file when it is missing (or opening the one another program
 // made since the look). Every plain write of an Append file goes to its end,

@@ -1,15 +1,19 @@
 #include "run/run_program.h"
 
 #include <new>
+#include <optional>
 
 #include "channels/channel_table.h"
 #include "logscan/log_scan.h"
+#include "logscan/newest_entry.h"
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
 #include "platform/terminal.h"
 #include "prims/text.h"
+#include "run/run_notes.h"
 #include "run/stop_reason.h"
+#include "run/usage.h"
 #include "setup/environment.h"
 #include "setup/mailer_config.h"
 #include "shared/console.h"
@@ -71,6 +75,7 @@ void readConfiguration(shared::RunContext& context) {
 
 void openScannedLog(shared::RunContext& context) {
     context.step = RunStep::OpeningScannedLog;
+    context.opening = shared::FileRole::ScannedLog;
     context.scanLogPath = setup::commandTail();
     channels::openChannel(context.scanLogPath, shared::ScannedLogChannel,
                           channels::OpenMode::Input);
@@ -82,7 +87,24 @@ void takeClock(shared::RunContext& context) {
     context.patterns = logscan::buildSearchPatterns(context.stamp);
 }
 
-void runStages(shared::RunContext& context) {
+// A scan that found no start says what it searched and what the log holds,
+// read before the log is closed; a scan that found its start pays nothing.
+std::optional<QuietScan> quietScanOf(const shared::RunContext& context) {
+    if (context.scanStart == shared::ScanStart::Found ||
+        context.scanStart == shared::ScanStart::NotScanned) {
+        return std::nullopt;
+    }
+    const channels::ChannelFile log = channels::channelFile(shared::ScannedLogChannel);
+    return QuietScan{context.scanStart, log.dosName, log.hostPath, logscan::newestDatedEntry()};
+}
+
+// What the screen leaves unsaid, on standard error.
+struct SysopLines {
+    std::string mailerDirMissing;
+    std::string quietScan;
+};
+
+void runStages(shared::RunContext& context, SysopLines& told) {
     showBanner();
     context.taskFound = false;
     context.sessionFound = false;
@@ -92,6 +114,7 @@ void runStages(shared::RunContext& context) {
     setup::scanEnvironment(context);
     if (context.mailerDir.empty()) {
         reportMissingMailerDir();
+        told.mailerDirMissing = mailerDirMissingLine(context);
         return;
     }
 
@@ -102,6 +125,9 @@ void runStages(shared::RunContext& context) {
     context.step = RunStep::Scan;
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
+    if (const std::optional<QuietScan> quiet = quietScanOf(context)) {
+        told.quietScan = quietScanLine(*quiet, context.patterns);
+    }
 
     context.step = RunStep::Closing;
     if (!context.sessionFound) {
@@ -129,21 +155,14 @@ std::string handleRunError(const RunError& error, const shared::RunContext& cont
                      prims::textConcat(
                          prims::textConcat(shared::TaskConfigMissingPrefix.text, context.taskId),
                          shared::TaskConfigMissingSuffix));
-        return {};
-    }
-    if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
+    } else if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
         writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
-        return {};
-    }
-    if (error.code == ErrorCode::BadFileNameOrNumber || error.code == ErrorCode::FileNotFound) {
+    } else if (error.code == ErrorCode::BadFileNameOrNumber ||
+               error.code == ErrorCode::FileNotFound) {
         writeMessage(shared::LogfileMissingMessage, shared::LogfileMissingMessage.text);
-        // The message says a log was not found; when the configuration names
-        // none, that is what the sysop has to mend.
-        return configurationNamesNoLogfile(error, context) ? stopReasonLine(error, context)
-                                                           : std::string();
     }
-    // Every other code is the quiet end: the screen keeps what it shows, and
-    // only standard error says why.
+    // Every other code is the quiet end: the screen keeps what it shows. The
+    // screen's messages name no file: standard error says which, and why.
     return stopReasonLine(error, context);
 }
 
@@ -153,24 +172,42 @@ void endRun() {
 }
 
 int runProgram(shared::ConsoleTarget target) {
+    // Asked for the usage or the version, the program runs no stage at all.
+    switch (setup::commandRequest()) {
+        case setup::CommandRequest::Usage:
+            platform::writeStandardOutput(usageText());
+            return 0;
+        case setup::CommandRequest::Version:
+            platform::writeStandardOutput(versionLine());
+            return 0;
+        case setup::CommandRequest::Run:
+            break;
+    }
     shared::RunContext context;
     shared::startConsole(target);
     shared::clearScreen();
+    SysopLines told;
     std::string whyItEnded;
     // From here on every RunError goes to the one handler.
     try {
-        runStages(context);
+        runStages(context, told);
     } catch (const RunError& error) {
         whyItEnded = handleRunError(error, context);
     } catch (const std::bad_alloc&) {
         whyItEnded = handleRunError(RunError{ErrorCode::OutOfStringSpace}, context);
     }
     endRun();
-    // After the screen is finished, so that the line never stands in it. A
-    // run whose console is a model only is one inside a test or a fuzzer,
-    // whose standard error is its own.
+    // After the screen is finished, so that the lines never stand in it: what
+    // the run met on its way, then why it ended. A run whose console is a
+    // model only is one inside a test or a fuzzer, whose standard error is its
+    // own.
     if (target != shared::ConsoleTarget::ModelOnly) {
-        platform::writeStandardError(whyItEnded);
+        std::string lines;
+        for (const shared::FlagNote& note : context.flagNotes) {
+            lines += flagNoteLine(note);
+        }
+        lines += told.mailerDirMissing + told.quietScan + whyItEnded;
+        platform::writeStandardError(lines);
     }
     return 0;
 }

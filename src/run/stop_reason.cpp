@@ -5,14 +5,16 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
-#include "platform/drives.h"
 #include "platform/dos_path.h"
+#include "platform/drives.h"
+#include "run/shown_text.h"
 
 namespace repoll::run {
 
 using errors::ErrorCode;
 using errors::FailureCause;
 using errors::RunError;
+using shared::FileRole;
 using shared::RunContext;
 using shared::RunStep;
 
@@ -42,9 +44,6 @@ constexpr std::array<CodeName, 16> CodeNames = {{
     {ErrorCode::PathNotFound, "path not found"},
 }};
 
-// An item in the line is cut here: the start of it shows which one it was.
-constexpr std::size_t ItemBytesShown = 100;
-
 std::string codeName(ErrorCode code) {
     for (const CodeName& row : CodeNames) {
         if (row.code == code) {
@@ -52,35 +51,6 @@ std::string codeName(ErrorCode code) {
         }
     }
     return "error";
-}
-
-// Printable ASCII as it is; control bytes, DEL and the bytes above 0x7F,
-// which a terminal of some character set takes for control codes, as \xNN.
-std::string shown(std::string_view bytes) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            text += c;
-        } else {
-            text += "\\x";
-            text += Hex[byte >> 4];
-            text += Hex[byte & 15];
-        }
-    }
-    return text;
-}
-
-std::string quoted(std::string_view bytes) {
-    return "\"" + shown(bytes) + "\"";
-}
-
-std::string shownItem(std::string_view item) {
-    if (item.size() <= ItemBytesShown) {
-        return quoted(item);
-    }
-    return "\"" + shown(item.substr(0, ItemBytesShown)) + "...\"";
 }
 
 bool reads(RunStep step) {
@@ -114,14 +84,17 @@ std::string whatFailed(const RunError& error, const RunContext& context) {
             return "cannot read " + shown(context.configPath);
         case RunStep::OpeningScannedLog:
         case RunStep::Scan:
+            if (context.scanLogPath.empty()) {
+                return "no log to scan";
+            }
             return "cannot read " + shown(context.scanLogPath);
         case RunStep::Poll:
             if (error.code == ErrorCode::BadFileNameOrNumber) {
                 return "cannot write the mailer log";
             }
-            return "cannot take the node address from the log item " + shownItem(context.stepItem);
+            return "cannot take the node address from the log item " + quotedItem(context.stepItem);
         case RunStep::Request:
-            return "cannot take the file name from the log item " + shownItem(context.stepItem);
+            return "cannot take the file name from the log item " + quotedItem(context.stepItem);
         case RunStep::Start:
         case RunStep::Closing:
             break;
@@ -153,6 +126,8 @@ std::string openElsewhere(int channel) {
             return "it is the scanned log, which is only read";
         case shared::ConfigChannel:
             return "it is the configuration file, which is only read";
+        case shared::MailerLogChannel:
+            return "it is the mailer log, which waits for the poll line";
         default:
             return "it is open on channel " + std::to_string(channel);
     }
@@ -229,10 +204,114 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
                 return "no poll came before it in this log";
             }
             return "it holds no \".\" with eight characters before it";
-        case RunStep::Start:
         case RunStep::OpeningScannedLog:
+            if (context.scanLogPath.empty()) {
+                return "the command tail is empty: name the mailer's log, as repoll "
+                       "'C:\\BT\\BINK.LOG'";
+            }
+            break;
+        case RunStep::Start:
         case RunStep::Closing:
             break;
+    }
+    return {};
+}
+
+// The failure is about the name of the file, not about what the host
+// allows: where the name came from is what the sysop has to look at.
+bool aboutTheName(const RunError& error) {
+    switch (error.code) {
+        case ErrorCode::FileNotFound:
+        case ErrorCode::BadFileName:
+        case ErrorCode::DeviceUnavailable:
+        case ErrorCode::PathNotFound:
+            return !error.dosName.empty();
+        case ErrorCode::PathFileAccessError:
+            return error.cause == FailureCause::IsDirectory ||
+                   error.cause == FailureCause::AmbiguousHostNames;
+        default:
+            return false;
+    }
+}
+
+std::string kvtAndTask(const RunContext& context) {
+    return "KVT=" + quoted(context.mailerDir) +
+           (context.taskFound ? " and TASK=" + quoted(context.taskId) : ", with TASK not set");
+}
+
+// Where the name of the file that was being opened came from.
+std::string nameSource(const RunContext& context) {
+    switch (context.opening) {
+        case FileRole::Configuration:
+            return "its name comes from " + kvtAndTask(context);
+        case FileRole::ScannedLog:
+            return "the name is the command tail " + quoted(context.scanLogPath);
+        case FileRole::MailerLog:
+            return "the name comes from the logfile line of " + shown(context.configPath);
+        case FileRole::NodeFile:
+            if (context.outboundDir.empty()) {
+                break;
+            }
+            return "the directory comes from the outbound line of " + shown(context.configPath);
+        case FileRole::RescanFlag:
+            return "the directory comes from KVT=" + quoted(context.mailerDir);
+        case FileRole::None:
+            break;
+    }
+    return {};
+}
+
+// The first component of a canonical name that an emulator made for a long
+// host name, as FIDONE~1.
+std::string_view emulatorAlias(std::string_view dosName) {
+    for (const platform::PathComponent& component : platform::splitPath(dosName)) {
+        if (component.name.find('~') != std::string_view::npos) {
+            return component.name;
+        }
+    }
+    return {};
+}
+
+// A shell takes the backslashes of an unquoted C:\BT\BINK.LOG, leaving
+// C:BTBINK.LOG.
+bool lostItsBackslashes(std::string_view tail) {
+    return tail.size() > 2 && tail[1] == ':' && tail.find('\\') == std::string_view::npos;
+}
+
+// The usual mistake behind a name, where the failure points to one.
+std::string nameHint(const RunError& error, const RunContext& context) {
+    const bool configurationLine =
+        context.opening == FileRole::MailerLog || context.opening == FileRole::NodeFile;
+    if (error.cause == FailureCause::RefusedCharacter && configurationLine) {
+        if (error.subject == "=" || error.subject == "\t") {
+            return "the key and its value are separated by one blank";
+        }
+        if (error.subject == ";") {
+            return "a \";\" comment cannot stand after the value";
+        }
+    }
+    if (error.cause == FailureCause::NoDosForm) {
+        if (context.opening == FileRole::Configuration) {
+            return context.taskFound && context.taskId.size() > 2 ? "TASK is at most two characters"
+                                                                  : "";
+        }
+        return "a DOS name has at most eight characters, a \".\" and three more: rename the "
+               "file or link it under such a name";
+    }
+    if (error.cause == FailureCause::HostNameWithoutDosForm) {
+        return "rename it or link it under a name of 8.3 form";
+    }
+    const std::string_view alias = emulatorAlias(error.dosName);
+    if ((error.code == ErrorCode::PathNotFound || error.code == ErrorCode::FileNotFound) &&
+        !alias.empty()) {
+        return quoted(alias) +
+               " is the name an emulator shows for a long host name: give the host directory a "
+               "name of 8.3 form";
+    }
+    if (context.opening == FileRole::ScannedLog && error.code == ErrorCode::FileNotFound &&
+        lostItsBackslashes(context.scanLogPath)) {
+        return "it has a drive letter but no \"\\\": quote the path, as repoll "
+               "'C:\\BT\\BINK.LOG', so that the shell keeps its backslashes";
     }
     return {};
 }
@@ -275,9 +354,12 @@ bool configurationNamesNoLogfile(const RunError& error, const RunContext& contex
 std::string stopReasonLine(const RunError& error, const RunContext& context) {
     std::string line = "repoll: " + whatFailed(error, context) + ": " + codeName(error.code) +
                        " (" + std::to_string(static_cast<int>(error.code)) + ")";
+    const bool aboutName = aboutTheName(error);
     const std::string clauses[] = {
         error.dosName.empty() ? causeOfStep(error, context) : causeOf(error),
+        aboutName ? nameSource(context) : "",
         configurationGap(error, context),
+        aboutName ? nameHint(error, context) : "",
         defaultDrives(error),
     };
     for (const std::string& clause : clauses) {

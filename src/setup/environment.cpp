@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "errors/run_error.h"
+#include "platform/dos_files.h"
+#include "platform/dos_path.h"
 #include "platform/process.h"
 
 namespace repoll::setup {
@@ -16,6 +18,17 @@ namespace {
 constexpr int MaxEnvironmentIndex = 255;
 constexpr std::string_view TaskPrefix = "TASK=";
 constexpr std::string_view MailerDirPrefix = "KVT=";
+
+struct RequestWord {
+    std::string_view tail;  // upper-cased, as the command tail has it
+    CommandRequest request;
+};
+
+constexpr RequestWord RequestWords[] = {
+    {"--HELP", CommandRequest::Usage},
+    {"-H", CommandRequest::Usage},
+    {"--VERSION", CommandRequest::Version},
+};
 
 }  // namespace
 
@@ -42,17 +55,38 @@ void scanEnvironment(shared::RunContext& context) {
         }
         if (std::optional<Text> directory = prims::textAfterPrefix(entry, MailerDirPrefix)) {
             context.mailerDir = std::move(*directory);
+            context.mailerDirFound = true;
         }
     }
 }
 
+namespace {
+
+// The command tail as DOS gave it: without leading blanks, up to its CR or a
+// NUL.
+std::string_view tailProper(std::string_view joined) {
+    joined.remove_prefix(std::min(joined.find_first_not_of(' '), joined.size()));
+    return joined.substr(0, joined.find_first_of(std::string_view("\r\0", 2)));
+}
+
+}  // namespace
+
 Text commandTail() {
     const std::string joined = platform::commandLineTail();
-    std::string_view tail = joined;
-    tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
-    // The tail ends at its CR, as DOS passes it, or at a NUL.
-    tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
-    return prims::textUpper(prims::makeText(tail));
+    return prims::textUpper(prims::makeText(tailProper(joined)));
+}
+
+// Never raises: it is asked before the run's handler is there.
+CommandRequest commandRequest() {
+    const std::string joined = platform::commandLineTail();
+    const std::string tail = platform::dosUpper(tailProper(joined));
+    for (const RequestWord& word : RequestWords) {
+        if (tail == word.tail) {
+            const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
+            return path && platform::dosFileExists(*path) ? CommandRequest::Run : word.request;
+        }
+    }
+    return CommandRequest::Run;
 }
 
 }  // namespace repoll::setup

@@ -20,4 +20,10 @@ void scanEnvironment(shared::RunContext& context);
 // The command tail without leading blanks, a to z upper-cased, ended at a NUL.
 Text commandTail();
 
+// What the command tail asks for: a run, or the usage text or the version
+// line ("--help" or "-h", "--version", in any case), but only where no file
+// of that name stands: a log really named so is scanned.
+enum class CommandRequest { Run, Usage, Version };
+CommandRequest commandRequest();
+
 }  // namespace repoll::setup

@@ -52,6 +52,7 @@ void readMailerConfig(RunContext& context) {
     // Set before the opening, so that a missing file already finds it set.
     context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
     context.configPath = configurationPath(context);
+    context.opening = shared::FileRole::Configuration;
     channels::openChannel(context.configPath, shared::ConfigChannel, channels::OpenMode::Input);
     while (!channels::atEnd(shared::ConfigChannel)) {
         takeKeys(channels::readItem(shared::ConfigChannel), context);

@@ -64,9 +64,12 @@ struct FlagNote {
     // What the flag holds, as far as it was read.
     std::string contents;
     std::int64_t ageSeconds = 0;
+    // What the run had waited for busy nodes in all.
     int waitedMilliseconds = 0;
     // The node's address, or the file a request asked for.
     Text subject;
+    // The node's address beside the file a request asked for.
+    Text node;
     bool operator==(const FlagNote&) const = default;
 };
 
@@ -74,6 +77,8 @@ struct RunContext {
     Text taskId;
     bool taskFound = false;
     Text mailerDir;
+    // A "KVT=" entry was there, if with nothing after it.
+    bool mailerDirFound = false;
     ConfigMode configMode = ConfigMode::None;
     Text outboundDir;
     Text mailerLogPath;

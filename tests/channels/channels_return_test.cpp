@@ -21,6 +21,8 @@ namespace {
 
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
+using repoll::testing::RealDriveScope;
+using repoll::testing::ScratchDir;
 
 struct Placed {
     std::uint64_t before;
@@ -129,6 +131,44 @@ TEST(ChannelsReturn, NumbersAndModes) {
     EXPECT_EQ(raisedCode([] { returnToInput(2, 0); }), 54);
     EXPECT_EQ(raisedCode([] { inputCanReturn(3); }), 52);
     EXPECT_EQ(raisedCode([] { inputCanReturn(2); }), 54);
+}
+
+// The data read last, looked at again once the reader has come to the end:
+// up to the bytes asked for, never past a Ctrl-Z, and the reader stands where
+// it stood.
+TEST(ChannelsReturn, TheDataReadLastIsReadAgain) {
+    const std::string log = manyLines() + "last\r\n\x1A" + "behind the end\r\n";
+    for (const std::size_t readBytes : {std::size_t{7}, std::numeric_limits<std::size_t>::max()}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", log);
+        scope.host.maxReadBytes = readBytes;
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        EXPECT_EQ(dataReadLast(1, 100), "") << "nothing read yet";
+        readPlaced();
+        const std::size_t dataBytes = log.find('\x1A');
+        EXPECT_EQ(dataReadLast(1, 30), log.substr(dataBytes - 30, 30));
+        EXPECT_EQ(dataReadLast(1, 10'000'000), log.substr(0, dataBytes));
+        EXPECT_TRUE(atEnd(1));
+        closeChannel(1);
+    }
+    // Halfway, the next item is read from where the reader stood.
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/in.log", "a,b,c\r\n");
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "a");
+    EXPECT_EQ(dataReadLast(1, 100), "a,");
+    EXPECT_EQ(readItem(1), "b");
+    closeChannel(1);
+}
+
+TEST(ChannelsReturn, APipesDataIsNotReadAgain) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.path("in.log").c_str(), 0644), 0);
+    RealDriveScope scope(dir);
+    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+    EXPECT_TRUE(atEnd(1));
+    EXPECT_EQ(dataReadLast(1, 100), "");
+    closeChannel(1);
 }
 
 }  // namespace

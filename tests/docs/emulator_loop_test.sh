@@ -54,5 +54,5 @@ grep -qx $'NODELIST.ZIP\r' "$drive_c/OUTBOUND/00F1000C.REQ" || fail "the request
 nowhere=$scratch/nowhere
 env -i PATH="$PATH" STATION="$nowhere" EMULATOR="$stand_in $drive_c" REPOLL="$repoll" \
     "$loop" 1 >"$scratch/out" 2>"$scratch/err" || fail "the loop ended with $?"
-expected="repoll: cannot read C:\\MAILER\\DURAZA.CFG ($nowhere/MAILER/DURAZA.CFG): path not found (76); REPOLL_DRIVES=\"C=$nowhere\" maps drive C to $nowhere, which does not exist"
+expected="repoll: cannot read C:\\MAILER\\DURAZA.CFG ($nowhere/MAILER/DURAZA.CFG): path not found (76); REPOLL_DRIVES=\"C=$nowhere\" maps drive C to $nowhere, which does not exist; its name comes from KVT=\"C:\\MAILER\", with TASK not set"
 [ "$(cat "$scratch/err")" = "$expected" ] || { cat "$scratch/err"; fail "the line on standard error"; }

@@ -212,6 +212,13 @@ TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
                                 {flowFile("OUTBOUND/00F10005"), PollFileBytes},
                                 {requestFile("OUTBOUND/00F10005"), golden::lines({"FILES.ZIP"})},
                                 {"OUTBOUND/00f1000c.bsy", LiveFlag}}));
+    // The node's poll and its request, each in one line.
+    const std::string flag =
+        "C:\\OUTBOUND\\00F1000C.BSY (" + station.path("OUTBOUND/00f1000c.bsy").string() + ")";
+    const std::string holder = std::to_string(::getpid());
+    EXPECT_EQ(result.standardError,
+              golden::nodeBusyLine("2:241/12", flag, holder, "10.0 s") +
+                  golden::requestBusyLine("NODELIST.ZIP", flag, "2:241/12", holder, "10.0 s"));
 }
 
 TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
@@ -226,6 +233,15 @@ TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
     EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog + busyPollLogLine("2:241/12") +
                                                           busyRequestLogLine("NODELIST.ZIP")},
                                 {"OUTBOUND/00F1000C.BSY", ""}}));
+    const std::string flag =
+        "C:\\OUTBOUND\\00F1000C.BSY (" + station.path("OUTBOUND/00F1000C.BSY").string() + ")";
+    EXPECT_EQ(result.standardError,
+              "repoll: no poll for 2:241/12: its busy flag " + flag +
+                  ", which is empty, still stood when the run had waited 10.0 s\n"
+                  "repoll: no request for NODELIST.ZIP: the busy flag " +
+                  flag +
+                  " of 2:241/12, which is empty, still stood when the run had waited 10.0 s; ask "
+                  "for the file by hand\n");
 }
 
 TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
@@ -243,6 +259,11 @@ TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
                      {"OUTBOUND/00F1000C.BSY", LiveFlag},
                      {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
                      {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
+    // Said once, though the poll and the request both met it.
+    EXPECT_EQ(result.standardError,
+              golden::staleFlagLine("C:\\OUTBOUND\\00F1000C.BSY (" +
+                                        station.path("OUTBOUND/00F1000C.BSY").string() + ")",
+                                    "13 hours", "2:241/12"));
 }
 
 // The station is changed so that the run ends through its handler while it
@@ -322,6 +343,47 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         EXPECT_GE(result.standardOutput.size(), configReadBytes().size());
         EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
     }
+}
+
+// A run killed outright (the OOM killer, a power cut) cannot remove its flag,
+// which holds its process id: the next run finds that process gone, removes
+// the flag and polls the node, as if none stood.
+TEST_F(BusyNodeRun, ARunKilledWhileItHoldsAFlagDoesNotKeepTheNextFromPolling) {
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    ASSERT_EQ(::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0666), 0);
+    const int pipe =
+        ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const std::string fill(4096, 'x');
+    while (::write(pipe, fill.data(), fill.size()) > 0) {
+    }
+    DirectoryWatch outbound(station.path("OUTBOUND"));
+    std::future<RunResult> killed = start(brokenSession("2:241/12", "NODELIST.ZIP"));
+    ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
+    const std::string holder = station.readFile("OUTBOUND/00f1000c.bsy");
+    ::kill(static_cast<pid_t>(std::stol(holder)), SIGKILL);
+    EXPECT_EQ(killed.get().signal, SIGKILL);
+    ::close(pipe);
+    EXPECT_EQ(flags(), (std::map<std::string, std::string>{{"00f1000c.bsy", holder}}));
+
+    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+    station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
+    std::filesystem::remove(station.path(flowFile("OUTBOUND/00F1000C")));
+    std::filesystem::remove(station.path(markerFile("OUTBOUND/00F1000C")));
+    const Clock::time_point started = Clock::now();
+    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_LT(secondsSince(started), 5.0) << "no waiting for the flag";
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+    EXPECT_EQ(written(),
+              (Files{{RescanFlagFile, RescanFlagBytes},
+                     {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                     {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
+    EXPECT_EQ(result.standardError,
+              golden::goneFlagLine("C:\\OUTBOUND\\00F1000C.BSY (" +
+                                       station.path("OUTBOUND/00f1000c.bsy").string() + ")",
+                                   "2:241/12", holder.substr(0, holder.size() - 1)));
 }
 
 TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {

@@ -1,9 +1,10 @@
-// Every run that ends early without its screen message says why in one line
-// on standard error: what it was doing, the DOS name, the host path where
-// there is one, the reason and the code, and the cause where more is known.
-// A run that ends normally, or with a message that says it all, writes
-// nothing there. Standard output and the return code are those of the fault
-// tests; only standard error is looked at here.
+// Every run that ends early says why in one line on standard error: what it
+// was doing, the DOS name, the host path where there is one, the reason and
+// the code, and the cause where more is known; for a name, where it came from
+// and the usual mistake behind it. sysop_lines_test.cpp holds the lines of
+// the runs that end with a screen message, and of the scans that found no
+// start. Standard output and the return code are those of the fault tests;
+// only standard error is looked at here.
 //
 // As root every permission bit is passed, so the runs that meet permissions
 // are made as the unprivileged user nobody, with the station given to it.
@@ -135,10 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The configuration
         DiagnosisCase{"MailerDirectoryMissing", environment({"KVT=C:\\MAILERS"}),
                       "repoll: cannot read C:\\MAILERS\\DURAZA.CFG "
-                      "(@ROOT@/MAILERS/DURAZA.CFG): path not found (76)\n"},
+                      "(@ROOT@/MAILERS/DURAZA.CFG): path not found (76); its name comes from "
+                      "KVT=\"C:\\MAILERS\", with TASK not set\n"},
         DiagnosisCase{"TaskOfThreeCharacters", environment({"TASK=123", "KVT=C:\\MAILER"}),
                       "repoll: cannot read C:\\MAILER\\DURAZA123.cfg: bad file name (64); "
-                      "\"DURAZA123.cfg\" has no 8.3 form\n"},
+                      "\"DURAZA123.cfg\" has no 8.3 form; its name comes from KVT=\"C:\\MAILER\" "
+                      "and TASK=\"123\"; TASK is at most two characters\n"},
         DiagnosisCase{"ConfigurationEndingInBlanks", config(StandardLog + "   "),
                       "repoll: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
                       "input past end (62); only blanks follow its last item\n"},
@@ -151,15 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
             "ScannedLogDirectoryMissing",
             [](const Station&, StationRun& run) { run.arguments = {"C:\\NOSUCH\\BINK.LOG"}; },
             "repoll: cannot read C:\\NOSUCH\\BINK.LOG (@ROOT@/NOSUCH/BINK.LOG): "
-            "path not found (76)\n"},
+            "path not found (76); the name is the command tail \"C:\\NOSUCH\\BINK.LOG\"\n"},
         DiagnosisCase{
             "ScannedLogNameRefused",
             [](const Station&, StationRun& run) { run.arguments = {"C:\\BT\\BINK+.LOG"}; },
             "repoll: cannot read C:\\BT\\BINK+.LOG: bad file name (64); "
-            "a DOS name cannot hold \"+\"\n"},
+            "a DOS name cannot hold \"+\"; the name is the command tail \"C:\\BT\\BINK+.LOG\"\n"},
         DiagnosisCase{"ScannedLogIsADirectory", replacedByDirectory("BT/BINK.LOG"),
                       "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
-                      "path/file access error (75); it is a directory\n"},
+                      "path/file access error (75); it is a directory; the name is the command "
+                      "tail \"C:\\BT\\BINK.LOG\"\n"},
         DiagnosisCase{"ScannedLogUnreadable",
                       nothing(),
                       "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
@@ -219,10 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "repoll: cannot write C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
                       "file already open (55); it is the configuration file, which is only "
                       "read\n"},
+        // The poll line waits on its channel until the node's files stand.
+        DiagnosisCase{"MailerLogIsTheFlowFile",
+                      config("outbound C:\\OUTBOUND\r\nlogfile C:\\OUTBOUND\\00F1000C.ILO\r\n"),
+                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
+                      "(@ROOT@/OUTBOUND/00F1000C.ILO): file already open (55); it is the mailer "
+                      "log, which waits for the poll line\n"},
         DiagnosisCase{"MailerLogInAMissingDirectory",
                       config("outbound C:\\OUTBOUND\r\nlogfile C:\\LOGS\\MAILER.LOG\r\n"),
                       "repoll: cannot write C:\\LOGS\\MAILER.LOG (@ROOT@/LOGS/MAILER.LOG): "
-                      "path not found (76)\n"},
+                      "path not found (76); the name comes from the logfile line of "
+                      "C:\\MAILER\\DURAZA.cfg\n"},
         DiagnosisCase{"MailerLogReadOnly",
                       nothing(),
                       "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
@@ -241,20 +252,25 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosisCase{"MailerLogOnAFullDisk", linkedToFullDevice("MAILER/MAILER.LOG"),
                       "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
                       "disk full (61); the host says: No space left on device\n"},
-        DiagnosisCase{"MailerLogNameHasNo83Form",
-                      config("outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\mailer.log.1\r\n"),
-                      "repoll: cannot write C:\\MAILER\\mailer.log.1: bad file name (64); "
-                      "\"mailer.log.1\" has no 8.3 form\n"},
+        DiagnosisCase{
+            "MailerLogNameHasNo83Form",
+            config("outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\mailer.log.1\r\n"),
+            "repoll: cannot write C:\\MAILER\\mailer.log.1: bad file name (64); "
+            "\"mailer.log.1\" has no 8.3 form; the name comes from the logfile line of "
+            "C:\\MAILER\\DURAZA.cfg; a DOS name has at most eight characters, a \".\" and "
+            "three more: rename the file or link it under such a name\n"},
         // The outbound directory
         DiagnosisCase{"OutboundMistyped",
                       config("outbound C:\\OUTBOND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
                       "repoll: cannot write C:\\OUTBOND\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOND/00F1000C.ILO): path not found (76)\n"},
+                      "(@ROOT@/OUTBOND/00F1000C.ILO): path not found (76); the directory comes "
+                      "from the outbound line of C:\\MAILER\\DURAZA.cfg\n"},
         // A name of nine letters is looked up, and named, in its 8.3 form.
         DiagnosisCase{"OutboundMistypedWithANinthLetter",
                       config("outbound C:\\OUTBOUNDS\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
                       "repoll: cannot write C:\\OUTBOUND.S\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND.S/00F1000C.ILO): path not found (76)\n"},
+                      "(@ROOT@/OUTBOUND.S/00F1000C.ILO): path not found (76); the directory "
+                      "comes from the outbound line of C:\\MAILER\\DURAZA.cfg\n"},
         DiagnosisCase{"OutboundReadOnly",
                       nothing(),
                       "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
@@ -270,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "repoll: cannot write C:\\OUTBOUND.FID\\00F1000C.ILO "
                       "(@ROOT@/OUTBOUND.FID/00F1000C.ILO): path not found (76); "
-                      "@ROOT@/outbound.fido.d has no 8.3 form, so no DOS name reaches it\n"},
+                      "@ROOT@/outbound.fido.d has no 8.3 form, so no DOS name reaches it; the "
+                      "directory comes from the outbound line of C:\\MAILER\\DURAZA.cfg; rename it "
+                      "or link it under a name of 8.3 form\n"},
         DiagnosisCase{"FlowFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.ILO"),
                       "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
                       "(@ROOT@/OUTBOUND/00F1000C.ILO): disk full (61); the host says: No space "
@@ -315,15 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
                       "(/nonexistent/MAILER/DURAZA.CFG): path not found (76); "
                       "REPOLL_DRIVES=\"C=/nonexistent\" maps drive C to /nonexistent, which does "
-                      "not exist\n"},
+                      "not exist; its name comes from KVT=\"C:\\MAILER\", with TASK not set\n"},
         DiagnosisCase{"AnotherDriveMapped", drives("D=@ROOT@"),
                       "repoll: cannot read C:\\MAILER\\DURAZA.CFG: path not found (76); "
-                      "REPOLL_DRIVES=\"D=@ROOT@\" maps no drive C\n"},
+                      "REPOLL_DRIVES=\"D=@ROOT@\" maps no drive C; its name comes from "
+                      "KVT=\"C:\\MAILER\", with TASK not set\n"},
         DiagnosisCase{"CommaBetweenEntries", drives("C=@ROOT@,D=/tmp"),
                       "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
                       "(@ROOT@,D=/tmp/MAILER/DURAZA.CFG): path not found (76); "
                       "REPOLL_DRIVES=\"C=@ROOT@,D=/tmp\" maps drive C to @ROOT@,D=/tmp, which "
-                      "does not exist; its entries are separated by \";\", not \",\"\n"},
+                      "does not exist; its entries are separated by \";\", not \",\"; its name "
+                      "comes from KVT=\"C:\\MAILER\", with TASK not set\n"},
         DiagnosisCase{"RelativePathOnNoDrive",
                       [](const Station& station, StationRun& run) {
                           run.environment = {"KVT=C:\\MAILER"};
@@ -331,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                           run.arguments = {"E:BINK.LOG"};
                       },
                       "repoll: cannot read E:BINK.LOG: device unavailable (68); "
-                      "REPOLL_DRIVES=\"C=@ROOT@\" maps no drive E\n"}),
+                      "REPOLL_DRIVES=\"C=@ROOT@\" maps no drive E; the name is the command tail "
+                      "\"E:BINK.LOG\"\n"}),
     [](const ::testing::TestParamInfo<DiagnosisCase>& info) {
         return std::string(info.param.name);
     });
@@ -401,7 +422,8 @@ TEST(DiagnosisOfTheDrives, TheFirstExampleWithoutADriveSetting) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardError,
               "repoll: cannot read C:\\MAILER\\DURAZA1.CFG (/MAILER/DURAZA1.CFG): path not found "
-              "(76); REPOLL_DRIVES is not set, so drive C is the host's /\n");
+              "(76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; REPOLL_DRIVES is not "
+              "set, so drive C is the host's /\n");
 }
 
 // Control bytes in a name reach standard error, often a terminal, as \xNN.
@@ -415,50 +437,9 @@ TEST(DiagnosisOfNames, ControlBytesAreWrittenAsTheirCodes) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardError,
               "repoll: cannot read C:\\MAILER\\x1B]0;x\\x07\\x9B\\DURAZA.cfg: bad file name (64); "
-              "a DOS name cannot hold \"\\x1B\"\n");
+              "a DOS name cannot hold \"\\x1B\"; its name comes from "
+              "KVT=\"C:\\MAILER\\x1B]0;x\\x07\\x9B\", with TASK not set\n");
 }
-
-struct SilentCase {
-    const char* name;
-    std::vector<std::string> environment;
-    std::vector<std::string> arguments;
-    std::string log;
-    friend std::ostream& operator<<(std::ostream& out, const SilentCase& c) {
-        return out << c.name;
-    }
-};
-
-class NothingToSay : public ::testing::TestWithParam<SilentCase> {};
-
-// Nothing on standard error: the run ended normally, or its message on the
-// screen names what is wrong.
-TEST_P(NothingToSay, OnStandardError) {
-    const SilentCase& c = GetParam();
-    for (const OutputKind output : {OutputKind::Pipe, OutputKind::Terminal}) {
-        Station station;
-        layOutStandardStation(station);
-        station.writeFile("BT/BINK.LOG", c.log);
-        StationRun run;
-        run.environment = c.environment;
-        run.arguments = c.arguments;
-        run.output = output;
-        const RunResult result = runOnStation(station, run);
-        EXPECT_TRUE(exitedNormallyWithZero(result));
-        EXPECT_EQ(result.standardError, "");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NothingToSay,
-    ::testing::Values(
-        SilentCase{"APoll", {"KVT=C:\\MAILER"}, {"C:\\BT\\BINK.LOG"}, OlderSession + Broken},
-        SilentCase{"NoBrokenSession", {"KVT=C:\\MAILER"}, {"C:\\BT\\BINK.LOG"}, OlderSession},
-        SilentCase{"NoMailerDirectory", {}, {"C:\\BT\\BINK.LOG"}, OlderSession + Broken},
-        SilentCase{
-            "TaskConfigurationMissing", {"TASK=3", "KVT=C:\\MAILER"}, {"C:\\BT\\BINK.LOG"}, ""},
-        SilentCase{"ScannedLogMissing", {"KVT=C:\\MAILER"}, {"C:\\BT\\NOSUCH.LOG"}, ""},
-        SilentCase{"NoCommandTail", {"KVT=C:\\MAILER"}, {}, ""}),
-    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace repoll::e2e

@@ -45,6 +45,8 @@ struct MissingMailerDirCase {
     const char* why;
     std::vector<std::string> environment;
     std::vector<std::string> arguments;
+    // What standard error says of KVT.
+    std::string_view told = golden::KvtNotSetLine;
 };
 
 class WithoutMailerDir : public ::testing::TestWithParam<OutputKind> {};
@@ -58,10 +60,13 @@ TEST_P(WithoutMailerDir, TheRunShowsTheBannerAndStops) {
     const MissingMailerDirCase cases[] = {
         {"empty environment", {}, {}},
         {"no KVT entry", {"PATH=/usr/bin:/bin", "TASK=1", "HOME=/root"}, {}},
-        {"KVT with an empty value", {"KVT="}, {}},
+        {"KVT with an empty value", {"KVT="}, {}, golden::KvtEmptyLine},
         {"case counts", {"kvt=C:\\MAILER", "Kvt=C:\\MAILER"}, {}},
         {"only the first four characters count", {"KVTDIR=C:\\MAILER", "KVT2=C:\\MAILER"}, {}},
-        {"the later entry wins, empty or not", {"KVT=C:\\MAILER", "KVT="}, {}},
+        {"the later entry wins, empty or not",
+         {"KVT=C:\\MAILER", "KVT="},
+         {},
+         golden::KvtEmptyLine},
         {"the log named is never looked at", {}, {"c:\\bt\\bink.log"}},
     };
     for (const MissingMailerDirCase& c : cases) {
@@ -70,7 +75,7 @@ TEST_P(WithoutMailerDir, TheRunShowsTheBannerAndStops) {
         const RunResult result = runWithout(station, GetParam(), c.environment, c.arguments);
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_TRUE(showsExactly(result, BannerAndStop));
-        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.standardError, c.told);
         // No file is opened, let alone made.
         EXPECT_EQ(station.tree(), std::vector<std::string>{});
     }

@@ -21,9 +21,10 @@ struct SetupCase {
     std::string configName;  // empty: none written
     std::string configBytes;
     Shown shown;
-    // A quiet end says why in one line on standard error (diagnostics_test.cpp
-    // holds the lines); every other end says nothing there.
-    bool quietEnd = false;
+    // The run says why in one line on standard error (diagnostics_test.cpp
+    // holds the lines): a quiet end, and a message that names no file. A run
+    // that found its entries says nothing there.
+    bool saysWhy = false;
     friend std::ostream& operator<<(std::ostream& out, const SetupCase& c) { return out << c.why; }
 };
 
@@ -33,7 +34,7 @@ TEST_P(SetupRun, ShowsExactlyTheseLines) {
     const auto& [c, output] = GetParam();
     Station station;
     station.makeDirectory("MAILER");
-    station.writeFile("BT/BINK.LOG", "+ 05 Mar 14:07:01 nothing broken\r\n");
+    station.writeFile("BT/BINK.LOG", "? 05 Mar 14:07:01 nothing broken\r\n");
     if (!c.configName.empty()) {
         station.writeFile("MAILER/" + c.configName, c.configBytes);
     }
@@ -44,7 +45,7 @@ TEST_P(SetupRun, ShowsExactlyTheseLines) {
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, c.shown));
-    if (c.quietEnd) {
+    if (c.saysWhy) {
         EXPECT_TRUE(result.standardError.starts_with("repoll: ")) << result.standardError;
         EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
             << result.standardError;
@@ -70,13 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"C:\\BT\\BINK.LOG"},
                       DefaultConfigName,
                       Config,
-                      configNotRead() + handlerShown(golden::taskConfigMissingMessage("3"))},
+                      configNotRead() + handlerShown(golden::taskConfigMissingMessage("3")),
+                      true},
             SetupCase{"DefaultConfigurationMissing",
                       {"KVT=C:\\MAILER"},
                       {"C:\\BT\\BINK.LOG"},
                       golden::taskConfigName("2"),
                       Config,
-                      configNotRead() + handlerShown(golden::DefaultConfigMissingMessage)},
+                      configNotRead() + handlerShown(golden::DefaultConfigMissingMessage),
+                      true},
             // "DURAZA" and a task of three characters make a name part of nine.
             SetupCase{"TaskOfThreeCharactersEndsQuietly",
                       {"TASK=123", "KVT=C:\\MAILER"},
@@ -110,14 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       DefaultConfigName,
                       Config,
-                      configReadShown() + handlerShown(golden::LogfileMissingMessage)},
+                      configReadShown() + handlerShown(golden::LogfileMissingMessage),
+                      true},
             // The missing scanned log is told as such, not as a missing configuration.
             SetupCase{"ScannedLogMissing",
                       {"KVT=C:\\MAILER"},
                       {"C:\\BT\\NOSUCH.LOG"},
                       DefaultConfigName,
                       Config,
-                      configReadShown() + handlerShown(golden::LogfileMissingMessage)},
+                      configReadShown() + handlerShown(golden::LogfileMissingMessage),
+                      true},
             SetupCase{"ScannedLogDirectoryMissingEndsQuietly",
                       {"KVT=C:\\MAILER"},
                       {"C:\\NOSUCH\\BINK.LOG"},
@@ -175,8 +180,9 @@ TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
     options.workingDirectory = station.root();
     const RunResult result = runRepoll(options);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError,
-              golden::drivesWarning("C:/x") + golden::drivesWarning("Q=relative"));
+    EXPECT_EQ(result.standardError, golden::drivesWarning("C:/x") +
+                                        golden::drivesWarning("Q=relative") +
+                                        std::string(golden::EmptyCommandTailLine));
     EXPECT_TRUE(
         showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }

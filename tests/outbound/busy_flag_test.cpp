@@ -1,6 +1,7 @@
 #include "outbound/busy_flag.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -243,6 +244,99 @@ TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {
         expectNoFlagHeld(station);
         EXPECT_EQ(station.host.openHandles, 0);
     }
+}
+
+// The id of a process that has just ended: nobody holds a flag of it.
+std::string goneProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
+
+struct LeftBehindCase {
+    std::string contents;
+    bool removed;
+};
+
+// A flag that holds nothing but the id of a process that is gone, with or
+// without its line end, was left by a run that was killed: it goes, and the
+// node is taken at once. Anything else in it is judged by its age alone.
+TEST(BusyFlag, AFlagOfAProcessThatIsGoneIsRemoved) {
+    const std::string gone = goneProcessId();
+    const LeftBehindCase cases[] = {
+        {gone + "\n", true},
+        {gone, true},
+        {gone + "\r\n", true},
+        {gone + "\n\n", false},
+        {" " + gone + "\n", false},
+        {gone + " repoll\n", false},
+        {"", false},
+        {"0\n", false},
+        {"99999999999999\n", false},
+        {Theirs, false},
+    };
+    for (const LeftBehindCase& c : cases) {
+        SCOPED_TRACE("[" + c.contents + "]");
+        Station station;
+        station.host.addFile(OurFlag, c.contents);
+        station.context.busyWaitMilliseconds = 10'000;
+        {
+            const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
+            EXPECT_EQ(flag.state, c.removed ? NodeFlag::Taken : NodeFlag::Busy);
+        }
+        EXPECT_EQ(station.host.exists(OurFlag), !c.removed);
+        if (c.removed) {
+            ASSERT_EQ(station.context.flagNotes.size(), 1u);
+            const shared::FlagNote& note = station.context.flagNotes.front();
+            EXPECT_EQ(note.kind, shared::FlagNoteKind::GoneRemoved);
+            EXPECT_EQ(note.flagDosName, "C:\\OUT\\00F1000C.BSY");
+            EXPECT_EQ(note.flagHostPath, OurFlag);
+            EXPECT_EQ(note.contents, c.contents);
+            EXPECT_EQ(note.subject, Node);
+        } else {
+            EXPECT_TRUE(station.context.flagNotes.empty());
+        }
+    }
+}
+
+// A removed flag of a process that is gone leaves a live one in another
+// spelling to be waited for.
+TEST(BusyFlag, OnlyTheSpellingsOfGoneProcessesGo) {
+    Station station;
+    station.host.addFile(OurFlag, goneProcessId() + "\n");
+    station.host.addFile("/c/out/00F1000C.BSY", Theirs);
+    station.context.busyWaitMilliseconds = 10'000;
+    EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Busy);
+    EXPECT_FALSE(station.host.exists(OurFlag));
+    EXPECT_EQ(station.host.contentOf("/c/out/00F1000C.BSY"), Theirs);
+}
+
+// What the sysop is told: who held a busy node, and a stale flag, once
+// however often the run meets it.
+TEST(BusyFlag, TheFlagsInTheWayAreToldOnce) {
+    Station station;
+    station.host.addFile(OurFlag, Theirs);
+    station.context.busyWaitMilliseconds = 9'800;
+    {
+        const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
+        ASSERT_EQ(flag.state, NodeFlag::Busy);
+        EXPECT_EQ(flag.inTheWay.kind, shared::FlagNoteKind::NodeBusy);
+        EXPECT_EQ(flag.inTheWay.flagHostPath, OurFlag);
+        EXPECT_EQ(flag.inTheWay.contents, Theirs);
+        EXPECT_EQ(flag.inTheWay.waitedMilliseconds, 10'000);
+    }
+    station.host.entries[OurFlag].modifiedSeconds = std::time(nullptr) - 13 * Hours;
+    for (int poll = 0; poll < 2; ++poll) {
+        EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Without);
+    }
+    ASSERT_EQ(station.context.flagNotes.size(), 1u);
+    const shared::FlagNote& stale = station.context.flagNotes.front();
+    EXPECT_EQ(stale.kind, shared::FlagNoteKind::Stale);
+    EXPECT_GE(stale.ageSeconds, 13 * Hours);
+    EXPECT_LT(stale.ageSeconds, 13 * Hours + 60);
 }
 
 }  // namespace

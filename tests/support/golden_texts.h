@@ -142,6 +142,32 @@ inline std::string taskConfigName(std::string_view task) {
     return std::string(TaskConfigHead) + std::string(task) + std::string(TaskConfigTail);
 }
 
+// ---- In place of a run: --help and --version, on standard output ----
+
+inline constexpr std::string_view UsageText =
+    "Usage: repoll LOG\n"
+    "\n"
+    "Run right after the mailer ends a call, with the mailer's session log as\n"
+    "the whole command tail. In the log's entries of this clock minute and the\n"
+    "one before, repoll makes the mailer call again every node whose call\n"
+    "broke off (\"Carrier lost\"), and asks again for every file whose transfer\n"
+    "broke off (\"Error receiving\"). It always returns 0.\n"
+    "\n"
+    "  LOG            the mailer's log as a DOS path, quoted: 'C:\\BT\\BINK.LOG'\n"
+    "\n"
+    "Environment:\n"
+    "  KVT            the mailer's directory, which holds DURAZA.cfg\n"
+    "  TASK           the task, at most two characters: DURAZA<TASK>.cfg\n"
+    "  REPOLL_DRIVES  DOS drives on host directories: 'C=/srv/fido/drive_c'\n"
+    "\n"
+    "The screen speaks German; why a run ended early, or found nothing, goes\n"
+    "to standard error. --help (-h) and --version answer only where no file of\n"
+    "that name stands.\n"
+    "\n"
+    "More: man repoll, and README.md in share/doc/repoll where repoll is\n"
+    "installed (/usr/share/doc/repoll from the Debian package).\n";
+inline constexpr std::string_view VersionLine = "repoll 0.01 beta\n";
+
 // ---- Standard error ----
 
 // One line for every entry of REPOLL_DRIVES that is passed over.
@@ -150,6 +176,78 @@ inline constexpr std::string_view DrivesWarningTail = "\"\n";
 
 inline std::string drivesWarning(std::string_view entry) {
     return std::string(DrivesWarningHead) + std::string(entry) + std::string(DrivesWarningTail);
+}
+
+// What the screen leaves unsaid, each in one line. Names stand as the run
+// writes them: the DOS name, then the host path in parentheses.
+
+inline constexpr std::string_view KvtNotSetLine =
+    "repoll: KVT is not set: set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+inline constexpr std::string_view KvtEmptyLine =
+    "repoll: KVT is empty: set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+inline constexpr std::string_view EmptyCommandTailLine =
+    "repoll: no log to scan: bad file name or number (52); the command tail is empty: name the "
+    "mailer's log, as repoll 'C:\\BT\\BINK.LOG'\n";
+
+// The end of the line of a scan that found no start: the log's newest dated
+// entry, or that it holds none.
+inline std::string newestEntryClause(std::string_view newestEntry) {
+    return newestEntry.empty() ? "; it holds no dated entry in its last 64 KiB"
+                               : "; its newest dated entry is \"" + std::string(newestEntry) + "\"";
+}
+
+inline constexpr std::string_view OtherClockClause =
+    "; the mailer's clock may differ from this one\n";
+
+// The log holds no entry of the two minutes searched.
+inline std::string noEntryLine(std::string_view log, std::string_view current,
+                               std::string_view previous, std::string_view newestEntry) {
+    return "repoll: " + std::string(log) + " holds no entry of the minutes searched, \"" +
+           std::string(current) + "\" and \"" + std::string(previous) + "\"" +
+           newestEntryClause(newestEntry) + std::string(OtherClockClause);
+}
+
+// The log holds entries of the two minutes, but entries of other dates follow
+// each of them.
+inline std::string onlyEarlierRunsLine(std::string_view log, std::string_view current,
+                                       std::string_view previous, std::string_view newestEntry) {
+    return "repoll: in " + std::string(log) + ", every entry of the minutes searched, \"" +
+           std::string(current) + "\" and \"" + std::string(previous) +
+           "\", has entries of other dates after it, as an earlier day's or year's run has" +
+           newestEntryClause(newestEntry) + std::string(OtherClockClause);
+}
+
+// The busy flag of a node still stood when the run's waiting was over.
+inline std::string nodeBusyLine(std::string_view address, std::string_view flag,
+                                std::string_view holds, std::string_view waited) {
+    return "repoll: no poll for " + std::string(address) + ": its busy flag " + std::string(flag) +
+           ", which holds \"" + std::string(holds) + "\", still stood when the run had waited " +
+           std::string(waited) + "\n";
+}
+
+inline std::string requestBusyLine(std::string_view file, std::string_view flag,
+                                   std::string_view address, std::string_view holds,
+                                   std::string_view waited) {
+    return "repoll: no request for " + std::string(file) + ": the busy flag " + std::string(flag) +
+           " of " + std::string(address) + ", which holds \"" + std::string(holds) +
+           "\", still stood when the run had waited " + std::string(waited) +
+           "; ask for the file by hand\n";
+}
+
+// A flag older than twelve hours, beside which the node's files were written.
+inline std::string staleFlagLine(std::string_view flag, std::string_view age,
+                                 std::string_view address) {
+    return "repoll: the busy flag " + std::string(flag) + " is " + std::string(age) +
+           " old: the files of " + std::string(address) +
+           " were written beside it, but while it stands the mailer does not call " +
+           std::string(address) + "; remove it\n";
+}
+
+// A flag of a process that is gone, left by a run or a mailer that was killed.
+inline std::string goneFlagLine(std::string_view flag, std::string_view address,
+                                std::string_view processId) {
+    return "repoll: removed the busy flag " + std::string(flag) + " of " + std::string(address) +
+           ": it named process " + std::string(processId) + ", which is gone\n";
 }
 
 }  // namespace repoll::golden

@@ -1,0 +1,101 @@
+#include "run/run_notes.h"
+
+#include "run/shown_text.h"
+
+namespace repoll::run {
+
+using shared::FlagNote;
+using shared::FlagNoteKind;
+
+namespace {
+
+constexpr std::int64_t HourSeconds = std::int64_t{60} * 60;
+constexpr std::int64_t DayHours = 24;
+
+std::string named(std::string_view dosName, std::string_view hostPath) {
+    return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
+}
+
+// What a flag holds, without the line end that ends its one line.
+std::string holding(std::string_view contents) {
+    if (contents.ends_with("\r\n")) {
+        contents.remove_suffix(2);
+    } else if (contents.ends_with('\n')) {
+        contents.remove_suffix(1);
+    }
+    return contents.empty() ? "which is empty" : "which holds " + quoted(contents);
+}
+
+std::string age(std::int64_t seconds) {
+    const std::int64_t hours = seconds / HourSeconds;
+    if (hours < 2 * DayHours) {
+        return std::to_string(hours) + " hours";
+    }
+    return std::to_string(hours / DayHours) + " days";
+}
+
+std::string waited(int milliseconds) {
+    return std::to_string(milliseconds / 1000) + "." + std::to_string(milliseconds % 1000 / 100) +
+           " s";
+}
+
+std::string theFlag(const FlagNote& note) {
+    return "the busy flag " + named(note.flagDosName, note.flagHostPath);
+}
+
+}  // namespace
+
+std::string flagNoteLine(const FlagNote& note) {
+    std::string line = "repoll: ";
+    switch (note.kind) {
+        case FlagNoteKind::NodeBusy:
+            line += "no poll for " + shown(note.subject) + ": its busy flag " +
+                    named(note.flagDosName, note.flagHostPath) + ", " + holding(note.contents) +
+                    ", still stood when the run had waited " + waited(note.waitedMilliseconds);
+            break;
+        case FlagNoteKind::RequestBusy:
+            line += "no request for " + shown(note.subject) + ": " + theFlag(note) + " of " +
+                    shown(note.node) + ", " + holding(note.contents) +
+                    ", still stood when the run had waited " + waited(note.waitedMilliseconds) +
+                    "; ask for the file by hand";
+            break;
+        case FlagNoteKind::Stale:
+            line += theFlag(note) + " is " + age(note.ageSeconds) + " old: the files of " +
+                    shown(note.subject) +
+                    " were written beside it, but while it stands the mailer does not call " +
+                    shown(note.subject) + "; remove it";
+            break;
+        case FlagNoteKind::GoneRemoved:
+            line += "removed " + theFlag(note) + " of " + shown(note.subject) +
+                    ": it named process " +
+                    shown(note.contents.substr(0, note.contents.find_first_of("\r\n"))) +
+                    ", which is gone";
+            break;
+        case FlagNoteKind::None:
+            return {};
+    }
+    return line + "\n";
+}
+
+std::string mailerDirMissingLine(const shared::RunContext& context) {
+    return std::string("repoll: ") + (context.mailerDirFound ? "KVT is empty" : "KVT is not set") +
+           ": set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+}
+
+std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns) {
+    const std::string minutes = "the minutes searched, " + quoted(patterns.currentMinutePattern) +
+                                " and " + quoted(patterns.previousMinutePattern);
+    const std::string log = named(scan.logDosName, scan.logHostPath);
+    std::string line = "repoll: ";
+    if (scan.start == shared::ScanStart::OnlyEarlierRuns) {
+        line += "in " + log + ", every entry of " + minutes +
+                ", has entries of other dates after it, as an earlier day's or year's run has";
+    } else {
+        line += log + " holds no entry of " + minutes;
+    }
+    line += scan.newestEntry ? "; its newest dated entry is " + quotedItem(*scan.newestEntry)
+                             : "; it holds no dated entry in its last 64 KiB";
+    return line + "; the mailer's clock may differ from this one\n";
+}
+
+}  // namespace repoll::run

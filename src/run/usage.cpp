@@ -1,0 +1,40 @@
+#include "run/usage.h"
+
+namespace repoll::run {
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: repoll LOG\n"
+    "\n"
+    "Run right after the mailer ends a call, with the mailer's session log as\n"
+    "the whole command tail. In the log's entries of this clock minute and the\n"
+    "one before, repoll makes the mailer call again every node whose call\n"
+    "broke off (\"Carrier lost\"), and asks again for every file whose transfer\n"
+    "broke off (\"Error receiving\"). It always returns 0.\n"
+    "\n"
+    "  LOG            the mailer's log as a DOS path, quoted: 'C:\\BT\\BINK.LOG'\n"
+    "\n"
+    "Environment:\n"
+    "  KVT            the mailer's directory, which holds DURAZA.cfg\n"
+    "  TASK           the task, at most two characters: DURAZA<TASK>.cfg\n"
+    "  REPOLL_DRIVES  DOS drives on host directories: 'C=/srv/fido/drive_c'\n"
+    "\n"
+    "The screen speaks German; why a run ended early, or found nothing, goes\n"
+    "to standard error. --help (-h) and --version answer only where no file of\n"
+    "that name stands.\n"
+    "\n"
+    "More: man repoll, and README.md in share/doc/repoll where repoll is\n"
+    "installed (/usr/share/doc/repoll from the Debian package).\n";
+
+}  // namespace
+
+std::string usageText() {
+    return Usage;
+}
+
+std::string versionLine() {
+    return "repoll " REPOLL_VERSION " beta\n";
+}
+
+}  // namespace repoll::run
