@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, made as a packager makes it and installed as dpkg
 # installs it: a release build of the program alone, on a machine as if none
-# of the test packages were there; cpack -G DEB; dpkg -i into a
+# of the test packages were there, hardened; cpack -G DEB; dpkg -i into a
 # scratch root with a database of its own that knows only the libraries the
 # package may depend on; repoll from that root run on the example station;
 # dpkg -r. Then the same build installed with cmake --install, where man
@@ -40,6 +40,11 @@ grep '"command"' "$build/compile_commands.json" | grep -v -- ' -O2 ' &&
     fail "a source not compiled with -O2"
 grep '"command"' "$build/compile_commands.json" | grep -E -- ' -g( |$)' &&
     fail "a source compiled with debugging information"
+# ... and hardened: a guard on the stack and the checked libc calls.
+grep '"command"' "$build/compile_commands.json" | grep -v -- ' -fstack-protector-strong ' &&
+    fail "a source compiled without -fstack-protector-strong"
+grep '"command"' "$build/compile_commands.json" | grep -v -- ' -D_FORTIFY_SOURCE=2 ' &&
+    fail "a source compiled without -D_FORTIFY_SOURCE=2"
 
 (cd "$build" && "$cpack" -G DEB >"$scratch/cpack.log") ||
     { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
@@ -83,7 +88,14 @@ dpkg_here=(dpkg --instdir="$root" --admindir="$admin" --log="$scratch/dpkg.log"
 
 installed=$root/usr/bin/repoll
 [ -x "$installed" ] || fail "no $installed"
-readelf -S "$installed" | grep -q '\.symtab' && fail "the installed binary keeps its symbols"
+sections=$(readelf -S -W "$installed")
+grep -q '\.symtab' <<<"$sections" && fail "the installed binary keeps its symbols"
+grep -q -E ' \.(comment|note) ' <<<"$sections" && fail "the installed binary keeps .comment or .note"
+readelf -d "$installed" | grep -q -E '\(FLAGS\) +BIND_NOW' || fail "the binary is not bound now"
+readelf -l -W "$installed" | grep -q GNU_RELRO || fail "the binary has no read-only relocations"
+symbols=$(readelf --dyn-syms -W "$installed")
+grep -q ' __stack_chk_fail' <<<"$symbols" || fail "the binary has no stack guard"
+grep -q -E ' __[a-z]+_chk' <<<"$symbols" || fail "the binary calls no checked libc function"
 
 # A .gz of Debian's: compressed at most (the extra flags 2), with neither a
 # file name (the flags 0) nor a time stamp (four bytes 0).
@@ -134,6 +146,8 @@ prefix=$scratch/prefix
 [ -f "$prefix/share/man/man1/repoll.1.gz" ] || fail "cmake --install: no share/man/man1/repoll.1.gz"
 MANWIDTH=80 "$man" -M "$prefix/share/man" repoll 2>/dev/null | grep -q "call a FidoNet node again" ||
     fail "man -M $prefix/share/man repoll"
+readelf -S -W "$prefix/bin/repoll" | grep -q -E ' \.(comment|note) ' &&
+    fail "cmake --install: the binary keeps .comment or .note"
 
 # Whoever builds the package names its maintainer when configuring.
 "$cmake" -S "$source_dir" -B "$build" "-DREPOLL_MAINTAINER=A Sysop <sysop@fido.example.net>" \
