@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # The Debian package, made as a packager makes it and installed as dpkg
 # installs it: a release build of the program alone, on a machine as if none
-# of the test packages were there, hardened; cpack -G DEB; dpkg -i into a
-# scratch root with a database of its own that knows only the libraries the
-# package may depend on; repoll from that root run on the example station;
-# dpkg -r. Then the same build installed with cmake --install, where man
-# finds its page, and packaged once more for a maintainer named at configure
-# time.
-#   deb_test.sh CMAKE CPACK MAN SOURCE_DIR SCRATCH_DIR
+# of the test packages were there, hardened; cpack -G DEB; lintian without an
+# error or a warning; dpkg -i into a scratch root with a database of its own
+# that knows only the libraries the package may depend on; repoll from that
+# root run on the example station; dpkg -r. Then the same build installed
+# with cmake --install, where man finds its page, and packaged once more for
+# a maintainer named at configure time.
+#   deb_test.sh CMAKE CPACK LINTIAN MAN SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 cmake=$1
 cpack=$2
-man=$3
-source_dir=$4
-scratch=$5
+lintian=$3
+man=$4
+source_dir=$5
+scratch=$6
 # dpkg wants ldconfig and start-stop-daemon on the PATH, also as a user.
 export PATH=/usr/sbin:/sbin:$PATH
 
@@ -68,6 +69,21 @@ expected=$(printf '%s\n' ./usr/bin/repoll ./usr/share/doc/repoll/README.md \
     ./usr/share/doc/repoll/examples/mailer-loop.sh \
     ./usr/share/doc/repoll/examples/session-stand-in.sh ./usr/share/man/man1/repoll.1.gz | sort)
 [ "$contents" = "$expected" ] || fail "package contents: $contents"
+
+# Debian's own checks: not one error or warning. The informational tags are
+# shown as well, for whoever reads the log; those of the hardening and of
+# unneeded sections must not come back either.
+lintian_out=$scratch/lintian.out
+lintian_status=0
+"$lintian" --display-info --fail-on error,warning "$deb" >"$lintian_out" 2>"$scratch/lintian.err" ||
+    lintian_status=$?
+cat "$lintian_out"
+if [ "$lintian_status" -ne 0 ] || grep -q -E '^[EW]: ' "$lintian_out"; then
+    cat "$scratch/lintian.err"
+    fail "lintian ends with $lintian_status"
+fi
+grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' \
+    "$lintian_out" && fail "lintian: a mended informational tag came back"
 
 # A database that knows nothing but the three libraries, as this machine has
 # them: installing succeeds only if the package depends on no other.
@@ -156,4 +172,4 @@ readelf -S -W "$prefix/bin/repoll" | grep -q -E ' \.(comment|note) ' &&
     { cat "$scratch/cpack-maintainer.log"; fail "cpack -G DEB for a maintainer"; }
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "A Sysop <sysop@fido.example.net>" ] ||
     fail "the configured maintainer: $(dpkg-deb -f "$deb" Maintainer)"
-echo "repoll_${version}_amd64.deb: Depends: $depends; installed, ran and removed"
+echo "repoll_${version}_amd64.deb: Depends: $depends; lintian clean; installed, ran and removed"
