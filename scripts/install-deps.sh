@@ -18,6 +18,7 @@ packages=(
     binkd                   # a real mailer acts on the files repoll writes
     util-linux              # setpriv, to run as an unprivileged user
     dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
+    lintian                 # the package test runs Debian's checks on the package
 )
 
 [ "${1:-}" = build ] && packages=("${build_packages[@]}")
