@@ -1,8 +1,10 @@
 // The host of the fuzz targets that open files: the unit tests' in-memory
 // host, put in force once for the whole process, holding the one file of each
-// input and cutting its reads where the input says. No disk is touched, so an
-// input costs microseconds. The fake is built for these targets without
-// coverage: its branches are no news to the fuzzers.
+// input and cutting its reads where the input says; and how an input's
+// settings byte and bytes make that file. No disk is touched, so the host's
+// share of an input is a few microseconds. The fake's own functions are built
+// without coverage (fake_host.ignorelist): their branches are no news to the
+// fuzzers.
 #pragma once
 
 #include <cstddef>
