@@ -15,7 +15,7 @@
 
 #include "errors/run_error.h"
 #include "fuzz_check.h"
-#include "memory_host.h"
+#include "fuzz_host.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 
@@ -143,9 +143,7 @@ void checkName(std::string_view path, const std::string& name) {
 }  // namespace repoll::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    repoll::fuzz::useMemoryHost();
-    repoll::fuzz::memoryHost.workingDirectory = "/srv/c/bt/log";
-    repoll::platform::loadDrives("C=/srv/c;D=/srv/d");
+    repoll::fuzz::useFakeHost("C=/srv/c;D=/srv/d", "/srv/c/bt/log");
     return 0;
 }
 

@@ -27,9 +27,8 @@
 #include "channels/item_skipper.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
-#include "memory_host.h"
+#include "fuzz_host.h"
 #include "platform/dos_files.h"
-#include "platform/drives.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -40,6 +39,8 @@ constexpr int EndOfData = -1;
 constexpr channels::ChannelNumber ItemsChannel = 1;
 constexpr std::size_t LongestItemBytes = 32767;
 constexpr std::size_t RepeatedFileBytes = 33000;
+// Where C:\ITEMS.TXT is, drive C being the host's root.
+const std::string ItemsFile = "/ITEMS.TXT";
 
 // What a reader gives for one file: the items up to its end, and the failure
 // that stopped it, if one did.
@@ -150,8 +151,8 @@ NOT_COVERED Reading readPlainly(const std::string& file) {
     return reading;
 }
 
-Reading readThroughChannel(const std::string& file) {
-    memoryHost.files = {{"ITEMS.TXT", file}};
+// The file the host holds, read through a channel.
+Reading readThroughChannel() {
     Reading reading;
     try {
         channels::openChannel("C:\\ITEMS.TXT", ItemsChannel, channels::OpenMode::Input);
@@ -265,9 +266,9 @@ NOT_COVERED std::size_t plainSkippableBytes(std::string_view bytes, const SkipTe
     }
 }
 
-// A reader that asks the channel to skip before every read.
-Reading readSkipping(const std::string& file, const SkipTexts& texts, channels::ByteScan scan) {
-    memoryHost.files = {{"ITEMS.TXT", file}};
+// The file the host holds, read by a reader that asks the channel to skip
+// before every read.
+Reading readSkipping(const SkipTexts& texts, channels::ByteScan scan) {
     channels::chooseChannelByteScan(scan);
     const std::vector<std::string_view> needles = texts.needleViews();
     const std::vector<std::string_view> excused = texts.excusedViews();
@@ -366,7 +367,7 @@ void checkSkipping(const std::string& file, const SkipTexts& texts, const Readin
                        describeTexts(texts);
             });
         }
-        const Reading skipping = readSkipping(file, texts, scan);
+        const Reading skipping = readSkipping(texts, scan);
         if (first) {
             check(skipping == *first, [&] {
                 return "scan " + std::to_string(static_cast<int>(scan)) + " read\n" +
@@ -384,8 +385,7 @@ void checkSkipping(const std::string& file, const SkipTexts& texts, const Readin
 }  // namespace repoll::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    repoll::fuzz::useMemoryHost();
-    repoll::platform::loadDrives("C=/");
+    repoll::fuzz::useFakeHost("C=/");
     return 0;
 }
 
@@ -411,19 +411,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         pos += length;
     }
-    std::string file(reinterpret_cast<const char*>(data + pos), size - pos);
-    if (repeated && !file.empty()) {
-        const std::string once = file;
-        while (file.size() < RepeatedFileBytes) {
-            file += once;
-        }
-    }
-    // Long files are read in longer pieces, still cut at odd places.
-    const std::size_t chunkBytes = repeated ? (settings & 0x1F) * 211u : settings & 0x1F;
-    memoryHost.readChunkBytes = chunkBytes == 0 ? std::size_t{1} << 20 : chunkBytes;
+    const std::string_view once(reinterpret_cast<const char*>(data + pos), size - pos);
+    const std::string file = repeatedUpTo(once, repeated ? RepeatedFileBytes : 0);
+    putFile(ItemsFile, file, readBytesOf(settings, repeated));
 
     const Reading expected = readPlainly(file);
-    const Reading got = readThroughChannel(file);
+    const Reading got = readThroughChannel();
     if (!(got == expected)) {
         fail("the channel read\n" + describe(got) + "\nwhere the rules read\n" +
              describe(expected));

@@ -24,9 +24,8 @@
 #include "channels/input.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
+#include "fuzz_host.h"
 #include "logscan/log_scan.h"
-#include "memory_host.h"
-#include "platform/drives.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -34,6 +33,8 @@ namespace {
 using errors::ErrorCode;
 
 constexpr std::size_t RepeatedLogBytes = 400'000;
+// Where C:\SCAN.LOG is, drive C being the host's root.
+const std::string LogFile = "/SCAN.LOG";
 
 const std::array<shared::SearchPatterns, 2> Windows = {
     shared::SearchPatterns{"? 05 Mar 14:07", "? 05 Mar 14:06"},
@@ -116,9 +117,9 @@ NOT_COVERED void scanByTheRule(const shared::SearchPatterns& window, shared::Run
     }
 }
 
+// The log the host holds, scanned.
 template <typename Scan>
-Outcome scanned(const std::string& log, const shared::SearchPatterns& window, Scan scan) {
-    memoryHost.files = {{"SCAN.LOG", log}};
+Outcome scanned(const shared::SearchPatterns& window, Scan scan) {
     recorded.clear();
     Outcome outcome;
     shared::RunContext context;
@@ -149,8 +150,7 @@ NOT_COVERED std::string describe(const Outcome& outcome) {
 }  // namespace repoll::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    repoll::fuzz::useMemoryHost();
-    repoll::platform::loadDrives("C=/");
+    repoll::fuzz::useFakeHost("C=/");
     return 0;
 }
 
@@ -163,22 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Seldom, as a long log costs as much as a hundred short ones.
     const bool repeated = (settings & 0x60) == 0x60;
     const repoll::shared::SearchPatterns& window = Windows[settings >> 7];
-    std::string log(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (repeated && !log.empty()) {
-        const std::string once = log;
-        while (log.size() < RepeatedLogBytes) {
-            log += once;
-        }
-    }
-    const std::size_t chunkBytes = repeated ? (settings & 0x1F) * 211u : settings & 0x1F;
-    memoryHost.readChunkBytes = chunkBytes == 0 ? std::size_t{1} << 20 : chunkBytes;
+    const std::string_view once(reinterpret_cast<const char*>(data + 1), size - 1);
+    putFile(LogFile, repeatedUpTo(once, repeated ? RepeatedLogBytes : 0),
+            readBytesOf(settings, repeated));
 
     const Outcome expected = scanned(
-        log, window, [&](repoll::shared::RunContext& context) { scanByTheRule(window, context); });
+        window, [&](repoll::shared::RunContext& context) { scanByTheRule(window, context); });
     const auto scan = [](repoll::shared::RunContext& context) {
         repoll::logscan::scanLog(context, RecordingActions);
     };
-    const Outcome got = scanned(log, window, scan);
+    const Outcome got = scanned(window, scan);
     check(got == expected, [&] {
         return "the scan took\n" + describe(got) + "\nwhere the rule takes\n" + describe(expected);
     });

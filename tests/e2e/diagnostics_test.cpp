@@ -19,26 +19,22 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/station.h"
 #include "e2e/station_runs.h"
+#include "support/golden_texts.h"
 
 namespace repoll::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// "@ROOT@" in an expected line stands for the station's root.
-std::string withRoot(std::string text, const Station& station) {
-    const std::string placeholder = "@ROOT@";
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at)) {
-        text.replace(at, placeholder.size(), station.root().string());
-        at += station.root().string().size();
-    }
-    return text;
+// The station's root in place of golden::RootPlaceholder.
+std::string atStation(std::string_view text, const Station& station) {
+    return golden::atRoot(text, station.root().string());
 }
 
 struct Permission {
@@ -50,7 +46,7 @@ struct DiagnosisCase {
     const char* name;
     // What the case changes of the standard station and its run.
     std::function<void(const Station&, StationRun&)> change;
-    std::string errorLine;
+    std::string_view errorLine;
     // Set after the station has gone to its operator.
     std::vector<Permission> permissions = {};
     friend std::ostream& operator<<(std::ostream& out, const DiagnosisCase& c) {
@@ -80,7 +76,7 @@ auto environment(std::vector<std::string> entries) {
 auto drives(std::string setting) {
     return [setting](const Station& station, StationRun& run) {
         run.environment = {"KVT=C:\\MAILER"};
-        run.drives = withRoot(setting, station);
+        run.drives = atStation(setting, station);
     };
 }
 
@@ -120,7 +116,7 @@ TEST_P(Diagnosis, OneLineOnStandardErrorSaysWhy) {
     }
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError, withRoot(c.errorLine, station));
+    EXPECT_EQ(result.standardError, atStation(c.errorLine, station));
     EXPECT_EQ(result.standardOutput.find("repoll:"), std::string::npos);
     // Readable again, for the station's removal by a user who is not root.
     for (const Permission& permission : c.permissions) {
@@ -135,147 +131,101 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The configuration
         DiagnosisCase{"MailerDirectoryMissing", environment({"KVT=C:\\MAILERS"}),
-                      "repoll: cannot read C:\\MAILERS\\DURAZA.CFG "
-                      "(@ROOT@/MAILERS/DURAZA.CFG): path not found (76); its name comes from "
-                      "KVT=\"C:\\MAILERS\", with TASK not set\n"},
+                      golden::MailerDirectoryMissingDiagnosis},
         DiagnosisCase{"TaskOfThreeCharacters", environment({"TASK=123", "KVT=C:\\MAILER"}),
-                      "repoll: cannot read C:\\MAILER\\DURAZA123.cfg: bad file name (64); "
-                      "\"DURAZA123.cfg\" has no 8.3 form; its name comes from KVT=\"C:\\MAILER\" "
-                      "and TASK=\"123\"; TASK is at most two characters\n"},
+                      golden::TaskOfThreeCharactersDiagnosis},
         DiagnosisCase{"ConfigurationEndingInBlanks", config(StandardLog + "   "),
-                      "repoll: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
-                      "input past end (62); only blanks follow its last item\n"},
+                      golden::ConfigurationEndingInBlanksDiagnosis},
         DiagnosisCase{"ConfigurationItemTooLong",
                       config(StandardLog + std::string(32768, 'x') + "\r\n"),
-                      "repoll: cannot read C:\\MAILER\\DURAZA.cfg: illegal function call (5); "
-                      "an item of it is longer than 32767 bytes\n"},
+                      golden::ConfigurationItemTooLongDiagnosis},
         // The scanned log
         DiagnosisCase{
             "ScannedLogDirectoryMissing",
             [](const Station&, StationRun& run) { run.arguments = {"C:\\NOSUCH\\BINK.LOG"}; },
-            "repoll: cannot read C:\\NOSUCH\\BINK.LOG (@ROOT@/NOSUCH/BINK.LOG): "
-            "path not found (76); the name is the command tail \"C:\\NOSUCH\\BINK.LOG\"\n"},
+            golden::ScannedLogDirectoryMissingDiagnosis},
         DiagnosisCase{
             "ScannedLogNameRefused",
             [](const Station&, StationRun& run) { run.arguments = {"C:\\BT\\BINK+.LOG"}; },
-            "repoll: cannot read C:\\BT\\BINK+.LOG: bad file name (64); "
-            "a DOS name cannot hold \"+\"; the name is the command tail \"C:\\BT\\BINK+.LOG\"\n"},
+            golden::ScannedLogNameRefusedDiagnosis},
         DiagnosisCase{"ScannedLogIsADirectory", replacedByDirectory("BT/BINK.LOG"),
-                      "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
-                      "path/file access error (75); it is a directory; the name is the command "
-                      "tail \"C:\\BT\\BINK.LOG\"\n"},
+                      golden::ScannedLogIsADirectoryDiagnosis},
         DiagnosisCase{"ScannedLogUnreadable",
                       nothing(),
-                      "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
-                      "path/file access error (75); the host says: Permission denied\n",
+                      golden::ScannedLogUnreadableDiagnosis,
                       {{"BT/BINK.LOG", fs::perms(0000)}}},
         DiagnosisCase{"ScannedLogEndingInBlanks", scannedLog("? 05 Mar 14:06:00 [7] start\r\n   "),
-                      "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
-                      "input past end (62); only blanks follow its last item\n"},
+                      golden::ScannedLogEndingInBlanksDiagnosis},
         DiagnosisCase{"ScannedLogItemTooLong",
                       scannedLog("? 05 Mar 14:07:01 [7] call\r\n" + std::string(32768, 'x') +
                                  "\r\n" + Broken),
-                      "repoll: cannot read C:\\BT\\BINK.LOG: illegal function call (5); "
-                      "an item of it is longer than 32767 bytes\n"},
+                      golden::ScannedLogItemTooLongDiagnosis},
         // The address and the file name in the log
         DiagnosisCase{"AddressCutOffByAComma",
                       scannedLog("? 05 Mar 14:07:20 [7] Carrier lost, 2:241/12.0\r\nmore\r\n"),
-                      "repoll: cannot take the node address from the log item "
-                      "\"? 05 Mar 14:07:20 [7] Carrier lost\": illegal function call (5); "
-                      "its address is not of the form (zone:net/node.point)\n"},
+                      golden::AddressCutOffByACommaDiagnosis},
         DiagnosisCase{"NetTooLarge",
                       scannedLog("? 05 Mar 14:07:20 [7] Carrier lost (2:99999999999/1.0)\r\n"
                                  "more\r\n"),
-                      "repoll: cannot take the node address from the log item "
-                      "\"? 05 Mar 14:07:20 [7] Carrier lost (2:99999999999/1.0)\": "
-                      "overflow (6); its net or node is no number that fits\n"},
+                      golden::NetTooLargeDiagnosis},
         DiagnosisCase{"FailedTransferBeforeAnyPoll",
                       scannedLog("? 05 Mar 14:07:01 [7] start\r\n"
                                  "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\r\n" +
                                  Broken),
-                      "repoll: cannot take the file name from the log item "
-                      "\"? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\": "
-                      "illegal function call (5); no poll came before it in this log\n"},
+                      golden::FailedTransferBeforeAnyPollDiagnosis},
         DiagnosisCase{"FailedTransferWithoutAFileName",
                       scannedLog("? 05 Mar 14:07:01 [7] call\r\n"
                                  "? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)\r\n"
                                  "? 05 Mar 14:07:21 [7] Error receiving NOFILE\r\nend\r\n"),
-                      "repoll: cannot take the file name from the log item "
-                      "\"? 05 Mar 14:07:21 [7] Error receiving NOFILE\": illegal function call "
-                      "(5); it holds no \".\" with eight characters before it\n"},
+                      golden::FailedTransferWithoutAFileNameDiagnosis},
         // The mailer log
         DiagnosisCase{"NoLogfileLine", config("outbound C:\\OUTBOUND\r\n"),
-                      "repoll: cannot write the mailer log: bad file name or number (52); the "
-                      "configuration file C:\\MAILER\\DURAZA.cfg names no logfile\n"},
+                      golden::NoLogfileDiagnosis},
         DiagnosisCase{"LogfileLineWithoutAValue", config("outbound C:\\OUTBOUND\r\nlogfile\r\n"),
-                      "repoll: cannot write the mailer log: bad file name or number (52); the "
-                      "configuration file C:\\MAILER\\DURAZA.cfg names no logfile\n"},
+                      golden::NoLogfileDiagnosis},
         DiagnosisCase{"MailerLogIsTheScannedLog",
                       config("outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n"),
-                      "repoll: cannot write C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): file already "
-                      "open (55); it is the scanned log, which is only read\n"},
+                      golden::MailerLogIsTheScannedLogDiagnosis},
         DiagnosisCase{"MailerLogIsTheScannedLogSpeltOtherwise",
                       config("outbound C:\\OUTBOUND\r\nlogfile C:\\BT\\\\BINK.LOG\r\n"),
-                      "repoll: cannot write C:\\BT\\\\BINK.LOG (@ROOT@/BT/BINK.LOG): file "
-                      "already open (55); it is the scanned log, which is only read\n"},
+                      golden::MailerLogIsTheScannedLogSpeltOtherwiseDiagnosis},
         DiagnosisCase{"MailerLogIsTheConfiguration",
                       config("outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\DURAZA.CFG\r\n"),
-                      "repoll: cannot write C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
-                      "file already open (55); it is the configuration file, which is only "
-                      "read\n"},
-        // The poll line waits on its channel until the node's files stand.
+                      golden::MailerLogIsTheConfigurationDiagnosis},
         DiagnosisCase{"MailerLogIsTheFlowFile",
                       config("outbound C:\\OUTBOUND\r\nlogfile C:\\OUTBOUND\\00F1000C.ILO\r\n"),
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND/00F1000C.ILO): file already open (55); it is the mailer "
-                      "log, which waits for the poll line\n"},
+                      golden::MailerLogIsTheFlowFileDiagnosis},
         DiagnosisCase{"MailerLogInAMissingDirectory",
                       config("outbound C:\\OUTBOUND\r\nlogfile C:\\LOGS\\MAILER.LOG\r\n"),
-                      "repoll: cannot write C:\\LOGS\\MAILER.LOG (@ROOT@/LOGS/MAILER.LOG): "
-                      "path not found (76); the name comes from the logfile line of "
-                      "C:\\MAILER\\DURAZA.cfg\n"},
+                      golden::MailerLogInAMissingDirectoryDiagnosis},
         DiagnosisCase{"MailerLogReadOnly",
                       nothing(),
-                      "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
-                      "path/file access error (75); the host says: Permission denied\n",
+                      golden::MailerLogRefusedDiagnosis,
                       {{"MAILER/MAILER.LOG", fs::perms(0444)}}},
         DiagnosisCase{"MailerLogCannotBeCreated",
                       [](const Station& station, StationRun&) {
                           fs::remove(station.path("MAILER/MAILER.LOG"));
                       },
-                      "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
-                      "path/file access error (75); the host says: Permission denied\n",
+                      golden::MailerLogRefusedDiagnosis,
                       {{"MAILER", fs::perms(0555)}}},
         DiagnosisCase{"MailerLogIsADirectory", replacedByDirectory("MAILER/MAILER.LOG"),
-                      "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
-                      "path/file access error (75); the host says: Is a directory\n"},
+                      golden::MailerLogIsADirectoryDiagnosis},
         DiagnosisCase{"MailerLogOnAFullDisk", linkedToFullDevice("MAILER/MAILER.LOG"),
-                      "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
-                      "disk full (61); the host says: No space left on device\n"},
-        DiagnosisCase{
-            "MailerLogNameHasNo83Form",
-            config("outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\mailer.log.1\r\n"),
-            "repoll: cannot write C:\\MAILER\\mailer.log.1: bad file name (64); "
-            "\"mailer.log.1\" has no 8.3 form; the name comes from the logfile line of "
-            "C:\\MAILER\\DURAZA.cfg; a DOS name has at most eight characters, a \".\" and "
-            "three more: rename the file or link it under such a name\n"},
+                      golden::MailerLogOnAFullDiskDiagnosis},
+        DiagnosisCase{"MailerLogNameHasNo83Form",
+                      config("outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\mailer.log.1\r\n"),
+                      golden::MailerLogNameHasNo83FormDiagnosis},
         // The outbound directory
         DiagnosisCase{"OutboundMistyped",
                       config("outbound C:\\OUTBOND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
-                      "repoll: cannot write C:\\OUTBOND\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOND/00F1000C.ILO): path not found (76); the directory comes "
-                      "from the outbound line of C:\\MAILER\\DURAZA.cfg\n"},
+                      golden::OutboundMistypedDiagnosis},
         // A name of nine letters is looked up, and named, in its 8.3 form.
         DiagnosisCase{"OutboundMistypedWithANinthLetter",
                       config("outbound C:\\OUTBOUNDS\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
-                      "repoll: cannot write C:\\OUTBOUND.S\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND.S/00F1000C.ILO): path not found (76); the directory "
-                      "comes from the outbound line of C:\\MAILER\\DURAZA.cfg\n"},
+                      golden::OutboundMistypedWithANinthLetterDiagnosis},
         DiagnosisCase{"OutboundReadOnly",
                       nothing(),
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND/00F1000C.ILO): path/file access error (75); the host "
-                      "says: Permission denied\n",
+                      golden::OutboundReadOnlyDiagnosis,
                       {{"OUTBOUND", fs::perms(0555)}}},
         DiagnosisCase{"OutboundHostNameWithout83Form",
                       [](const Station& station, StationRun&) {
@@ -284,75 +234,47 @@ INSTANTIATE_TEST_SUITE_P(
                                             "outbound C:\\OUTBOUND.FIDO\r\n"
                                             "logfile C:\\MAILER\\MAILER.LOG\r\n");
                       },
-                      "repoll: cannot write C:\\OUTBOUND.FID\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND.FID/00F1000C.ILO): path not found (76); "
-                      "@ROOT@/outbound.fido.d has no 8.3 form, so no DOS name reaches it; the "
-                      "directory comes from the outbound line of C:\\MAILER\\DURAZA.cfg; rename it "
-                      "or link it under a name of 8.3 form\n"},
+                      golden::OutboundHostNameWithout83FormDiagnosis},
         DiagnosisCase{"FlowFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.ILO"),
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
-                      "(@ROOT@/OUTBOUND/00F1000C.ILO): disk full (61); the host says: No space "
-                      "left on device\n"},
+                      golden::FlowFileOnAFullDiskDiagnosis},
         DiagnosisCase{"MarkerFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.-00"),
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
-                      "(@ROOT@/OUTBOUND/00F1000C.-00): disk full (61); the host says: No space "
-                      "left on device\n"},
+                      golden::MarkerFileOnAFullDiskDiagnosis},
         DiagnosisCase{"MarkerFileIsANamedPipe",
                       [](const Station& station, StationRun&) {
                           ASSERT_EQ(::mkfifo(station.path("OUTBOUND/00F1000C.-00").c_str(), 0644),
                                     0);
                       },
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
-                      "(@ROOT@/OUTBOUND/00F1000C.-00): too many files (67); the host says: No "
-                      "such device or address\n"},
+                      golden::MarkerFileIsANamedPipeDiagnosis},
         DiagnosisCase{"RequestFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.REQ"),
-                      "repoll: cannot write C:\\OUTBOUND\\00F1000C.REQ "
-                      "(@ROOT@/OUTBOUND/00F1000C.REQ): disk full (61); the host says: No space "
-                      "left on device\n"},
+                      golden::RequestFileOnAFullDiskDiagnosis},
         DiagnosisCase{"NoOutboundLineAndTheCurrentDirectoryRefuses",
                       [](const Station& station, StationRun&) {
                           station.writeFile("MAILER/DURAZA.cfg",
                                             "logfile C:\\MAILER\\MAILER.LOG\r\n");
                           station.makeDirectory("00F1000C.ILO");
                       },
-                      "repoll: cannot write C:\\00F1000C.ILO (@ROOT@/00F1000C.ILO): path/file "
-                      "access error (75); the host says: Is a directory; the configuration file "
-                      "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
-                      "current directory\n"},
+                      golden::NoOutboundLineAndTheCurrentDirectoryRefusesDiagnosis},
         // The mailer directory
         DiagnosisCase{"RescanFlagCannotBeCreated",
                       nothing(),
-                      "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
-                      "path/file access error (75); the host says: Permission denied\n",
+                      golden::RescanFlagCannotBeCreatedDiagnosis,
                       {{"MAILER", fs::perms(0555)}}},
         DiagnosisCase{"RescanFlagOnAFullDisk", linkedToFullDevice("MAILER/KVTSCAN.ALL"),
-                      "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
-                      "disk full (61); the host says: No space left on device\n"},
+                      golden::RescanFlagOnAFullDiskDiagnosis},
         // The drives
         DiagnosisCase{"DriveDirectoryMissing", drives("C=/nonexistent"),
-                      "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
-                      "(/nonexistent/MAILER/DURAZA.CFG): path not found (76); "
-                      "REPOLL_DRIVES=\"C=/nonexistent\" maps drive C to /nonexistent, which does "
-                      "not exist; its name comes from KVT=\"C:\\MAILER\", with TASK not set\n"},
+                      golden::DriveDirectoryMissingDiagnosis},
         DiagnosisCase{"AnotherDriveMapped", drives("D=@ROOT@"),
-                      "repoll: cannot read C:\\MAILER\\DURAZA.CFG: path not found (76); "
-                      "REPOLL_DRIVES=\"D=@ROOT@\" maps no drive C; its name comes from "
-                      "KVT=\"C:\\MAILER\", with TASK not set\n"},
+                      golden::AnotherDriveMappedDiagnosis},
         DiagnosisCase{"CommaBetweenEntries", drives("C=@ROOT@,D=/tmp"),
-                      "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
-                      "(@ROOT@,D=/tmp/MAILER/DURAZA.CFG): path not found (76); "
-                      "REPOLL_DRIVES=\"C=@ROOT@,D=/tmp\" maps drive C to @ROOT@,D=/tmp, which "
-                      "does not exist; its entries are separated by \";\", not \",\"; its name "
-                      "comes from KVT=\"C:\\MAILER\", with TASK not set\n"},
+                      golden::CommaBetweenEntriesDiagnosis},
         DiagnosisCase{"RelativePathOnNoDrive",
                       [](const Station& station, StationRun& run) {
                           run.environment = {"KVT=C:\\MAILER"};
                           run.drives = "C=" + station.root().string();
                           run.arguments = {"E:BINK.LOG"};
                       },
-                      "repoll: cannot read E:BINK.LOG: device unavailable (68); "
-                      "REPOLL_DRIVES=\"C=@ROOT@\" maps no drive E; the name is the command tail "
-                      "\"E:BINK.LOG\"\n"}),
+                      golden::RelativePathOnNoDriveDiagnosis}),
     [](const ::testing::TestParamInfo<DiagnosisCase>& info) {
         return std::string(info.param.name);
     });
@@ -374,11 +296,11 @@ TEST(DiagnosisOnTheTerminal, TheLineComesAfterTheScreen) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     ASSERT_TRUE(result.screen.has_value());
     const Screen& screen = *result.screen;
-    const std::string line = "repoll: cannot write C:\\OUTBOND\\00F1000C.ILO (" +
-                             station.root().string() +
-                             "/OUTBOND/00F1000C.ILO): path not found (76)";
-    EXPECT_TRUE(textShownAt(screen, 5, 1, "Abgebrochene Session gefunden !", 12, 0));
-    EXPECT_TRUE(textShownAt(screen, 6, 1, "Generiere Poll fuer 2:241/12", 12, 0));
+    // The screen shows the line's text; its LF only moves the cursor on.
+    const std::string diagnosis = atStation(golden::OutboundMistypedDiagnosis, station);
+    const std::string line = diagnosis.substr(0, diagnosis.size() - 1);
+    EXPECT_TRUE(textShownAt(screen, 5, 1, golden::SessionFoundLine, 12, 0));
+    EXPECT_TRUE(textShownAt(screen, 6, 1, golden::pollScreenLine("2:241/12"), 12, 0));
     const int rows = (static_cast<int>(line.size()) + 79) / 80;
     std::string shown;
     for (int row = 7; row < 7 + rows; ++row) {
@@ -402,9 +324,7 @@ TEST(DiagnosisOfTheEnvironment, TooManyEntries) {
     }
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError,
-              "repoll: cannot read the environment: illegal function call (5); it holds 255 "
-              "entries or more\n");
+    EXPECT_EQ(result.standardError, golden::TooManyEnvironmentEntriesDiagnosis);
 }
 
 // The README's first example, KVT='C:\MAILER' TASK=1 repoll 'C:\BT\BINK.LOG',
@@ -420,10 +340,7 @@ TEST(DiagnosisOfTheDrives, TheFirstExampleWithoutADriveSetting) {
     options.workingDirectory = station.root();
     const RunResult result = runRepoll(options);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError,
-              "repoll: cannot read C:\\MAILER\\DURAZA1.CFG (/MAILER/DURAZA1.CFG): path not found "
-              "(76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; REPOLL_DRIVES is not "
-              "set, so drive C is the host's /\n");
+    EXPECT_EQ(result.standardError, golden::NoDriveSettingDiagnosis);
 }
 
 // Control bytes in a name reach standard error, often a terminal, as \xNN.
@@ -435,10 +352,7 @@ TEST(DiagnosisOfNames, ControlBytesAreWrittenAsTheirCodes) {
     run.arguments = {"C:\\BT\\BINK.LOG"};
     const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError,
-              "repoll: cannot read C:\\MAILER\\x1B]0;x\\x07\\x9B\\DURAZA.cfg: bad file name (64); "
-              "a DOS name cannot hold \"\\x1B\"; its name comes from "
-              "KVT=\"C:\\MAILER\\x1B]0;x\\x07\\x9B\", with TASK not set\n");
+    EXPECT_EQ(result.standardError, golden::ControlBytesInANameDiagnosis);
 }
 
 }  // namespace

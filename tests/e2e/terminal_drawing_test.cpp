@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "e2e/harness.h"
+#include "platform/terminal.h"
+#include "platform/terminal_drawing.h"
 #include "support/golden_texts.h"
-
-// This binary does not link the program's library; the drawing is pure and
-// self-contained, so its sources are compiled in here.
-#include "platform/cp437.cpp"
-#include "platform/terminal_drawing.cpp"
 
 namespace repoll::e2e {
 namespace {

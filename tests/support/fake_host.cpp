@@ -126,8 +126,14 @@ long fakeRead(int handle, char* buffer, std::size_t count) {
     const std::uint64_t left = open->position < size ? size - open->position : 0;
     const std::size_t given =
         static_cast<std::size_t>(std::min<std::uint64_t>({count, theHost.maxReadBytes, left}));
-    for (std::size_t i = 0; i < given; ++i) {
-        buffer[i] = entry.content[(open->position + i) % entry.content.size()];
+    // A run of bytes at a time, not byte by byte: the fuzzers read long files
+    // through here, input after input.
+    for (std::size_t done = 0; done < given;) {
+        const std::size_t at =
+            static_cast<std::size_t>((open->position + done) % entry.content.size());
+        const std::size_t run = std::min(given - done, entry.content.size() - at);
+        std::memcpy(buffer + done, entry.content.data() + at, run);
+        done += run;
     }
     open->position += given;
     theHost.bytesRead += given;

@@ -178,6 +178,196 @@ inline std::string drivesWarning(std::string_view entry) {
     return std::string(DrivesWarningHead) + std::string(entry) + std::string(DrivesWarningTail);
 }
 
+// The one line of a run that ends early without its screen message: what it
+// was doing, the DOS name, the host path where there is one, the reason and
+// the DOS code, and the cause where more is known. In these lines "@ROOT@"
+// stands for the host directory that drive C maps to, as atRoot fills it in.
+inline constexpr std::string_view RootPlaceholder = "@ROOT@";
+
+inline std::string atRoot(std::string_view text, std::string_view root) {
+    std::string filled(text);
+    for (std::size_t at = filled.find(RootPlaceholder); at != std::string::npos;
+         at = filled.find(RootPlaceholder, at + root.size())) {
+        filled.replace(at, RootPlaceholder.size(), root);
+    }
+    return filled;
+}
+
+// The configuration.
+inline constexpr std::string_view MailerDirectoryMissingDiagnosis =
+    "repoll: cannot read C:\\MAILERS\\DURAZA.CFG "
+    "(@ROOT@/MAILERS/DURAZA.CFG): path not found (76); its name comes from "
+    "KVT=\"C:\\MAILERS\", with TASK not set\n";
+inline constexpr std::string_view TaskOfThreeCharactersDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA123.cfg: bad file name (64); "
+    "\"DURAZA123.cfg\" has no 8.3 form; its name comes from KVT=\"C:\\MAILER\" "
+    "and TASK=\"123\"; TASK is at most two characters\n";
+inline constexpr std::string_view ConfigurationEndingInBlanksDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
+    "input past end (62); only blanks follow its last item\n";
+inline constexpr std::string_view ConfigurationItemTooLongDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.cfg: illegal function call (5); "
+    "an item of it is longer than 32767 bytes\n";
+// The scanned log.
+inline constexpr std::string_view ScannedLogDirectoryMissingDiagnosis =
+    "repoll: cannot read C:\\NOSUCH\\BINK.LOG (@ROOT@/NOSUCH/BINK.LOG): "
+    "path not found (76); the name is the command tail \"C:\\NOSUCH\\BINK.LOG\"\n";
+inline constexpr std::string_view ScannedLogNameRefusedDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK+.LOG: bad file name (64); "
+    "a DOS name cannot hold \"+\"; the name is the command tail \"C:\\BT\\BINK+.LOG\"\n";
+inline constexpr std::string_view ScannedLogIsADirectoryDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
+    "path/file access error (75); it is a directory; the name is the command "
+    "tail \"C:\\BT\\BINK.LOG\"\n";
+inline constexpr std::string_view ScannedLogUnreadableDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
+    "path/file access error (75); the host says: Permission denied\n";
+inline constexpr std::string_view ScannedLogEndingInBlanksDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): "
+    "input past end (62); only blanks follow its last item\n";
+inline constexpr std::string_view ScannedLogItemTooLongDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG: illegal function call (5); "
+    "an item of it is longer than 32767 bytes\n";
+// The address and the file name in a log item.
+inline constexpr std::string_view AddressCutOffByACommaDiagnosis =
+    "repoll: cannot take the node address from the log item "
+    "\"? 05 Mar 14:07:20 [7] Carrier lost\": illegal function call (5); "
+    "its address is not of the form (zone:net/node.point)\n";
+inline constexpr std::string_view NetTooLargeDiagnosis =
+    "repoll: cannot take the node address from the log item "
+    "\"? 05 Mar 14:07:20 [7] Carrier lost (2:99999999999/1.0)\": "
+    "overflow (6); its net or node is no number that fits\n";
+inline constexpr std::string_view FailedTransferBeforeAnyPollDiagnosis =
+    "repoll: cannot take the file name from the log item "
+    "\"? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\NODELIST.ZIP\": "
+    "illegal function call (5); no poll came before it in this log\n";
+inline constexpr std::string_view FailedTransferWithoutAFileNameDiagnosis =
+    "repoll: cannot take the file name from the log item "
+    "\"? 05 Mar 14:07:21 [7] Error receiving NOFILE\": illegal function call "
+    "(5); it holds no \".\" with eight characters before it\n";
+// The mailer log.
+// Without a logfile line, or with one that names nothing.
+inline constexpr std::string_view NoLogfileDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "configuration file C:\\MAILER\\DURAZA.cfg names no logfile\n";
+inline constexpr std::string_view MailerLogIsTheScannedLogDiagnosis =
+    "repoll: cannot write C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): file already "
+    "open (55); it is the scanned log, which is only read\n";
+inline constexpr std::string_view MailerLogIsTheScannedLogSpeltOtherwiseDiagnosis =
+    "repoll: cannot write C:\\BT\\\\BINK.LOG (@ROOT@/BT/BINK.LOG): file "
+    "already open (55); it is the scanned log, which is only read\n";
+inline constexpr std::string_view MailerLogIsTheConfigurationDiagnosis =
+    "repoll: cannot write C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
+    "file already open (55); it is the configuration file, which is only "
+    "read\n";
+// The poll line waits on its channel until the node's files stand.
+inline constexpr std::string_view MailerLogIsTheFlowFileDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND/00F1000C.ILO): file already open (55); it is the mailer "
+    "log, which waits for the poll line\n";
+inline constexpr std::string_view MailerLogInAMissingDirectoryDiagnosis =
+    "repoll: cannot write C:\\LOGS\\MAILER.LOG (@ROOT@/LOGS/MAILER.LOG): "
+    "path not found (76); the name comes from the logfile line of "
+    "C:\\MAILER\\DURAZA.cfg\n";
+// A mailer log that is read-only, or cannot be made in its directory.
+inline constexpr std::string_view MailerLogRefusedDiagnosis =
+    "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
+    "path/file access error (75); the host says: Permission denied\n";
+inline constexpr std::string_view MailerLogIsADirectoryDiagnosis =
+    "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
+    "path/file access error (75); the host says: Is a directory\n";
+inline constexpr std::string_view MailerLogOnAFullDiskDiagnosis =
+    "repoll: cannot write C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG): "
+    "disk full (61); the host says: No space left on device\n";
+inline constexpr std::string_view MailerLogNameHasNo83FormDiagnosis =
+    "repoll: cannot write C:\\MAILER\\mailer.log.1: bad file name (64); "
+    "\"mailer.log.1\" has no 8.3 form; the name comes from the logfile line of "
+    "C:\\MAILER\\DURAZA.cfg; a DOS name has at most eight characters, a \".\" and "
+    "three more: rename the file or link it under such a name\n";
+// The outbound directory.
+inline constexpr std::string_view OutboundMistypedDiagnosis =
+    "repoll: cannot write C:\\OUTBOND\\00F1000C.ILO "
+    "(@ROOT@/OUTBOND/00F1000C.ILO): path not found (76); the directory comes "
+    "from the outbound line of C:\\MAILER\\DURAZA.cfg\n";
+// A name of nine letters is looked up, and named, in its 8.3 form.
+inline constexpr std::string_view OutboundMistypedWithANinthLetterDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND.S\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND.S/00F1000C.ILO): path not found (76); the directory "
+    "comes from the outbound line of C:\\MAILER\\DURAZA.cfg\n";
+inline constexpr std::string_view OutboundReadOnlyDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND/00F1000C.ILO): path/file access error (75); the host "
+    "says: Permission denied\n";
+inline constexpr std::string_view OutboundHostNameWithout83FormDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND.FID\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND.FID/00F1000C.ILO): path not found (76); "
+    "@ROOT@/outbound.fido.d has no 8.3 form, so no DOS name reaches it; the "
+    "directory comes from the outbound line of C:\\MAILER\\DURAZA.cfg; rename it "
+    "or link it under a name of 8.3 form\n";
+inline constexpr std::string_view FlowFileOnAFullDiskDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND/00F1000C.ILO): disk full (61); the host says: No space "
+    "left on device\n";
+inline constexpr std::string_view MarkerFileOnAFullDiskDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
+    "(@ROOT@/OUTBOUND/00F1000C.-00): disk full (61); the host says: No space "
+    "left on device\n";
+inline constexpr std::string_view MarkerFileIsANamedPipeDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
+    "(@ROOT@/OUTBOUND/00F1000C.-00): too many files (67); the host says: No "
+    "such device or address\n";
+inline constexpr std::string_view RequestFileOnAFullDiskDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.REQ "
+    "(@ROOT@/OUTBOUND/00F1000C.REQ): disk full (61); the host says: No space "
+    "left on device\n";
+inline constexpr std::string_view NoOutboundLineAndTheCurrentDirectoryRefusesDiagnosis =
+    "repoll: cannot write C:\\00F1000C.ILO (@ROOT@/00F1000C.ILO): path/file "
+    "access error (75); the host says: Is a directory; the configuration file "
+    "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
+    "current directory\n";
+// The mailer directory.
+inline constexpr std::string_view RescanFlagCannotBeCreatedDiagnosis =
+    "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
+    "path/file access error (75); the host says: Permission denied\n";
+inline constexpr std::string_view RescanFlagOnAFullDiskDiagnosis =
+    "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
+    "disk full (61); the host says: No space left on device\n";
+// The drives.
+inline constexpr std::string_view DriveDirectoryMissingDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
+    "(/nonexistent/MAILER/DURAZA.CFG): path not found (76); "
+    "REPOLL_DRIVES=\"C=/nonexistent\" maps drive C to /nonexistent, which does "
+    "not exist; its name comes from KVT=\"C:\\MAILER\", with TASK not set\n";
+inline constexpr std::string_view AnotherDriveMappedDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG: path not found (76); "
+    "REPOLL_DRIVES=\"D=@ROOT@\" maps no drive C; its name comes from "
+    "KVT=\"C:\\MAILER\", with TASK not set\n";
+inline constexpr std::string_view CommaBetweenEntriesDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG "
+    "(@ROOT@,D=/tmp/MAILER/DURAZA.CFG): path not found (76); "
+    "REPOLL_DRIVES=\"C=@ROOT@,D=/tmp\" maps drive C to @ROOT@,D=/tmp, which "
+    "does not exist; its entries are separated by \";\", not \",\"; its name "
+    "comes from KVT=\"C:\\MAILER\", with TASK not set\n";
+inline constexpr std::string_view RelativePathOnNoDriveDiagnosis =
+    "repoll: cannot read E:BINK.LOG: device unavailable (68); "
+    "REPOLL_DRIVES=\"C=@ROOT@\" maps no drive E; the name is the command tail "
+    "\"E:BINK.LOG\"\n";
+// The environment, before anything is read: 255 entries or more.
+inline constexpr std::string_view TooManyEnvironmentEntriesDiagnosis =
+    "repoll: cannot read the environment: illegal function call (5); it holds 255 "
+    "entries or more\n";
+// Where REPOLL_DRIVES is not set, drive C is the host's root.
+inline constexpr std::string_view NoDriveSettingDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA1.CFG (/MAILER/DURAZA1.CFG): path not found "
+    "(76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; REPOLL_DRIVES is not "
+    "set, so drive C is the host's /\n";
+// The control bytes of a name (here KVT=C:\MAILER, ESC, "]0;x", BEL and 0x9B)
+// reach standard error, often a terminal, as \xNN.
+inline constexpr std::string_view ControlBytesInANameDiagnosis =
+    "repoll: cannot read C:\\MAILER\\x1B]0;x\\x07\\x9B\\DURAZA.cfg: bad file name (64); "
+    "a DOS name cannot hold \"\\x1B\"; its name comes from "
+    "KVT=\"C:\\MAILER\\x1B]0;x\\x07\\x9B\", with TASK not set\n";
+
 // What the screen leaves unsaid, each in one line. Names stand as the run
 // writes them: the DOS name, then the host path in parentheses.
 
