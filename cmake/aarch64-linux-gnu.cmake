@@ -1,7 +1,7 @@
 # Builds repoll for 64-bit ARM Linux with Debian's cross compiler
 # (g++-aarch64-linux-gnu); what it builds runs on this machine under qemu-user,
 # whose loader and libraries come from the cross compiler's sysroot.
-#   cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+#   cmake -S . -B build/aarch64-linux-gnu -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -18,7 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# CTest, and the test discovery after each build, start the test programs
-# through this.
+# CTest starts the test programs through this: qemu runs the sysroot's loader,
+# which loads the program and its libraries from the sysroot. Not qemu's -L
+# SYSROOT, which shows the program the sysroot in place of "/" and of every
+# path found in it, so that a drive mapped to "/" lists the wrong directory.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 ${REPOLL_CROSS_SYSROOT}/lib/ld-linux-aarch64.so.1
   --library-path ${REPOLL_CROSS_SYSROOT}/lib)
