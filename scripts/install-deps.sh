@@ -19,6 +19,10 @@ packages=(
     util-linux              # setpriv, to run as an unprivileged user
     dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
     lintian                 # the package test runs Debian's checks on the package
+    # The arm64 build: the cross compiler with its C and C++ libraries, the
+    # emulator its unit tests and the example station run under, and the
+    # sources of GoogleTest, which it compiles for arm64.
+    g++-aarch64-linux-gnu qemu-user googletest
 )
 
 [ "${1:-}" = build ] && packages=("${build_packages[@]}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layers and the formatting of the source and runs the checks of
 # .clang-tidy over it, builds everything and runs every test: the release
-# build with g++, then the whole suite once more under AddressSanitizer and
+# build with g++, the arm64 build with its unit tests and the example station
+# under qemu, then the whole suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer with clang, then every fuzz target for a short
 # while.
 set -euo pipefail
@@ -30,6 +31,26 @@ fi
 
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# A cross build, where its compiler and emulator are installed: the program
+# and its unit tests built once for another machine with the toolchain file
+# cmake/<target>.cmake, the unit tests run under the emulator, and the example
+# station run by it beside the release build's repoll. The end-to-end tests
+# and the rest take this machine's own libraries and programs along and run
+# in the native builds only.
+cross_build() {
+    local target=$1 compiler=$2 emulator=$3
+    if ! command -v "$compiler" >/dev/null || ! command -v "$emulator" >/dev/null; then
+        echo "no $compiler or no $emulator: the $target build is left out"
+        return
+    fi
+    cmake -S . -B "build/$target" -DCMAKE_TOOLCHAIN_FILE="cmake/$target.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DREPOLL_WERROR=ON \
+        -DREPOLL_NATIVE_REPOLL="$PWD/build/release/repoll"
+    cmake --build "build/$target" -j "$jobs"
+    ctest --test-dir "build/$target" --output-on-failure -j "$jobs"
+}
+cross_build aarch64-linux-gnu aarch64-linux-gnu-g++ qemu-aarch64
 
 # Any sanitizer report fails the run: in the test binaries through these
 # settings, in the repoll they start through the settings built into it
