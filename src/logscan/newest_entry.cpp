@@ -21,10 +21,12 @@ bool isDigit(char byte) {
 }
 
 bool isDatedEntryAt(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < DateStampBytes + TimeBytes) {
+        return false;
+    }
     const std::string_view time = bytes.substr(at + DateStampBytes, TimeBytes);
-    return isDateStamp(bytes.substr(at, DateStampBytes)) && time.size() == TimeBytes &&
-           isDigit(time[0]) && isDigit(time[1]) && time[2] == ':' && isDigit(time[3]) &&
-           isDigit(time[4]);
+    return isDateStamp(bytes.substr(at, DateStampBytes)) && isDigit(time[0]) && isDigit(time[1]) &&
+           time[2] == ':' && isDigit(time[3]) && isDigit(time[4]);
 }
 
 bool endsItem(char byte) {

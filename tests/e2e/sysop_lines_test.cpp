@@ -173,6 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                                            "? 05 Mar 15:07:23 [7] done, 1 item\r\n"),
                  golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
                                      "? 05 Mar 15:07:23 [7] done")},
+        // A stamp cut short by the end of the log is none.
+        ToldCase{"ALogThatEndsInAStampCutShort",
+                 scannedLog("? 05 Mar 15:07:20 [7] call\r\n? 05 Mar 15:0"),
+                 golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
+                                     "? 05 Mar 15:07:20 [7] call")},
         ToldCase{"AnEmptyLog", scannedLog(""),
                  golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06", "")},
         // Last year's call of the same minute, and the days after it.
