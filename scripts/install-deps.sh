@@ -16,7 +16,7 @@ packages=(
     libclang-rt-14-dev      # sanitizer and libFuzzer runtimes for clang
     groff-base man-db       # the man page is checked for warnings
     binkd                   # a real mailer acts on the files repoll writes
-    crashmail               # a real tosser packs mail into the same outbound
+    crashmail zip unzip     # a real tosser packs mail into the same outbound
     dosbox                  # the loop around a DOS mailer runs in a real emulator
     binutils-x86-64-linux-gnu # assembles the DOS program that stamps its log
     util-linux              # setpriv, to run as an unprivileged user
