@@ -4,17 +4,21 @@
 // items from it on examined. The same actions in the same order, and the same
 // failure where there is one, wherever the host cuts its reads.
 //
-// Input: one byte of settings, then the log. The settings' low five bits give
-// the size of each host read (1 to 31 bytes, or 0 for reads as large as
-// asked); the top bit picks the window (the minutes 14:07 and 14:06 of
-// 5 March, or 00:00 of 6 March and 23:59 of 5 March); bits 5 and 6 both set
-// repeat the log up to 400 kB, more than the scan keeps of a start's items
-// when they hold trigger texts, and read it in pieces 211 times as large. An
-// item holding "FAIL" makes its action fail.
-#include <algorithm>
+// Input: two bytes of settings, then the log. The first byte's low five bits
+// give the size of each host read (1 to 31 bytes, or 0 for reads as large as
+// asked); its bits 5 and 6 both set repeat the log up to 400 kB, more than
+// the scan keeps of a start's items when they hold trigger texts, and read it
+// in pieces 211 times as large. The second byte's low two bits pick the
+// clock minute of the window: 14:07 on 5 March 2026; 00:00 on 6 March, whose
+// minute before is of 5 March; 02:00 on 27 December, when a DOS clock that
+// counted on past midnight stamps it "? 26 Dec 26:00" and so on back to
+// "? 23 Dec 98:00"; 00:10 on 1 March 2024, whose counted-on forms go back
+// over the 29th of February. An item holding "FAIL" makes its action fail.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +30,8 @@
 #include "fuzz_check.h"
 #include "fuzz_host.h"
 #include "logscan/log_scan.h"
+#include "logscan/scan_rule.h"
+#include "logscan/session_stamp.h"
 
 namespace repoll::fuzz {
 namespace {
@@ -36,9 +42,29 @@ constexpr std::size_t RepeatedLogBytes = 400'000;
 // Where C:\SCAN.LOG is, drive C being the host's root.
 const std::string LogFile = "/SCAN.LOG";
 
-const std::array<shared::SearchPatterns, 2> Windows = {
-    shared::SearchPatterns{"? 05 Mar 14:07", "? 05 Mar 14:06"},
-    shared::SearchPatterns{"? 06 Mar 00:00", "? 05 Mar 23:59"}};
+struct Window {
+    shared::SearchPatterns patterns;
+    testing::scan_rule::Window rule;
+};
+
+Window windowAt(int year, unsigned month, unsigned day, int hour, int minute) {
+    shared::SessionStamp stamp;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u", day);
+    stamp.dayText = text;
+    stamp.monthNumber = static_cast<float>(month);
+    stamp.year = year;
+    std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    stamp.hourMinuteText = text;
+    stamp.secondsText = ":33";
+    return {logscan::buildSearchPatterns(stamp),
+            testing::scan_rule::windowAt(
+                std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}, hour,
+                minute)};
+}
+
+const std::array<Window, 4> Windows = {windowAt(2026, 3, 5, 14, 7), windowAt(2026, 3, 6, 0, 0),
+                                       windowAt(2026, 12, 27, 2, 0), windowAt(2024, 3, 1, 0, 10)};
 
 struct Outcome {
     std::vector<std::string> actions;
@@ -64,26 +90,7 @@ NOT_COVERED bool holds(std::string_view item, std::string_view text) {
     return item.find(text) != std::string_view::npos;
 }
 
-// "? ", two digits, a blank, a month name and a blank, anywhere, other than
-// the dates the window's patterns begin with.
-NOT_COVERED bool holdsAnotherDate(std::string_view item, const shared::SearchPatterns& window) {
-    static constexpr std::string_view Months[] = {" Jan ", " Feb ", " Mar ", " Apr ",
-                                                  " May ", " Jun ", " Jul ", " Aug ",
-                                                  " Sep ", " Oct ", " Nov ", " Dec "};
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t at = 0; at + 9 <= item.size(); ++at) {
-        const std::string_view stamp = item.substr(at, 9);
-        if (stamp[0] == '?' && stamp[1] == ' ' && digit(stamp[2]) && digit(stamp[3]) &&
-            std::find(std::begin(Months), std::end(Months), stamp.substr(4)) != std::end(Months) &&
-            stamp != window.currentMinutePattern.substr(0, 9) &&
-            stamp != window.previousMinutePattern.substr(0, 9)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-NOT_COVERED void scanByTheRule(const shared::SearchPatterns& window, shared::RunContext& context) {
+NOT_COVERED void scanByTheRule(const Window& window, shared::RunContext& context) {
     std::vector<std::string> items;
     std::optional<ErrorCode> readFailure;
     try {
@@ -95,11 +102,10 @@ NOT_COVERED void scanByTheRule(const shared::SearchPatterns& window, shared::Run
     }
     std::size_t start = items.size();
     for (std::size_t i = items.size(); i-- > 0;) {
-        if (holds(items[i], window.currentMinutePattern) ||
-            holds(items[i], window.previousMinutePattern)) {
+        if (testing::scan_rule::opens(items[i], window.rule)) {
             start = i;
         }
-        if (holdsAnotherDate(items[i], window)) {
+        if (testing::scan_rule::holdsAnotherDate(items[i], window.rule)) {
             break;
         }
     }
@@ -119,11 +125,11 @@ NOT_COVERED void scanByTheRule(const shared::SearchPatterns& window, shared::Run
 
 // The log the host holds, scanned.
 template <typename Scan>
-Outcome scanned(const shared::SearchPatterns& window, Scan scan) {
+Outcome scanned(const Window& window, Scan scan) {
     recorded.clear();
     Outcome outcome;
     shared::RunContext context;
-    context.patterns = window;
+    context.patterns = window.patterns;
     try {
         channels::openChannel("C:\\SCAN.LOG", shared::ScannedLogChannel, channels::OpenMode::Input);
         scan(context);
@@ -156,14 +162,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace repoll::fuzz;
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
     const std::uint8_t settings = data[0];
     // Seldom, as a long log costs as much as a hundred short ones.
     const bool repeated = (settings & 0x60) == 0x60;
-    const repoll::shared::SearchPatterns& window = Windows[settings >> 7];
-    const std::string_view once(reinterpret_cast<const char*>(data + 1), size - 1);
+    const Window& window = Windows[data[1] & 3];
+    const std::string_view once(reinterpret_cast<const char*>(data + 2), size - 2);
     putFile(LogFile, repeatedUpTo(once, repeated ? RepeatedLogBytes : 0),
             readBytesOf(settings, repeated));
 

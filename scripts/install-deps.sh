@@ -16,6 +16,9 @@ packages=(
     libclang-rt-14-dev      # sanitizer and libFuzzer runtimes for clang
     groff-base man-db       # the man page is checked for warnings
     binkd                   # a real mailer acts on the files repoll writes
+    crashmail zip unzip     # a real tosser packs mail into the same outbound
+    dosbox                  # the loop around a DOS mailer runs in a real emulator
+    binutils-x86-64-linux-gnu # assembles the DOS program that stamps its log
     util-linux              # setpriv, to run as an unprivileged user
     dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
     lintian                 # the package test runs Debian's checks on the package

@@ -1,5 +1,6 @@
 #include "logscan/log_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,8 @@ constexpr std::array<std::string_view, 2> TriggerTexts = {CarrierLostText, Error
 
 // After a start, an item matters when it may hold a date stamp of another
 // date, which begins with "?", or when it holds a trigger text. A "?" that
-// begins the date stamp of one of the patterns' dates is no such stamp.
+// begins the date stamp of one of the patterns' dates at an hour of that day
+// is no such stamp.
 constexpr std::array<std::string_view, 3> HeldStartNeedles = {"?", CarrierLostText,
                                                               ErrorReceivingText};
 
@@ -33,23 +35,59 @@ bool holds(std::string_view item, std::string_view text) {
     return prims::textFind(item, text) != 0;
 }
 
-struct Window {
-    std::array<std::string_view, 2> patterns;
-    std::string_view currentDate;
-    std::string_view previousDate;
+std::vector<std::string_view> viewsOf(const std::vector<Text>& texts) {
+    return {texts.begin(), texts.end()};
+}
 
-    explicit Window(const SearchPatterns& search)
-        : patterns{search.currentMinutePattern, search.previousMinutePattern},
-          currentDate(dateStampOf(search.currentMinutePattern)),
-          previousDate(dateStampOf(search.previousMinutePattern)) {}
+std::size_t commonStartBytes(std::string_view a, std::string_view b) {
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                    a.begin());
+}
+
+// What the channel's skip looks for while no start is held: the patterns of
+// one date whose hours share their first digit by the bytes they begin with,
+// so that it looks for few texts. Only an item holding one of them is read;
+// it holds a pattern when the scan finds one in it.
+std::vector<Text> skipNeedlesOf(const std::vector<std::string_view>& patterns) {
+    std::vector<Text> needles;
+    for (const std::string_view pattern : patterns) {
+        const auto kin = std::find_if(needles.begin(), needles.end(), [&](const Text& needle) {
+            return commonStartBytes(needle, pattern) > DateStampBytes;
+        });
+        if (kin == needles.end()) {
+            needles.emplace_back(pattern);
+        } else {
+            kin->resize(commonStartBytes(*kin, pattern));
+        }
+    }
+    return needles;
+}
+
+struct Window {
+    const SearchPatterns& search;
+    std::vector<std::string_view> patterns;
+    std::vector<Text> skipNeedles;
+    // A "?" that begins one of these begins no date stamp of another date.
+    std::vector<Text> ownDates;
+
+    explicit Window(const SearchPatterns& searched)
+        : search(searched),
+          patterns(allPatterns(searched)),
+          skipNeedles(skipNeedlesOf(patterns)),
+          ownDates(ownDateStampStarts(searched)) {}
+
+    static std::vector<std::string_view> allPatterns(const SearchPatterns& searched) {
+        std::vector<std::string_view> all = {searched.currentMinutePattern,
+                                             searched.previousMinutePattern};
+        all.insert(all.end(), searched.countedOnPatterns.begin(), searched.countedOnPatterns.end());
+        return all;
+    }
 
     bool opensAt(std::string_view item) const {
-        return holds(item, patterns[0]) || holds(item, patterns[1]);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](std::string_view pattern) { return holds(item, pattern); });
     }
-    bool holdsOtherDate(std::string_view item) const {
-        return holdsOtherDateStamp(item, currentDate, previousDate);
-    }
-    std::array<std::string_view, 2> dates() const { return {currentDate, previousDate}; }
+    bool holdsOtherDate(std::string_view item) const { return holdsOtherDateStamp(item, search); }
 };
 
 // An item holding a pattern, and what the scan has met after it. It is the
@@ -159,8 +197,9 @@ void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::R
 // skips items with neither pattern: each would have been read here and
 // passed over.
 std::optional<HeldStart> findCandidate(const Window& window) {
+    const std::vector<std::string_view> needles = viewsOf(window.skipNeedles);
     while (!channels::atEnd(ScannedLogChannel)) {
-        channels::skipItemsWithout(ScannedLogChannel, window.patterns);
+        channels::skipItemsWithout(ScannedLogChannel, needles);
         if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
@@ -194,17 +233,18 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 // trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
     const Window window(context.patterns);
+    const std::vector<std::string_view> ownDates = viewsOf(window.ownDates);
     std::optional<HeldStart> held = findCandidate(window);
     // Whether the log holds an entry of the two minutes at all, for the
     // sysop's line when no start is found.
     bool metAnEntry = held.has_value();
     while (held && !channels::atEnd(ScannedLogChannel)) {
-        // A skipped item holds no trigger text, and no "?" but at the date
-        // stamps of the patterns' dates, so no date stamp of another date
-        // (its text is its bytes without the blanks at its ends, which can
-        // only cut a stamp short): for the start and for the examining it is
-        // only an item.
-        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, window.dates())) {
+        // A skipped item holds no trigger text, and no "?" but where a date
+        // stamp of the patterns' dates begins at an hour of that day, so no
+        // date stamp of another date (its text is its bytes without the
+        // blanks at its ends, which can only cut a stamp short): for the
+        // start and for the examining it is only an item.
+        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDates)) {
             keepItem(*held, Text());
             continue;
         }

@@ -1,10 +1,11 @@
 // The scan of the log on channel 1. The start item is the first item holding
-// a search pattern after which no item, up to the end of the data or up to an
-// item that cannot be read, holds a date stamp of another date than the
-// patterns': an entry of the same minute a year ago, followed by the entries
-// of the days since, is passed over. Every item before the start item is only
-// searched; from it on, "Carrier lost" makes a poll and "Error receiving" a
-// request file.
+// a search pattern, or one of its counted-on forms, after which no item, up
+// to the end of the data or up to an item that cannot be read, holds a date
+// stamp that names another date than the patterns' (logscan/date_stamp.h):
+// an entry of the same minute a year ago, followed by the entries of the days
+// since, is passed over. Every item before the start item is only searched;
+// from it on, "Carrier lost" makes a poll and "Error receiving" a request
+// file.
 #pragma once
 
 #include <string_view>

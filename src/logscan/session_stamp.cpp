@@ -1,6 +1,7 @@
 #include "logscan/session_stamp.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/clock.h"
 #include "prims/number.h"
@@ -82,9 +83,47 @@ PatternMinute minuteBefore(PatternMinute at) {
     return at;
 }
 
+Text dateStampOf(const PatternDate& date) {
+    return prims::textJoin({"? ", twoDigits(date.day), shared::monthText(date.month)});
+}
+
 Text patternOf(const PatternMinute& at) {
-    return prims::textJoin({"? ", twoDigits(at.date.day), shared::monthText(at.date.month),
-                            twoDigits(at.hour), ":", twoDigits(at.minute)});
+    return prims::textJoin({dateStampOf(at.date), twoDigits(at.hour), ":", twoDigits(at.minute)});
+}
+
+PatternDate daysBefore(PatternDate date, int days) {
+    for (int day = 0; day < days; ++day) {
+        date = dayBefore(date);
+    }
+    return date;
+}
+
+// The minute as a clock stamps it that has counted on `days` past midnight
+// since its date was set, while the hour keeps two digits.
+std::optional<PatternMinute> countedOn(const PatternMinute& at, int days) {
+    const int hour = at.hour + 24 * days;
+    if (hour > 99) {
+        return std::nullopt;
+    }
+    return PatternMinute{daysBefore(at.date, days), hour, at.minute};
+}
+
+SearchPatterns patternsOf(const PatternMinute& current, const PatternMinute& previous) {
+    SearchPatterns patterns{patternOf(current), patternOf(previous), {}, {}};
+    for (int days = 0; days <= shared::MostDaysCountedOn; ++days) {
+        patterns.datesCountedBack[static_cast<std::size_t>(days)] = {
+            dateStampOf(daysBefore(current.date, days)),
+            dateStampOf(daysBefore(previous.date, days))};
+        if (days == 0) {
+            continue;
+        }
+        for (const PatternMinute* minute : {&current, &previous}) {
+            if (const std::optional<PatternMinute> form = countedOn(*minute, days)) {
+                patterns.countedOnPatterns.push_back(patternOf(*form));
+            }
+        }
+    }
+    return patterns;
 }
 
 }  // namespace
@@ -140,7 +179,7 @@ SearchPatterns buildSearchPatterns(const SessionStamp& stamp) {
     const bool endOfDay = stamped.hour == 24;
     const PatternMinute current = endOfDay ? PatternMinute{dayAfter(read), 0, 0} : stamped;
     const PatternMinute previous = endOfDay ? PatternMinute{read, 23, 59} : minuteBefore(current);
-    return SearchPatterns{patternOf(current), patternOf(previous)};
+    return patternsOf(current, previous);
 }
 
 }  // namespace repoll::logscan

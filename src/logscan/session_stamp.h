@@ -25,7 +25,9 @@ SessionStamp takeSessionStamp();
 // The clock minute of the stamp and the one before it, across the hour, the
 // day, the month and the year: at 00:00 on 1 March 2024 they are
 // "? 01 Mar 00:00" and "? 29 Feb 23:59". A stamp of 24:00 names 00:00 of the
-// next day.
+// next day. Beside them their counted-on forms of the four dates before, and
+// the dates a stamp names that counts on, all counted back in the years of
+// the run's clock.
 SearchPatterns buildSearchPatterns(const SessionStamp& stamp);
 
 }  // namespace repoll::logscan

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "logscan/session_stamp.h"
 
 namespace repoll::logscan {
 namespace {
@@ -12,7 +15,18 @@ struct StampCase {
     bool otherDate;
 };
 
-// The dates of the window are 05 Mar and, at midnight, 04 Mar.
+// The patterns of 00:00 on 5 March 2026: the dates of the window are 05 Mar
+// and 04 Mar.
+shared::SearchPatterns midnightPatterns() {
+    shared::SessionStamp stamp;
+    stamp.dayText = "05";
+    stamp.monthNumber = 3;
+    stamp.year = 2026;
+    stamp.hourMinuteText = "00:00";
+    stamp.secondsText = ":10";
+    return buildSearchPatterns(stamp);
+}
+
 TEST(DateStamp, AnotherDateAnywhereInTheItem) {
     const StampCase cases[] = {
         {"? 05 Mar 14:07:20 [7] Carrier lost", false},
@@ -41,15 +55,65 @@ TEST(DateStamp, AnotherDateAnywhereInTheItem) {
         {"", false},
         {"?", false},
     };
+    const shared::SearchPatterns patterns = midnightPatterns();
     for (const StampCase& c : cases) {
-        EXPECT_EQ(holdsOtherDateStamp(c.item, "? 05 Mar ", "? 04 Mar "), c.otherDate)
-            << "[" << c.item << "]";
+        EXPECT_EQ(holdsOtherDateStamp(c.item, patterns), c.otherDate) << "[" << c.item << "]";
     }
 }
 
-TEST(DateStamp, APatternBeginsWithItsDate) {
-    EXPECT_EQ(dateStampOf("? 05 Mar 14:07"), "? 05 Mar ");
-    EXPECT_EQ(dateStampOf("? 29 Feb 23:59"), "? 29 Feb ");
+// A stamp's hour of 24 and more counts its date on by its whole days.
+TEST(DateStamp, AnHourFrom24OnCountsTheDateOn) {
+    const StampCase cases[] = {
+        {"? 04 Mar 24:00:00 x", false},
+        {"? 04 Mar 47:59:59 x", false},
+        {"? 04 Mar 48:00:00 x", true},
+        {"? 05 Mar 24:00:00 x", true},
+        {"? 03 Mar 24:10:00 x", false},
+        {"? 03 Mar 48:10:00 x", false},
+        {"? 03 Mar 72:00:00 x", true},
+        {"? 01 Mar 96:00:00 x", false},
+        {"? 28 Feb 99:59:59 x", false},
+        {"? 29 Feb 96:00:00 x", true},
+        // A real stamp of the day before the day before is that day's.
+        {"? 03 Mar 10:00:00 x", true},
+        // Only two digits and a ":" are an hour.
+        {"? 03 Mar 24 x", true},
+        {"? 04 Mar 48 x", false},
+        {"? 03 Mar 24:", false},
+        {"? 03 Mar 2:40:00 x", true},
+        {"? 04 Mar 24:00 then ? 03 Mar 72:00", true},
+        {"? 04 Mar 24:00 then ? 02 Mar 72:00", false},
+    };
+    const shared::SearchPatterns patterns = midnightPatterns();
+    for (const StampCase& c : cases) {
+        EXPECT_EQ(holdsOtherDateStamp(c.item, patterns), c.otherDate) << "[" << c.item << "]";
+    }
+}
+
+TEST(DateStamp, DaysCountedOnByTheHour) {
+    const std::pair<const char*, int> cases[] = {
+        {"00:00:00", 0}, {"23:59", 0}, {"24:00", 1}, {"47:", 1}, {"48:", 2},
+        {"72:", 3},      {"95:", 3},   {"96:", 4},   {"99:", 4}, {"24", 0},
+        {"2:", 0},       {"ab:", 0},   {"2a:", 0},   {"", 0},    {"24 :", 0},
+    };
+    for (const auto& [after, days] : cases) {
+        EXPECT_EQ(daysCountedOn(after), days) << "[" << after << "]";
+    }
+}
+
+// A "?" that begins one of them begins a stamp of the window's dates at an
+// hour of that day.
+TEST(DateStamp, TheStartsOfTheWindowsOwnStamps) {
+    EXPECT_EQ(
+        ownDateStampStarts(midnightPatterns()),
+        (std::vector<prims::Text>{"? 05 Mar 0", "? 05 Mar 1", "? 05 Mar 20", "? 05 Mar 21",
+                                  "? 05 Mar 22", "? 05 Mar 23", "? 04 Mar 0", "? 04 Mar 1",
+                                  "? 04 Mar 20", "? 04 Mar 21", "? 04 Mar 22", "? 04 Mar 23"}));
+    shared::SearchPatterns patterns = midnightPatterns();
+    patterns.datesCountedBack[0] = {"? 05 Mar ", "? 05 Mar "};
+    EXPECT_EQ(ownDateStampStarts(patterns),
+              (std::vector<prims::Text>{"? 05 Mar 0", "? 05 Mar 1", "? 05 Mar 20", "? 05 Mar 21",
+                                        "? 05 Mar 22", "? 05 Mar 23"}));
 }
 
 }  // namespace

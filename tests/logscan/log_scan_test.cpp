@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -13,6 +15,7 @@
 #include "channels/channel_table.h"
 #include "channels/input.h"
 #include "errors/run_error.h"
+#include "logscan/scan_rule.h"
 #include "logscan/session_stamp.h"
 #include "platform/clock.h"
 #include "support/fake_host.h"
@@ -43,6 +46,23 @@ void recordAction(std::string_view kind, std::string_view item) {
                "? 05 Mar 14:07:41 [8] Error receiving C:\\IN\\LATE.ZIP\r\nend\r\n";
     }
 }
+
+// The search patterns the run builds at that clock minute.
+SearchPatterns patternsAt(int year, int month, int day, int hour, int minute) {
+    char hourMinute[8];
+    std::snprintf(hourMinute, sizeof hourMinute, "%02d:%02d", hour, minute);
+    char dayText[4];
+    std::snprintf(dayText, sizeof dayText, "%02d", day);
+    shared::SessionStamp stamp;
+    stamp.dayText = dayText;
+    stamp.monthNumber = static_cast<float>(month);
+    stamp.year = year;
+    stamp.hourMinuteText = hourMinute;
+    stamp.secondsText = ":33";
+    return buildSearchPatterns(stamp);
+}
+
+const SearchPatterns PatternsAt1407 = patternsAt(2026, 3, 5, 14, 7);
 
 const ScanActions RecordingActions = {
     [](std::string_view item, shared::RunContext&) { recordAction("P:", item); },
@@ -81,7 +101,7 @@ TEST_P(ScanLog, TakesItsActionsInOrder) {
     channels::openChannel(dir.path("scan.log"), shared::ScannedLogChannel,
                           channels::OpenMode::Input);
     shared::RunContext context;
-    context.patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
+    context.patterns = PatternsAt1407;
     const std::optional<ErrorCode> failure = scanRecordingActions(context);
     EXPECT_EQ(actions, c.actions);
     EXPECT_EQ(failure, c.failure);
@@ -384,6 +404,94 @@ INSTANTIATE_TEST_SUITE_P(
                    "   "}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
+// A DOS clock that ran on past midnight without a new date stamps its
+// entries with the old date and hours from 24 on: such a stamp names its date
+// plus the whole days of its hour, and the two minutes are found in that form
+// from each date before theirs while the hour has two digits.
+INSTANTIATE_TEST_SUITE_P(
+    CountedOn, ScanWindow,
+    ::testing::Values(
+        WindowCase{"Hour24",
+                   clockAt(2026, 12, 27, 0, 0, 10),
+                   {"? 26 Dec 23:59:58 [7] session with 2:241/12",
+                    "? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
+                    "? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                   {"P:? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
+                    "R:? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        WindowCase{"Hour26",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
+                    "? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                   {"P:? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
+                    "R:? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        WindowCase{"Hour51OfThePreviousMinute",
+                   clockAt(2026, 12, 27, 3, 31, 5),
+                   {"? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"Hour98FourDaysOn",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"OverTheEndOfFebruary",
+                   clockAt(2026, 3, 1, 0, 10, 30),
+                   {"? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)"}},
+        // In a leap year the day after 28 February is the 29th.
+        WindowCase{"OverTheEndOfFebruaryOfALeapYear",
+                   clockAt(2024, 3, 1, 0, 10, 30),
+                   {"? 28 Feb 24:10:01 [6] Carrier lost (2:241/6.0)",
+                    "? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
+                    "? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                   {"P:? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
+                    "R:? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        WindowCase{"OverTheEndOfTheYear",
+                   clockAt(2027, 1, 1, 0, 10, 30),
+                   {"? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
+                    "? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)", "end"},
+                   {"P:? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
+                    "P:? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)"}},
+        // The last half second of a day rounds to 24:00, whose minute is
+        // 00:00 of the next day.
+        WindowCase{"TheLastHalfSecondOfADay",
+                   clockAt(2026, 12, 26, 23, 59, 59, 70),
+                   {"? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)", "end"},
+                   {"P:? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)"}},
+        // A stamp of the day before at the same hour is that day's.
+        WindowCase{"TheDayBeforesOwnStampIsAnotherDate",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 26 Dec 02:30:05 [6] Carrier lost (2:241/6.0)", "end"},
+                   {}},
+        WindowCase{"TheDayBeforesOwnStampMakesTheStartFall",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                    "? 26 Dec 02:30:05 [6] another line's entry", "end"},
+                   {}},
+        // Entries of today by clocks started on the days before, as of two
+        // lines of a station, let the start stand.
+        WindowCase{"CountedOnStampsOfTodayLetTheStartStand",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
+                    "? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)",
+                    "? 25 Dec 49:00:00 [8] x ? 24 Dec 73:10:00 ? 23 Dec 99:59:59", "end"},
+                   {"P:? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
+                    "P:? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)"}},
+        WindowCase{"ACountedOnStampOfTheDayBeforeMakesTheStartFall",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                    "? 25 Dec 26:30:02 [8] of 26 December", "end"},
+                   {}},
+        WindowCase{"TodaysDateCountedOnIsTheNextDay",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                    "? 27 Dec 24:00:02 [8] of 28 December", "end"},
+                   {}},
+        // Only two digits and a ":" are an hour.
+        WindowCase{"WithoutItsColonAnHourCountsNothingOn",
+                   clockAt(2026, 12, 27, 2, 30, 20),
+                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)", "? 26 Dec 26 x", "end"},
+                   {}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
 // ---- Logs far larger than the channel's block, read through its fast skip ----
 
 struct ScanOutcome {
@@ -402,25 +510,14 @@ struct ScanOutcome {
     }
 };
 
-const SearchPatterns TestPatterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
+// The window of the scans below: the patterns the run builds, and the rule's
+// own window of the same clock minute.
+SearchPatterns scanPatterns = PatternsAt1407;
+namespace rule = testing::scan_rule;
+rule::Window ruleWindow = rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7);
 
 bool holdsText(std::string_view item, std::string_view text) {
     return item.find(text) != std::string_view::npos;
-}
-
-bool holdsAStampOfAnotherDate(std::string_view item) {
-    static const std::string_view Months[] = {" Jan ", " Feb ", " Mar ", " Apr ", " May ", " Jun ",
-                                              " Jul ", " Aug ", " Sep ", " Oct ", " Nov ", " Dec "};
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t at = 0; at + 9 <= item.size(); ++at) {
-        const std::string_view stamp = item.substr(at, 9);
-        if (stamp[0] == '?' && stamp[1] == ' ' && digit(stamp[2]) && digit(stamp[3]) &&
-            std::find(std::begin(Months), std::end(Months), stamp.substr(4)) != std::end(Months) &&
-            stamp != "? 05 Mar ") {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The scan as the rule says it, in two plain steps: every item read with
@@ -438,11 +535,10 @@ void referenceScan(shared::RunContext& context) {
     }
     std::size_t start = items.size();
     for (std::size_t i = items.size(); i-- > 0;) {
-        if (holdsText(items[i], TestPatterns.currentMinutePattern) ||
-            holdsText(items[i], TestPatterns.previousMinutePattern)) {
+        if (rule::opens(items[i], ruleWindow)) {
             start = i;
         }
-        if (holdsAStampOfAnotherDate(items[i])) {
+        if (rule::holdsAnotherDate(items[i], ruleWindow)) {
             break;
         }
     }
@@ -463,7 +559,7 @@ void referenceScan(shared::RunContext& context) {
 template <typename Scan>
 ScanOutcome scanChannel(Scan scan) {
     shared::RunContext context;
-    context.patterns = TestPatterns;
+    context.patterns = scanPatterns;
     actions.clear();
     ScanOutcome outcome;
     try {
@@ -681,44 +777,46 @@ TEST(ScanLogReads, TheItemsReadAgainEndWhereTheFirstReadingEnded) {
 
 // ---- Random logs against the rule ----
 
-// Random logs of log lines of several dates, with now and then a byte the
-// reader treats apart: the scan gives what the rule, applied to the items
-// read one by one, gives.
-TEST(ScanLogAgainstTheRule, RandomLogs) {
-    static const std::string_view Lines[] = {
-        "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
-        "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
-        "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
-        "? 05 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
-        "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
-        "? 05 Mar 11:07:20 [123] Carrier lost (2:241/12.0)",
-        "? 05 Mar 09:12:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",
-        "  04 Mar 09:12:09 [123] session closed, quitting...",
-        "? 05 Mar 14:06:12 [7] start",
-        "? 05 Mar 14:07:12 [7] Carrier lost (2:241/7.0)",
-        "? 05 Mar 14:07:12 [7] Carrier lost FAIL",
-        "? 05 Mar 14:07:13 [7] Error receiving C:\\IN\\X.ZIP ? 06 Mar 1",
-        "? 31 Dec 23:59:59 [9] receiving FILES.BBS"};
-    static const std::string_view Oddities[] = {
-        "\"", "\n", std::string_view("\0", 1), ",", "\r", "   ", "\x1A", "? 06 Mar "};
+// Lines of a log for one clock minute: the first `patternLines` hold a
+// pattern of the minute and are rare; the `otherDates` give way to
+// `sameDate` in runs of one date, so that a start may stand for a while.
+struct RandomLogWindow {
+    const char* name;
+    SearchPatterns patterns;
+    rule::Window window;
+    std::vector<std::string_view> lines;
+    std::size_t patternLines;
+    std::vector<std::size_t> otherDates;
+    std::size_t sameDate;
+    std::string_view anotherDate;
+};
+
+// Random logs of those lines, with now and then a byte the reader treats
+// apart: the scan gives what the rule, applied to the items read one by one,
+// gives.
+void expectRandomLogsScanByTheRule(const RandomLogWindow& w) {
+    scanPatterns = w.patterns;
+    ruleWindow = w.window;
+    const std::string_view oddities[] = {
+        "\"", "\n", std::string_view("\0", 1), ",", "\r", "   ", "\x1A", w.anotherDate};
     std::mt19937 random(305);
     for (int round = 0; round < 60; ++round) {
         std::string log;
         const std::size_t lines = 2000 + random() % 6000;
-        // Runs of one date, so that a start may stand for a while.
         const bool sameDate = random() % 2 == 0;
         for (std::size_t i = 0; i < lines; ++i) {
-            std::size_t pick = random() % std::size(Lines);
+            std::size_t pick = random() % w.lines.size();
             // The patterns' lines are rare, so the skipping has room.
-            if (pick >= 8 && pick <= 11 && random() % 100 != 0) {
-                pick = 1;
+            if (pick < w.patternLines && random() % 100 != 0) {
+                pick = w.patternLines;
             }
-            if (sameDate && i > lines / 3 && (pick == 0 || pick == 2 || pick == 4 || pick == 12)) {
-                pick = 3;
+            if (sameDate && i > lines / 3 &&
+                std::find(w.otherDates.begin(), w.otherDates.end(), pick) != w.otherDates.end()) {
+                pick = w.sameDate;
             }
-            std::string line(Lines[pick]);
+            std::string line(w.lines[pick]);
             if (random() % 400 == 0) {
-                line.insert(random() % (line.size() + 1), Oddities[random() % std::size(Oddities)]);
+                line.insert(random() % (line.size() + 1), oddities[random() % std::size(oddities)]);
             }
             log += line + "\r\n";
         }
@@ -728,8 +826,59 @@ TEST(ScanLogAgainstTheRule, RandomLogs) {
         testing::ScratchDir dir;
         dir.write("scan.log", log);
         const ScanOutcome byTheRule = scanFile(dir, referenceScan);
-        EXPECT_EQ(scanFile(dir, theScan), byTheRule) << "round " << round;
+        EXPECT_EQ(scanFile(dir, theScan), byTheRule) << w.name << ", round " << round;
     }
+    scanPatterns = PatternsAt1407;
+    ruleWindow = rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7);
+}
+
+TEST(ScanLogAgainstTheRule, RandomLogs) {
+    expectRandomLogsScanByTheRule(
+        {"14:07 on 5 March",
+         PatternsAt1407,
+         rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7),
+         {"? 05 Mar 14:06:12 [7] start", "? 05 Mar 14:07:12 [7] Carrier lost (2:241/7.0)",
+          "? 05 Mar 14:07:12 [7] Carrier lost FAIL",
+          "? 05 Mar 14:07:13 [7] Error receiving C:\\IN\\X.ZIP ? 06 Mar 1",
+          "- 04 Mar 09:12:02 [123] NDL 115200,TCP,INA",
+          "+ 04 Mar 09:12:01 [123] call to 2:241/12@fidonet",
+          "? 04 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+          "? 05 Mar 09:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+          "? 04 Mar 14:07:20 [123] Carrier lost (2:241/12.0)",
+          "? 05 Mar 11:07:20 [123] Carrier lost (2:241/12.0)",
+          "? 05 Mar 09:12:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",
+          "  04 Mar 09:12:09 [123] session closed, quitting...",
+          "? 31 Dec 23:59:59 [9] receiving FILES.BBS"},
+         4,
+         {5, 6, 8, 12},
+         7,
+         "? 06 Mar "});
+}
+
+// At 02:00 on 27 December, entries stamped by DOS clocks that counted on past
+// midnight from the days before, of the two minutes and of other ones.
+TEST(ScanLogAgainstTheRule, RandomLogsOfClocksThatCountedOn) {
+    expectRandomLogsScanByTheRule(
+        {"02:00 on 27 December",
+         patternsAt(2026, 12, 27, 2, 0),
+         rule::windowAt(std::chrono::year{2026} / 12 / 27, 2, 0),
+         {"? 26 Dec 26:00:12 [7] start", "? 27 Dec 01:59:12 [7] Carrier lost (2:241/7.0)",
+          "? 24 Dec 73:59:12 [7] Carrier lost FAIL",
+          "? 23 Dec 98:00:13 [7] Error receiving C:\\IN\\X.ZIP ? 28 Dec 1",
+          "? 25 Dec 49:10:00 [5] Carrier lost (2:241/5.0)",
+          "+ 26 Dec 20:12:01 [123] call to 2:241/12@fidonet",
+          "? 26 Dec 22:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+          "? 26 Dec 25:12:03 [123] receiving NODELIST.ZIP (312456 byte(s), off 0)",
+          "? 26 Dec 02:00:20 [123] Carrier lost (2:241/12.0)",
+          "? 26 Dec 50:00:20 [123] Carrier lost (2:241/12.0)",
+          "? 27 Dec 01:12:21 [123] Error receiving C:\\IN\\NODELIST.ZIP",
+          "  26 Dec 21:12:09 [123] session closed, quitting...",
+          "? 26 Dec 2:00:00 [9] receiving FILES.BBS", "? 23 Dec 99:00:01 [9] much later",
+          "? 27 Dec 25:00:00 [9] of 28 December"},
+         4,
+         {5, 6, 8, 9, 12},
+         7,
+         "? 26 Dec 01:"});
 }
 
 }  // namespace

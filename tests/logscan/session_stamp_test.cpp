@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/clock.h"
@@ -165,6 +167,99 @@ TEST_F(ClockScript, ADayTheMonthLacksStillGivesPatterns) {
     const SearchPatterns patterns = buildSearchPatterns(takeSessionStamp());
     EXPECT_EQ(patterns.currentMinutePattern, "? 01 Mar 00:00");
     EXPECT_EQ(patterns.previousMinutePattern, "? 31 Feb 23:59");
+}
+
+struct CountedOnCase {
+    ClockReading reading;
+    std::vector<prims::Text> countedOnPatterns;
+    std::array<std::array<prims::Text, 2>, 5> datesCountedBack;
+};
+
+std::vector<prims::Text> sorted(std::vector<prims::Text> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// Both minutes from each date before theirs, 24 hours more a day while the
+// hour has two digits; and by the days an hour counts on, the dates that
+// name the minutes' own dates. Over the ends of months and years, by the
+// year of the clock.
+TEST_F(ClockScript, CountedOnFormsOfBothMinutes) {
+    const CountedOnCase cases[] = {
+        {at(2, 30, 20, 0, 27, 12),
+         {"? 26 Dec 26:30", "? 26 Dec 26:29", "? 25 Dec 50:30", "? 25 Dec 50:29", "? 24 Dec 74:30",
+          "? 24 Dec 74:29", "? 23 Dec 98:30", "? 23 Dec 98:29"},
+         {{{"? 27 Dec ", "? 27 Dec "},
+           {"? 26 Dec ", "? 26 Dec "},
+           {"? 25 Dec ", "? 25 Dec "},
+           {"? 24 Dec ", "? 24 Dec "},
+           {"? 23 Dec ", "? 23 Dec "}}}},
+        // From 04:00 on, 96 hours more would take three digits.
+        {at(14, 7, 33, 0),
+         {"? 04 Mar 38:07", "? 04 Mar 38:06", "? 03 Mar 62:07", "? 03 Mar 62:06", "? 02 Mar 86:07",
+          "? 02 Mar 86:06"},
+         {{{"? 05 Mar ", "? 05 Mar "},
+           {"? 04 Mar ", "? 04 Mar "},
+           {"? 03 Mar ", "? 03 Mar "},
+           {"? 02 Mar ", "? 02 Mar "},
+           {"? 01 Mar ", "? 01 Mar "}}}},
+        {at(3, 0, 5, 0, 27, 12),
+         {"? 26 Dec 27:00", "? 26 Dec 26:59", "? 25 Dec 51:00", "? 25 Dec 50:59", "? 24 Dec 75:00",
+          "? 24 Dec 74:59", "? 23 Dec 99:00", "? 23 Dec 98:59"},
+         {{{"? 27 Dec ", "? 27 Dec "},
+           {"? 26 Dec ", "? 26 Dec "},
+           {"? 25 Dec ", "? 25 Dec "},
+           {"? 24 Dec ", "? 24 Dec "},
+           {"? 23 Dec ", "? 23 Dec "}}}},
+        {at(4, 0, 5, 0, 27, 12),
+         {"? 26 Dec 28:00", "? 26 Dec 27:59", "? 25 Dec 52:00", "? 25 Dec 51:59", "? 24 Dec 76:00",
+          "? 24 Dec 75:59", "? 23 Dec 99:59"},
+         {{{"? 27 Dec ", "? 27 Dec "},
+           {"? 26 Dec ", "? 26 Dec "},
+           {"? 25 Dec ", "? 25 Dec "},
+           {"? 24 Dec ", "? 24 Dec "},
+           {"? 23 Dec ", "? 23 Dec "}}}},
+        {at(0, 0, 10, 0, 1, 3, 2024),
+         {"? 29 Feb 24:00", "? 28 Feb 48:00", "? 27 Feb 72:00", "? 26 Feb 96:00", "? 28 Feb 47:59",
+          "? 27 Feb 71:59", "? 26 Feb 95:59"},
+         {{{"? 01 Mar ", "? 29 Feb "},
+           {"? 29 Feb ", "? 28 Feb "},
+           {"? 28 Feb ", "? 27 Feb "},
+           {"? 27 Feb ", "? 26 Feb "},
+           {"? 26 Feb ", "? 25 Feb "}}}},
+        {at(0, 10, 30, 0, 1, 3, 2026),
+         {"? 28 Feb 24:10", "? 28 Feb 24:09", "? 27 Feb 48:10", "? 27 Feb 48:09", "? 26 Feb 72:10",
+          "? 26 Feb 72:09", "? 25 Feb 96:10", "? 25 Feb 96:09"},
+         {{{"? 01 Mar ", "? 01 Mar "},
+           {"? 28 Feb ", "? 28 Feb "},
+           {"? 27 Feb ", "? 27 Feb "},
+           {"? 26 Feb ", "? 26 Feb "},
+           {"? 25 Feb ", "? 25 Feb "}}}},
+        {at(0, 10, 30, 0, 1, 1, 2027),
+         {"? 31 Dec 24:10", "? 31 Dec 24:09", "? 30 Dec 48:10", "? 30 Dec 48:09", "? 29 Dec 72:10",
+          "? 29 Dec 72:09", "? 28 Dec 96:10", "? 28 Dec 96:09"},
+         {{{"? 01 Jan ", "? 01 Jan "},
+           {"? 31 Dec ", "? 31 Dec "},
+           {"? 30 Dec ", "? 30 Dec "},
+           {"? 29 Dec ", "? 29 Dec "},
+           {"? 28 Dec ", "? 28 Dec "}}}},
+        // The last half second of a year: 00:00 of the next one, and 23:59.
+        {at(23, 59, 59, 70, 31, 12, 2026),
+         {"? 31 Dec 24:00", "? 30 Dec 48:00", "? 29 Dec 72:00", "? 28 Dec 96:00", "? 30 Dec 47:59",
+          "? 29 Dec 71:59", "? 28 Dec 95:59"},
+         {{{"? 01 Jan ", "? 31 Dec "},
+           {"? 31 Dec ", "? 30 Dec "},
+           {"? 30 Dec ", "? 29 Dec "},
+           {"? 29 Dec ", "? 28 Dec "},
+           {"? 28 Dec ", "? 27 Dec "}}}},
+    };
+    for (const CountedOnCase& c : cases) {
+        use({c.reading});
+        const SearchPatterns patterns = buildSearchPatterns(takeSessionStamp());
+        EXPECT_EQ(sorted(patterns.countedOnPatterns), sorted(c.countedOnPatterns))
+            << patterns.currentMinutePattern;
+        EXPECT_EQ(patterns.datesCountedBack, c.datesCountedBack) << patterns.currentMinutePattern;
+    }
 }
 
 // A clock never gives such a month; the patterns are not made in it.
