@@ -29,7 +29,7 @@ struct NeedleSet {
 
 // Byte by byte: a needle mostly differs from the bytes within its first few,
 // where a loop is done before a call to memcmp would be.
-bool startsWith(std::string_view bytes, std::string_view text) {
+[[gnu::always_inline]] inline bool startsWith(std::string_view bytes, std::string_view text) {
     if (bytes.size() < text.size()) {
         return false;
     }
@@ -41,12 +41,20 @@ bool startsWith(std::string_view bytes, std::string_view text) {
     return true;
 }
 
-bool startsWithAny(std::string_view bytes, std::span<const std::string_view> texts) {
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](std::string_view text) { return startsWith(bytes, text); });
+[[gnu::always_inline]] inline bool startsWithAny(std::string_view bytes,
+                                                 std::span<const std::string_view> texts) {
+    for (const std::string_view text : texts) {
+        if (startsWith(bytes, text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool needleAt(std::string_view bytes, std::size_t pos, const NeedleSet& needles) {
+// Inlined where the vector scans compare their candidates, as flattening
+// them would.
+[[gnu::always_inline]] inline bool needleAt(std::string_view bytes, std::size_t pos,
+                                            const NeedleSet& needles) {
     const std::string_view rest = bytes.substr(pos);
     return startsWithAny(rest, needles.texts) && !startsWithAny(rest, needles.excused);
 }
@@ -155,15 +163,15 @@ std::size_t scalarSkippableBytes(std::string_view bytes, const NeedleSet& needle
 
 // ---- Many bytes at a time ----
 //
-// A vector of bytes is compared at once with the bytes that stop the walk and
-// with the first bytes and marks of the needles (see NeedleFilter). A vector
-// that holds none of them holds no byte at which the byte walk would stop or
-// compare a needle: only its separators matter, and of those only the last
-// before the next vector that does hold one, where the walk goes on byte by
-// byte. That last separator is looked up backwards from there. Whether an
-// item is too long is settled once per segment: one that is holds no
-// separator over more than twice a segment's bytes, so over at least one
-// whole segment.
+// A chunk of four vectors is compared at once with the bytes that stop the
+// walk and with the needles' first bytes and marks (see NeedleFilter). A
+// chunk that holds none of them holds no byte at which the byte walk would
+// stop or compare a needle, so only its separators matter, and of those only
+// the last one before the place where the walk stops: it is looked up
+// backwards from there. In a chunk that holds some, each such byte is looked
+// at on its own; most are candidates whose needle is not there. Whether an
+// item is too long is settled once per segment of 16 KiB: one that is holds
+// no separator over more than two segments' bytes, so over a whole segment.
 
 // What makes a place a candidate for a needle: one of the needles' first
 // bytes there, and one of their marks `markOffset` bytes after it, a mark
@@ -225,7 +233,7 @@ struct LaneSet {
     using Bytes = typename Lanes<Width>::Bytes;
     std::array<Bytes, Count> lanes;
 
-    explicit LaneSet(std::string_view bytes) {
+    [[gnu::always_inline]] explicit LaneSet(std::string_view bytes) {
         for (std::size_t i = 0; i < Count; ++i) {
             lanes[i] = Bytes{} + static_cast<signed char>(bytes[std::min(i, bytes.size() - 1)]);
         }
@@ -235,7 +243,7 @@ struct LaneSet {
     // `equal` gets the lanes of `bytes` that hold one of the set's bytes.
     // Begun with a comparison, not with 0, the lanes are ORed as they are:
     // g++ makes the OR of a comparison into any vector a select.
-    void findEqualLanes(const Bytes& bytes, Bytes& equal) const {
+    [[gnu::always_inline]] void findEqualLanes(const Bytes& bytes, Bytes& equal) const {
         if constexpr (Count == 0) {
             equal = Bytes{};
         } else {
@@ -256,7 +264,7 @@ struct LaneSet<Width, AnyCount> {
     explicit LaneSet(std::string_view all) : bytes(all) {}
     std::size_t size() const { return bytes.size(); }
 
-    void findEqualLanes(const Bytes& lanes, Bytes& equal) const {
+    [[gnu::always_inline]] void findEqualLanes(const Bytes& lanes, Bytes& equal) const {
         equal = Bytes{};
         for (const char byte : bytes) {
             equal |= lanes == static_cast<signed char>(byte);
@@ -280,12 +288,12 @@ struct VectorFilter {
     LaneSet<Width, Marks> marks;
     std::size_t markOffset;
 
-    explicit VectorFilter(const NeedleFilter& filter)
+    [[gnu::always_inline]] explicit VectorFilter(const NeedleFilter& filter)
         : firsts(filter.firsts), marks(filter.marks), markOffset(filter.markOffset) {}
 
     // The hot lanes of the vector at `at`; the bytes up to `markOffset`
     // after it are read as well.
-    void findHotLanes(const char* at, Bytes& hot) const {
+    [[gnu::always_inline]] void findHotLanes(const char* at, Bytes& hot) const {
         Bytes bytes;
         std::memcpy(&bytes, at, Width);
         stops.findEqualLanes(bytes, hot);
@@ -306,7 +314,8 @@ struct VectorFilter {
 
     // Whether the chunk at `at` has a hot lane; if it has, `lanes` gets its
     // lanes, the hot ones not 0.
-    bool findHotChunk(const char* at, std::array<signed char, ChunkBytes>& lanes) const {
+    [[gnu::always_inline]] bool findHotChunk(const char* at,
+                                             std::array<signed char, ChunkBytes>& lanes) const {
         Bytes hot[ChunkVectors];
 #pragma GCC unroll 4
         for (std::size_t vector = 0; vector < ChunkVectors; ++vector) {
@@ -356,7 +365,7 @@ struct VectorWalk {
 
     // The walk stops at the byte at `pos`, a hot lane's: a stop byte, or the
     // first byte of a needle that counts.
-    bool stopsAt(std::size_t pos) const {
+    [[gnu::always_inline]] bool stopsAt(std::size_t pos) const {
         const ByteRole role = roles[bytes[pos]];
         return role == ByteRole::Stop ||
                (role == ByteRole::NeedleStart && needleAt(bytes, pos, needles));
@@ -399,7 +408,7 @@ struct VectorWalk {
 // Sixty-four lanes from `lanes`, each 0 or all ones, as the bits of a word,
 // lane by lane from the lowest bit: each eight lanes are gathered into a
 // byte by one multiplication, whose partial products fall on distinct bits.
-std::uint64_t laneBits(const signed char* lanes) {
+[[gnu::always_inline]] inline std::uint64_t laneBits(const signed char* lanes) {
     std::uint64_t bits = 0;
     for (std::size_t byte = 0; byte < 8; ++byte) {
         std::uint64_t eight = 0;
@@ -415,8 +424,9 @@ std::uint64_t laneBits(const signed char* lanes) {
 // The first place of a hot chunk at `chunkStart` where the walk stops, or
 // npos: most hot lanes hold a candidate whose needle is not there.
 template <std::size_t ChunkBytes>
-std::size_t firstStopIn(const VectorWalk& walk, std::size_t chunkStart,
-                        const std::array<signed char, ChunkBytes>& lanes) {
+[[gnu::always_inline]] inline std::size_t firstStopIn(
+    const VectorWalk& walk, std::size_t chunkStart,
+    const std::array<signed char, ChunkBytes>& lanes) {
     static_assert(ChunkBytes % 64 == 0);
     for (std::size_t group = 0; group < ChunkBytes; group += 64) {
         for (std::uint64_t bits = laneBits(lanes.data() + group); bits != 0; bits &= bits - 1) {
@@ -430,9 +440,11 @@ std::size_t firstStopIn(const VectorWalk& walk, std::size_t chunkStart,
     return std::string_view::npos;
 }
 
+// Compiled into each skip below, for the instructions of its width.
 template <typename Filter>
-std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needles,
-                                 const Filter& filter) {
+[[gnu::always_inline]] inline std::size_t vectorSkippableBytes(std::string_view bytes,
+                                                               const NeedleSet& needles,
+                                                               const Filter& filter) {
     constexpr std::size_t ChunkBytes = Filter::ChunkBytes;
     constexpr std::size_t SegmentChunks = SegmentBytes / ChunkBytes;
     const ByteRoles roles(needles);
@@ -470,23 +482,27 @@ std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needle
 using VectorSkip = std::size_t (*)(std::string_view bytes, const NeedleSet& needles,
                                    const NeedleFilter& filter);
 
-// The skips of one scan for the counts of first bytes (1, 2, up to 4, any)
-// and of marks (none, 1, 2, up to 4, any), and for no needles at all.
+// The skips of one scan for the counts of first bytes (1, 2, up to 4) and of
+// marks (none, 1, 2, up to 4), for more of either, and for no needles at all.
 template <template <std::size_t, std::size_t> class Skip>
 struct SkipsOf {
     template <std::size_t Firsts>
-    static constexpr std::array<VectorSkip, 5> ByMarks = {
-        Skip<Firsts, 0>::skip, Skip<Firsts, 1>::skip, Skip<Firsts, 2>::skip, Skip<Firsts, 4>::skip,
-        Skip<Firsts, AnyCount>::skip};
-    static constexpr std::array<std::array<VectorSkip, 5>, 4> ByCounts = {
-        ByMarks<1>, ByMarks<2>, ByMarks<4>, ByMarks<AnyCount>};
+    static constexpr std::array<VectorSkip, 4> ByMarks = {
+        Skip<Firsts, 0>::skip, Skip<Firsts, 1>::skip, Skip<Firsts, 2>::skip, Skip<Firsts, 4>::skip};
+    static constexpr std::array<std::array<VectorSkip, 4>, 3> ByCounts = {ByMarks<1>, ByMarks<2>,
+                                                                          ByMarks<4>};
 
     static VectorSkip pick(const NeedleFilter& filter) {
-        if (filter.firsts.empty()) {
+        const std::size_t firsts = filter.firsts.size();
+        const std::size_t marks = filter.marks.size();
+        if (firsts == 0) {
             return Skip<0, 0>::skip;
         }
-        const auto slot = [](std::size_t count) { return count <= 2 ? count : count <= 4 ? 3 : 4; };
-        return ByCounts[slot(filter.firsts.size()) - 1][slot(filter.marks.size())];
+        if (firsts > 4 || marks > 4) {
+            return Skip<AnyCount, AnyCount>::skip;
+        }
+        const auto slot = [](std::size_t count) { return count <= 2 ? count : 3; };
+        return ByCounts[slot(firsts) - 1][slot(marks)];
     }
 };
 
@@ -503,12 +519,11 @@ struct NarrowSkip {
 #if defined(__GNUC__) && defined(__x86_64__)
 #define REPOLL_HAVE_WIDE_SCAN 1
 
-// Everything the walk calls is compiled into this one function for AVX2.
 template <std::size_t Firsts, std::size_t Marks>
 struct WideSkip {
-    __attribute__((target("avx2"), flatten)) static std::size_t skip(std::string_view bytes,
-                                                                     const NeedleSet& needles,
-                                                                     const NeedleFilter& filter) {
+    __attribute__((target("avx2"))) static std::size_t skip(std::string_view bytes,
+                                                            const NeedleSet& needles,
+                                                            const NeedleFilter& filter) {
         return vectorSkippableBytes(bytes, needles, VectorFilter<32, Firsts, Marks>(filter));
     }
 };

@@ -36,6 +36,9 @@ const Needles EightDates = {"? 05 Mar ", "? 04 Mar ", "? 03 Mar ", "? 02 Mar ",
 // steps: ten first bytes without marks, and ten first bytes with eight marks.
 const Needles TenFirsts = {"ab", "bc", "z", "x", "Car", "Err", "5 M", "14", "? 0", "rec"};
 const Needles EightMarks = {"abc", "xyz", "Car", "Err", "? 0", "rie", "5 M", "14:", "ece", "ost"};
+// One first byte with five marks.
+const Needles FiveMinutes = {"? 05 Mar 14:01", "? 05 Mar 14:02", "? 05 Mar 14:03", "? 05 Mar 14:04",
+                             "? 05 Mar 14:05"};
 
 const char* nameOf(ByteScan scan) {
     return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Vector ? "vector" : "wide";
@@ -236,6 +239,7 @@ TEST(ItemSkipper, ManyNeedles) {
         {"zz,ostrich\r\n", EightMarks, 3},
         {"zz,abxy,CaErri5 MM\r\n", EightMarks, 8},
         {"zz,? 1 1,?0\r\n", EightMarks, 13},
+        {"? 05 Mar 14:06\r\n? 05 Mar 14:03:10\r\n", FiveMinutes, 16},
     };
     for (const SkipCase& c : cases) {
         expectSkip(c);
