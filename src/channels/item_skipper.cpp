@@ -537,7 +537,14 @@ bool machineHasAvx2() {
 }
 #endif
 
+// Fewer bytes than this go byte by byte at once: they hold hardly a chunk
+// of the narrow scan, not worth the making of its vectors.
+constexpr std::size_t FewestVectorBytes = 2 * ChunkVectors * 16;
+
 std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needles, ByteScan scan) {
+    if (bytes.size() < FewestVectorBytes) {
+        return scalarSkippableBytes(bytes, needles);
+    }
     const NeedleFilter filter = needleFilter(needles.texts);
 #if defined(REPOLL_HAVE_WIDE_SCAN)
     if (scan == ByteScan::Wide && machineHasAvx2()) {
