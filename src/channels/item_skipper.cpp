@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "channels/item_bytes.h"
 #include "prims/text.h"
