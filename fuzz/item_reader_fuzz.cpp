@@ -13,10 +13,10 @@
 // top bit is set and a needle otherwise. There are two texts, and more up to
 // twelve while the last length byte has bit 0x40 set: up to eight patterns,
 // or three needles with eight excused texts, as the log scan looks for. The
-// settings' low five
-// bits give the size of each host read (1 to 31 bytes, or 0 for reads as
-// large as asked); the top three bits all set repeat the file up to 33000
-// bytes, past the longest item, and read it in pieces 211 times as large.
+// settings' low five bits give the size of each host read (1 to 31 bytes, or
+// 0 for reads as large as asked); the top three bits all set repeat the file
+// up to 33000 bytes, past the longest item, and read it in pieces 211 times
+// as large.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

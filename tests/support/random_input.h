@@ -31,37 +31,13 @@ enum class SoupCtrlZ { AmongThePieces, NowAndThen };
 // half, long plain runs, and parts of the log scan's texts.
 inline std::string byteSoup(std::mt19937& random, std::size_t count, SoupCtrlZ ctrlZ) {
     using namespace std::literals;
-    static constexpr std::string_view Pieces[] = {",",
-                                                  "\r",
-                                                  "\n",
-                                                  "\r\n",
-                                                  "\r\n",
-                                                  "\r\n",
-                                                  "\0"sv,
-                                                  " ",
-                                                  "\t",
-                                                  "\"",
-                                                  "a",
-                                                  "q",
-                                                  "x",
-                                                  "abc",
-                                                  "xyz",
-                                                  "? 0",
-                                                  "5 Mar",
-                                                  " 14:0",
-                                                  "7",
-                                                  "6",
-                                                  "Car",
-                                                  "rier lost",
-                                                  "Error ",
-                                                  "receiving",
-                                                  "? 05 Mar 14:07",
-                                                  "Carrier lost",
-                                                  "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
-                                                  "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
-                                                  "\xe4",
-                                                  "\xff\x80",
-                                                  "\x1a"};
+    static constexpr std::string_view Pieces[] = {
+        ",", "\r", "\n", "\r\n", "\r\n", "\r\n", "\0"sv, " ", "\t", "\"", "a", "q", "x", "abc",
+        "xyz", "? 0", "5 Mar", " 14:0", "7", "6", "Car", "rier lost", "Error ", "receiving",
+        "? 05 Mar 14:07", "Carrier lost", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+        "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq", "\xe4", "\xff\x80",
+        // last, to be left out
+        "\x1a"};
     const std::span<const std::string_view> pieces(Pieces);
     if (ctrlZ == SoupCtrlZ::AmongThePieces) {
         return joinedPieces(random, pieces, count);
