@@ -7,12 +7,16 @@
 // the needles, and the same failure, with every byte scan alike; and the scan
 // behind it takes exactly the whole items that its rules let it take.
 //
-// Input: one byte of settings, two needles (each a length byte, 0 to 15 in
-// its low four bits, and its bytes; the second an excused text when its
-// length byte's top bit is set), then the file. The settings' low five
-// bits give the size of each host read (1 to 31 bytes, or 0 for reads as
-// large as asked); the top three bits all set repeat the file up to 33000
-// bytes, past the longest item, and read it in pieces 211 times as large.
+// Input: one byte of settings, then texts for the skip, then the file. Each
+// text is a length byte, 0 to 15 in its low four bits, and its bytes; the
+// first is a needle, each after it an excused text when its length byte's
+// top bit is set and a needle otherwise. There are two texts, and more up to
+// twelve while the last length byte has bit 0x40 set: up to eight patterns,
+// or three needles with eight excused texts, as the log scan looks for. The
+// settings' low five bits give the size of each host read (1 to 31 bytes, or
+// 0 for reads as large as asked); the top three bits all set repeat the file
+// up to 33000 bytes, past the longest item, and read it in pieces 211 times
+// as large.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +43,7 @@ constexpr int EndOfData = -1;
 constexpr channels::ChannelNumber ItemsChannel = 1;
 constexpr std::size_t LongestItemBytes = 32767;
 constexpr std::size_t RepeatedFileBytes = 33000;
+constexpr std::size_t MostTexts = 12;
 // Where C:\ITEMS.TXT is, drive C being the host's root.
 const std::string ItemsFile = "/ITEMS.TXT";
 
@@ -399,17 +404,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool repeated = (settings & 0xE0) == 0xE0;
     std::size_t pos = 1;
     SkipTexts texts;
-    for (int i = 0; i < 2 && pos < size; ++i) {
-        const std::size_t wanted = data[pos] % 16;
-        // The second text, with the top bit of its length byte, is excused.
-        const bool excuse = i == 1 && (data[pos] & 0x80) != 0;
-        ++pos;
-        const std::size_t length = std::min(wanted, size - pos);
+    bool more = true;
+    for (std::size_t i = 0; more && i < MostTexts && pos < size; ++i) {
+        const std::uint8_t lengthByte = data[pos++];
+        const std::size_t length = std::min<std::size_t>(lengthByte % 16, size - pos);
+        const bool excuse = i > 0 && (lengthByte & 0x80) != 0;
         if (length > 0) {
             (excuse ? texts.excused : texts.needles)
                 .emplace_back(reinterpret_cast<const char*>(data + pos), length);
         }
         pos += length;
+        more = i == 0 || (lengthByte & 0x40) != 0;
     }
     const std::string_view once(reinterpret_cast<const char*>(data + pos), size - pos);
     const std::string file = repeatedUpTo(once, repeated ? RepeatedFileBytes : 0);

@@ -4,16 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "channels/item_bytes.h"
 #include "prims/text.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#endif
 
 namespace repoll::channels {
 
@@ -30,12 +26,34 @@ struct NeedleSet {
     std::span<const std::string_view> excused;
 };
 
-bool startsWithAny(std::string_view bytes, std::span<const std::string_view> texts) {
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](std::string_view text) { return bytes.starts_with(text); });
+// Byte by byte: a needle mostly differs from the bytes within its first few,
+// where a loop is done before a call to memcmp would be.
+[[gnu::always_inline]] inline bool startsWith(std::string_view bytes, std::string_view text) {
+    if (bytes.size() < text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (bytes[i] != text[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool needleAt(std::string_view bytes, std::size_t pos, const NeedleSet& needles) {
+[[gnu::always_inline]] inline bool startsWithAny(std::string_view bytes,
+                                                 std::span<const std::string_view> texts) {
+    for (const std::string_view text : texts) {
+        if (startsWith(bytes, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Inlined where the vector scans compare their candidates, as flattening
+// them would.
+[[gnu::always_inline]] inline bool needleAt(std::string_view bytes, std::size_t pos,
+                                            const NeedleSet& needles) {
     const std::string_view rest = bytes.substr(pos);
     return startsWithAny(rest, needles.texts) && !startsWithAny(rest, needles.excused);
 }
@@ -142,135 +160,17 @@ std::size_t scalarSkippableBytes(std::string_view bytes, const NeedleSet& needle
     return walk.itemStart;
 }
 
-#if defined(__SSE2__)
-
-// A vector search takes up to this many needles at once; more go byte by byte.
-constexpr std::size_t VectorNeedles = 4;
-constexpr std::size_t ChunkBytes = 64;
-
-// One chunk of 64 bytes, one bit per byte: the bytes that stop the walk, the
-// places where a needle may begin (a first byte and a mark are there; the
-// needles are still to be compared), and the separators.
-struct ChunkMasks {
-    std::uint64_t special = 0;
-    std::uint64_t candidates = 0;
-    std::uint64_t separators = 0;
-};
-
-// The place in its chunk of the byte of a mask's lowest bit.
-std::size_t lowestBit(std::uint64_t mask) {
-    return static_cast<std::size_t>(std::countr_zero(mask));
-}
-
-// The walk through the chunks, whatever the width of the vectors that made
-// their masks. Where the current item begins is settled only when it matters:
-// chunks mostly hold separators, and the last one of the last chunk that had
-// any decides.
-class ChunkWalk {
-  public:
-    ChunkWalk(std::string_view bytes, const NeedleSet& needles)
-        : bytes_(bytes), needles_(needles) {}
-
-    // False when the walk stops in this chunk; then itemStart() is the answer.
-    bool take(std::size_t chunkStart, const ChunkMasks& masks) {
-        const std::uint64_t stop = firstStop(chunkStart, masks);
-        if (stop == 0) {
-            return endItems(chunkStart, masks.separators);
-        }
-        // Only the separators before the first stop end items.
-        endItems(chunkStart, masks.separators & (stop - 1));
-        return false;
-    }
-
-    std::size_t itemStart() {
-        if (lastSeparators_ != 0) {
-            const std::size_t last = lastSeparatorChunk_ + 63 -
-                                     static_cast<std::size_t>(std::countl_zero(lastSeparators_));
-            // A chunk always has a byte after it in the stretch.
-            itemStart_ =
-                last + 1 +
-                (bytes_[last] == LineEndFirst && bytes_[last + 1] == LineEndSecond ? 1 : 0);
-            lastSeparators_ = 0;
-        }
-        return itemStart_;
-    }
-
-  private:
-    // The bit of the first byte that stops the walk, or 0.
-    std::uint64_t firstStop(std::size_t chunkStart, const ChunkMasks& masks) const {
-        const std::uint64_t special = masks.special & (~masks.special + 1);
-        for (std::uint64_t candidates = masks.candidates; candidates != 0;
-             candidates &= candidates - 1) {
-            const std::uint64_t candidate = candidates & (~candidates + 1);
-            if (special != 0 && candidate > special) {
-                break;
-            }
-            if (needleAt(bytes_, chunkStart + lowestBit(candidate), needles_)) {
-                return candidate;
-            }
-        }
-        return special;
-    }
-
-    // Only an item that has run through whole chunks without a separator can
-    // be too long, and only the first separator of a chunk can end it.
-    bool endItems(std::size_t chunkStart, std::uint64_t separators) {
-        if (separators == 0) {
-            return true;
-        }
-        if (chunkStart + ChunkBytes - 1 - itemStartAtLeast_ > LongestItemBytes) {
-            const std::size_t first = chunkStart + lowestBit(separators);
-            if (first - itemStart() > LongestItemBytes) {
-                return false;
-            }
-        }
-        lastSeparatorChunk_ = chunkStart;
-        lastSeparators_ = separators;
-        itemStartAtLeast_ = chunkStart;
-        return true;
-    }
-
-    std::string_view bytes_;
-    const NeedleSet& needles_;
-    std::size_t itemStart_ = 0;
-    std::size_t itemStartAtLeast_ = 0;
-    std::size_t lastSeparatorChunk_ = 0;
-    std::uint64_t lastSeparators_ = 0;
-};
-
-bool isShorter(std::string_view a, std::string_view b) {
-    return a.size() < b.size();
-}
-
-// How far the chunks may go: each needs the bytes where the needles' marks
-// would stand and the byte after a CR inside the stretch.
-std::size_t chunksEnd(std::string_view bytes, const NeedleSet& needles) {
-    const std::size_t longestNeedle =
-        std::max_element(needles.texts.begin(), needles.texts.end(), isShorter)->size();
-    const std::size_t beyondBytes = std::max<std::size_t>(longestNeedle, 2) - 1;
-    if (bytes.size() < ChunkBytes + beyondBytes) {
-        return 0;
-    }
-    return bytes.size() - beyondBytes - ChunkBytes + 1;
-}
-
-// The bytes after the last whole chunk go one by one.
-template <typename ChunkScanner>
-std::size_t skipByChunks(std::string_view bytes, const NeedleSet& needles,
-                         const ChunkScanner& scanChunk) {
-    ChunkWalk chunks(bytes, needles);
-    const std::size_t end = chunksEnd(bytes, needles);
-    std::size_t pos = 0;
-    for (; pos < end; pos += ChunkBytes) {
-        if (!chunks.take(pos, scanChunk(bytes.data() + pos))) {
-            return chunks.itemStart();
-        }
-    }
-    Walk walk;
-    walk.itemStart = chunks.itemStart();
-    walkBytes(bytes, pos, bytes.size(), needles, ByteRoles(needles), walk);
-    return walk.itemStart;
-}
+// ---- Many bytes at a time ----
+//
+// A chunk of four vectors is compared at once with the bytes that stop the
+// walk and with the needles' first bytes and marks (see NeedleFilter). A
+// chunk that holds none of them holds no byte at which the byte walk would
+// stop or compare a needle, so only its separators matter, and of those only
+// the last one before the place where the walk stops: it is looked up
+// backwards from there. In a chunk that holds some, each such byte is looked
+// at on its own; most are candidates whose needle is not there. Whether an
+// item is too long is settled once per segment of 16 KiB: one that is holds
+// no separator over more than two segments' bytes, so over a whole segment.
 
 // What makes a place a candidate for a needle: one of the needles' first
 // bytes there, and one of their marks `markOffset` bytes after it, a mark
@@ -289,213 +189,341 @@ void addOnce(std::string& bytes, char byte) {
     }
 }
 
+bool isShorter(std::string_view a, std::string_view b) {
+    return a.size() < b.size();
+}
+
 NeedleFilter needleFilter(std::span<const std::string_view> needles) {
     NeedleFilter filter;
+    if (needles.empty()) {
+        return filter;
+    }
     filter.markOffset = std::min_element(needles.begin(), needles.end(), isShorter)->size() - 1;
     for (const std::string_view needle : needles) {
         addOnce(filter.firsts, needle.front());
-        addOnce(filter.marks, needle[filter.markOffset]);
+        if (filter.markOffset > 0) {
+            addOnce(filter.marks, needle[filter.markOffset]);
+        }
     }
     return filter;
 }
 
-// The vector code is made for one, two or four first bytes and marks; fewer
+constexpr std::size_t ChunkVectors = 4;
+constexpr std::size_t SegmentBytes = 16384;
+static_assert(2 * SegmentBytes <= LongestItemBytes + 1,
+              "an item too long to be skipped holds no separator over a whole segment");
+
+// Width bytes side by side, by the compilers' vector extensions: SSE2 or
+// AVX2 registers on x86-64, NEON registers on arm64.
+template <std::size_t Width>
+struct Lanes {
+    typedef signed char Bytes __attribute__((vector_size(Width)));
+    typedef std::uint64_t Words __attribute__((vector_size(Width)));
+};
+
+// A count of bytes known only when the scan is made.
+constexpr std::size_t AnyCount = ~std::size_t{0};
+
+// A few bytes, each in every lane of a vector of its own, made once for a
+// scan. A fixed Count lets the compiler unroll the comparisons; fewer bytes
 // are filled up by repeating the last, since comparing twice changes nothing.
-std::size_t filterWidthSlot(std::size_t count) {
-    return count <= 1 ? 0 : count <= 2 ? 1 : 2;
-}
+template <std::size_t Width, std::size_t Count>
+struct LaneSet {
+    using Bytes = typename Lanes<Width>::Bytes;
+    std::array<Bytes, Count> lanes;
 
-template <std::size_t Count>
-std::array<char, Count> filterBytes(std::string_view bytes) {
-    std::array<char, Count> filled{};
-    for (std::size_t i = 0; i < Count; ++i) {
-        filled[i] = bytes[std::min(i, bytes.size() - 1)];
-    }
-    return filled;
-}
-
-using SkipFunction = std::size_t (*)(std::string_view bytes, const NeedleSet& needles,
-                                     const NeedleFilter& filter);
-
-// The skips of one scan for every count of first bytes and of marks.
-template <template <std::size_t, std::size_t> class Skip>
-constexpr std::array<std::array<SkipFunction, 3>, 3> SkipsByWidth = {{
-    {Skip<1, 1>::skip, Skip<1, 2>::skip, Skip<1, 4>::skip},
-    {Skip<2, 1>::skip, Skip<2, 2>::skip, Skip<2, 4>::skip},
-    {Skip<4, 1>::skip, Skip<4, 2>::skip, Skip<4, 4>::skip},
-}};
-
-// ---- 16 bytes at a time ----
-
-__m128i sse2Load(const char* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
-std::uint64_t sse2Bits(__m128i lanes, std::size_t vector) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes)))
-           << (16 * vector);
-}
-
-// A few bytes, each in all lanes of a vector of its own, made once for a scan.
-template <std::size_t Count>
-struct Sse2Bytes {
-    __m128i lanes[Count];
-
-    explicit Sse2Bytes(const std::array<char, Count>& bytes) {
+    [[gnu::always_inline]] explicit LaneSet(std::string_view bytes) {
         for (std::size_t i = 0; i < Count; ++i) {
-            lanes[i] = _mm_set1_epi8(bytes[i]);
+            lanes[i] = Bytes{} + static_cast<signed char>(bytes[std::min(i, bytes.size() - 1)]);
         }
     }
+    static constexpr std::size_t size() { return Count; }
 
-    __m128i anyOf(__m128i bytes) const {
-        __m128i equal = _mm_cmpeq_epi8(bytes, lanes[0]);
-        for (std::size_t i = 1; i < Count; ++i) {
-            equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes, lanes[i]));
+    // `equal` gets the lanes of `bytes` that hold one of the set's bytes.
+    // Begun with a comparison, not with 0, the lanes are ORed as they are:
+    // g++ makes the OR of a comparison into any vector a select.
+    [[gnu::always_inline]] void findEqualLanes(const Bytes& bytes, Bytes& equal) const {
+        if constexpr (Count == 0) {
+            equal = Bytes{};
+        } else {
+            equal = bytes == lanes[0];
+            for (std::size_t i = 1; i < Count; ++i) {
+                equal |= bytes == lanes[i];
+            }
         }
-        return equal;
     }
 };
 
-// The LF of a CR LF counts as a separator here as well: it ends no item the
-// CR before it has not ended, and the item after it begins after it either
-// way.
-template <std::size_t Firsts, std::size_t Marks>
-struct Sse2Scanner {
-    Sse2Bytes<Firsts> firsts;
-    Sse2Bytes<Marks> marks;
+// Any number of bytes, each put in every lane as it is compared.
+template <std::size_t Width>
+struct LaneSet<Width, AnyCount> {
+    using Bytes = typename Lanes<Width>::Bytes;
+    std::string bytes;
+
+    explicit LaneSet(std::string_view all) : bytes(all) {}
+    std::size_t size() const { return bytes.size(); }
+
+    [[gnu::always_inline]] void findEqualLanes(const Bytes& lanes, Bytes& equal) const {
+        equal = Bytes{};
+        for (const char byte : bytes) {
+            equal |= lanes == static_cast<signed char>(byte);
+        }
+    }
+};
+
+// The vectors of one width that find the hot lanes: those whose byte stops
+// the walk or is a candidate for a needle. Firsts and Marks are the counts of
+// the needles' first bytes and marks; no marks when the shortest needle is
+// one byte long, whose mark is its first byte.
+template <std::size_t Width, std::size_t Firsts, std::size_t Marks>
+struct VectorFilter {
+    static constexpr std::size_t VectorBytes = Width;
+    static constexpr std::size_t ChunkBytes = ChunkVectors * Width;
+    using Bytes = typename Lanes<Width>::Bytes;
+    using Words = typename Lanes<Width>::Words;
+
+    LaneSet<Width, StopBytes.size()> stops{std::string_view(StopBytes.data(), StopBytes.size())};
+    LaneSet<Width, Firsts> firsts;
+    LaneSet<Width, Marks> marks;
     std::size_t markOffset;
-    Sse2Bytes<StopBytes.size()> stopBytes{StopBytes};
-    Sse2Bytes<SeparatorBytes.size()> separatorBytes{SeparatorBytes};
 
-    explicit Sse2Scanner(const NeedleFilter& filter)
-        : firsts(filterBytes<Firsts>(filter.firsts)),
-          marks(filterBytes<Marks>(filter.marks)),
-          markOffset(filter.markOffset) {}
+    [[gnu::always_inline]] explicit VectorFilter(const NeedleFilter& filter)
+        : firsts(filter.firsts), marks(filter.marks), markOffset(filter.markOffset) {}
 
-    ChunkMasks operator()(const char* chunk) const {
-        ChunkMasks masks;
-        for (std::size_t vector = 0; vector < 4; ++vector) {
-            const char* at = chunk + 16 * vector;
-            const __m128i bytes = sse2Load(at);
-            masks.special |= sse2Bits(stopBytes.anyOf(bytes), vector);
-            masks.candidates |= sse2Bits(
-                _mm_and_si128(firsts.anyOf(bytes), marks.anyOf(sse2Load(at + markOffset))), vector);
-            masks.separators |= sse2Bits(separatorBytes.anyOf(bytes), vector);
+    // The hot lanes of the vector at `at`; the bytes up to `markOffset`
+    // after it are read as well.
+    [[gnu::always_inline]] void findHotLanes(const char* at, Bytes& hot) const {
+        Bytes bytes;
+        std::memcpy(&bytes, at, Width);
+        stops.findEqualLanes(bytes, hot);
+        if (firsts.size() == 0) {
+            return;
         }
-        return masks;
+        Bytes first;
+        firsts.findEqualLanes(bytes, first);
+        if (marks.size() != 0) {
+            Bytes marked;
+            std::memcpy(&marked, at + markOffset, Width);
+            Bytes mark;
+            marks.findEqualLanes(marked, mark);
+            first &= mark;
+        }
+        hot |= first;
+    }
+
+    // Whether the chunk at `at` has a hot lane; if it has, `lanes` gets its
+    // lanes, the hot ones not 0.
+    [[gnu::always_inline]] bool findHotChunk(const char* at,
+                                             std::array<signed char, ChunkBytes>& lanes) const {
+        Bytes hot[ChunkVectors];
+#pragma GCC unroll 4
+        for (std::size_t vector = 0; vector < ChunkVectors; ++vector) {
+            findHotLanes(at + vector * Width, hot[vector]);
+        }
+        Bytes any = hot[0];
+        for (std::size_t vector = 1; vector < ChunkVectors; ++vector) {
+            any |= hot[vector];
+        }
+        Words words;
+        std::memcpy(&words, &any, Width);
+        std::uint64_t anyWord = words[0];
+        for (std::size_t word = 1; word < Width / 8; ++word) {
+            anyWord |= words[word];
+        }
+        if (anyWord == 0) {
+            return false;
+        }
+        std::memcpy(lanes.data(), hot, ChunkBytes);
+        return true;
+    }
+};
+
+// Where the vector scan stands in the byte walk. The walk's state is known
+// as of `settledTo`; the bytes from there up to the scan's place hold no byte
+// at which the walk stops, and their items are not too long, so they only
+// move the start of the current item.
+struct VectorWalk {
+    std::string_view bytes;
+    const NeedleSet& needles;
+    const ByteRoles& roles;
+    Walk walk;
+    std::size_t settledTo = 0;
+
+    // The last separator before `pos` ended the item before the walk's.
+    void settle(std::size_t pos) {
+        for (std::size_t after = pos; after > settledTo; --after) {
+            if (roles[bytes[after - 1]] == ByteRole::Separator) {
+                const bool lineEnd = bytes[after - 1] == LineEndFirst && after < bytes.size() &&
+                                     bytes[after] == LineEndSecond;
+                walk.itemStart = after + (lineEnd ? 1 : 0);
+                break;
+            }
+        }
+        settledTo = std::max(settledTo, pos);
+    }
+
+    // The walk stops at the byte at `pos`, a hot lane's: a stop byte, or the
+    // first byte of a needle that counts.
+    [[gnu::always_inline]] bool stopsAt(std::size_t pos) const {
+        const ByteRole role = roles[bytes[pos]];
+        return role == ByteRole::Stop ||
+               (role == ByteRole::NeedleStart && needleAt(bytes, pos, needles));
+    }
+
+    // Byte by byte from `from` to `to`; false when the walk stops there.
+    bool walkFrom(std::size_t from, std::size_t to) {
+        settle(from);
+        walkBytes(bytes, from, to, needles, roles, walk);
+        settledTo = to;
+        return !walk.stopped;
+    }
+
+    bool holdsSeparator(std::size_t from, std::size_t to) const {
+        return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                           [&](char byte) { return roles[byte] == ByteRole::Separator; });
+    }
+
+    // A segment up to `segmentEnd` held no separator: the walk's item runs
+    // through it, and the walk takes it up to its end, where its length is
+    // checked. False when the walk stops; else it is settled after the end.
+    bool passLongItem(std::size_t segmentEnd) {
+        settle(segmentEnd);
+        // A separator beyond this ends an item too long, and none within
+        // the bytes leaves it unfinished: either way the walk stops at it.
+        const std::size_t limit = std::min(bytes.size(), walk.itemStart + LongestItemBytes + 1);
+        std::size_t end = segmentEnd;
+        while (end < limit && roles[bytes[end]] != ByteRole::Separator) {
+            ++end;
+        }
+        if (end >= limit) {
+            walk.stopped = true;
+            return false;
+        }
+        return walkFrom(segmentEnd, end + 1);
+    }
+};
+
+// Sixty-four lanes from `lanes`, each 0 or all ones, as the bits of a word,
+// lane by lane from the lowest bit: each eight lanes are gathered into a
+// byte by one multiplication, whose partial products fall on distinct bits.
+[[gnu::always_inline]] inline std::uint64_t laneBits(const signed char* lanes) {
+    std::uint64_t bits = 0;
+    for (std::size_t byte = 0; byte < 8; ++byte) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, lanes + 8 * byte, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            eight = __builtin_bswap64(eight);
+        }
+        bits |= ((eight & 0x0101010101010101u) * 0x0102040810204080u >> 56) << (8 * byte);
+    }
+    return bits;
+}
+
+// The first place of a hot chunk at `chunkStart` where the walk stops, or
+// npos: most hot lanes hold a candidate whose needle is not there.
+template <std::size_t ChunkBytes>
+[[gnu::always_inline]] inline std::size_t firstStopIn(
+    const VectorWalk& walk, std::size_t chunkStart,
+    const std::array<signed char, ChunkBytes>& lanes) {
+    static_assert(ChunkBytes % 64 == 0);
+    for (std::size_t group = 0; group < ChunkBytes; group += 64) {
+        for (std::uint64_t bits = laneBits(lanes.data() + group); bits != 0; bits &= bits - 1) {
+            const std::size_t pos =
+                chunkStart + group + static_cast<std::size_t>(std::countr_zero(bits));
+            if (walk.stopsAt(pos)) {
+                return pos;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Compiled into each skip below, for the instructions of its width.
+template <typename Filter>
+[[gnu::always_inline]] inline std::size_t vectorSkippableBytes(std::string_view bytes,
+                                                               const NeedleSet& needles,
+                                                               const Filter& filter) {
+    constexpr std::size_t ChunkBytes = Filter::ChunkBytes;
+    constexpr std::size_t SegmentChunks = SegmentBytes / ChunkBytes;
+    const ByteRoles roles(needles);
+    VectorWalk walk{bytes, needles, roles, {}};
+    // A chunk needs the bytes where its marks stand and the byte after a CR
+    // of its own within the stretch.
+    const std::size_t beyondBytes = std::max<std::size_t>(filter.markOffset, 1);
+    const std::size_t reach = bytes.size() - std::min(bytes.size(), beyondBytes);
+    std::array<signed char, ChunkBytes> lanes;
+    std::size_t pos = 0;
+    while (pos + ChunkBytes <= reach) {
+        const std::size_t segmentStart = pos;
+        for (std::size_t chunk = 0; chunk < SegmentChunks && pos + ChunkBytes <= reach;
+             ++chunk, pos += ChunkBytes) {
+            if (!filter.findHotChunk(bytes.data() + pos, lanes)) {
+                continue;
+            }
+            const std::size_t stop = firstStopIn(walk, pos, lanes);
+            if (stop != std::string_view::npos) {
+                walk.settle(stop);
+                return walk.walk.itemStart;
+            }
+        }
+        if (!walk.holdsSeparator(segmentStart, pos)) {
+            if (!walk.passLongItem(pos)) {
+                return walk.walk.itemStart;
+            }
+            pos = walk.settledTo;
+        }
+    }
+    walk.walkFrom(pos, bytes.size());
+    return walk.walk.itemStart;
+}
+
+using VectorSkip = std::size_t (*)(std::string_view bytes, const NeedleSet& needles,
+                                   const NeedleFilter& filter);
+
+// The skips of one scan for the counts of first bytes (1, 2, up to 4) and of
+// marks (none, 1, 2, up to 4), for more of either, and for no needles at all.
+template <template <std::size_t, std::size_t> class Skip>
+struct SkipsOf {
+    template <std::size_t Firsts>
+    static constexpr std::array<VectorSkip, 4> ByMarks = {
+        Skip<Firsts, 0>::skip, Skip<Firsts, 1>::skip, Skip<Firsts, 2>::skip, Skip<Firsts, 4>::skip};
+    static constexpr std::array<std::array<VectorSkip, 4>, 3> ByCounts = {ByMarks<1>, ByMarks<2>,
+                                                                          ByMarks<4>};
+
+    static VectorSkip pick(const NeedleFilter& filter) {
+        const std::size_t firsts = filter.firsts.size();
+        const std::size_t marks = filter.marks.size();
+        if (firsts == 0) {
+            return Skip<0, 0>::skip;
+        }
+        if (firsts > 4 || marks > 4) {
+            return Skip<AnyCount, AnyCount>::skip;
+        }
+        const auto slot = [](std::size_t count) { return count <= 2 ? count : 3; };
+        return ByCounts[slot(firsts) - 1][slot(marks)];
     }
 };
 
 template <std::size_t Firsts, std::size_t Marks>
-struct Sse2Skip {
+struct NarrowSkip {
     static std::size_t skip(std::string_view bytes, const NeedleSet& needles,
                             const NeedleFilter& filter) {
-        return skipByChunks(bytes, needles, Sse2Scanner<Firsts, Marks>(filter));
+        return vectorSkippableBytes(bytes, needles, VectorFilter<16, Firsts, Marks>(filter));
     }
 };
 
 // ---- 32 bytes at a time, where the machine has AVX2 ----
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#define REPOLL_HAVE_AVX2_SCAN 1
-#define REPOLL_AVX2 __attribute__((target("avx2")))
+#define REPOLL_HAVE_WIDE_SCAN 1
 
-REPOLL_AVX2 __m256i avx2Load(const char* at) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-
-REPOLL_AVX2 std::uint64_t avx2Bits(__m256i lanes, std::size_t vector) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes)))
-           << (32 * vector);
-}
-
-template <std::size_t Count>
-struct Avx2Bytes {
-    __m256i lanes[Count];
-
-    REPOLL_AVX2 explicit Avx2Bytes(const std::array<char, Count>& bytes) {
-        for (std::size_t i = 0; i < Count; ++i) {
-            lanes[i] = _mm256_set1_epi8(bytes[i]);
-        }
-    }
-
-    REPOLL_AVX2 __m256i anyOf(__m256i bytes) const {
-        __m256i equal = _mm256_cmpeq_epi8(bytes, lanes[0]);
-        for (std::size_t i = 1; i < Count; ++i) {
-            equal = _mm256_or_si256(equal, _mm256_cmpeq_epi8(bytes, lanes[i]));
-        }
-        return equal;
-    }
-};
-
-// One of the table's sets. A byte is one of a set whose members differ in
-// their low four bits when the entry of this table at its low four bits is
-// that very byte; the other entries hold a byte with other low bits, and a
-// byte of 0x80 or above looks up 0.
-template <const auto& Members>
-struct Avx2ByteSet {
-    static constexpr std::array<char, 16> Table = [] {
-        std::array<char, 16> table{};
-        for (std::size_t i = 0; i < 16; ++i) {
-            table[i] = static_cast<char>(i == 0x0F ? 0x00 : 0xFF);
-        }
-        for (const char member : Members) {
-            table[static_cast<unsigned char>(member) & 0x0F] = member;
-        }
-        return table;
-    }();
-    static_assert(std::all_of(Members.begin(), Members.end(),
-                              [](char member) {
-                                  return Table[static_cast<unsigned char>(member) & 0x0F] == member;
-                              }),
-                  "the members of a set looked up by their low four bits differ in them");
-
-    __m256i table = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Table.data())));
-
-    REPOLL_AVX2 Avx2ByteSet() = default;
-
-    REPOLL_AVX2 __m256i of(__m256i bytes) const {
-        return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
-    }
-};
-
-// As Sse2Scanner.
 template <std::size_t Firsts, std::size_t Marks>
-struct Avx2Scanner {
-    Avx2Bytes<Firsts> firsts;
-    Avx2Bytes<Marks> marks;
-    std::size_t markOffset;
-    Avx2ByteSet<StopBytes> stopBytes;
-    Avx2ByteSet<SeparatorBytes> separatorBytes;
-
-    REPOLL_AVX2 explicit Avx2Scanner(const NeedleFilter& filter)
-        : firsts(filterBytes<Firsts>(filter.firsts)),
-          marks(filterBytes<Marks>(filter.marks)),
-          markOffset(filter.markOffset) {}
-
-    REPOLL_AVX2 ChunkMasks operator()(const char* chunk) const {
-        ChunkMasks masks;
-        for (std::size_t vector = 0; vector < 2; ++vector) {
-            const char* at = chunk + 32 * vector;
-            const __m256i bytes = avx2Load(at);
-            masks.special |= avx2Bits(stopBytes.of(bytes), vector);
-            masks.candidates |= avx2Bits(
-                _mm256_and_si256(firsts.anyOf(bytes), marks.anyOf(avx2Load(at + markOffset))),
-                vector);
-            masks.separators |= avx2Bits(separatorBytes.of(bytes), vector);
-        }
-        return masks;
-    }
-};
-
-// Everything the walk calls is compiled into this one function for AVX2.
-template <std::size_t Firsts, std::size_t Marks>
-struct Avx2Skip {
-    REPOLL_AVX2 __attribute__((flatten)) static std::size_t skip(std::string_view bytes,
-                                                                 const NeedleSet& needles,
-                                                                 const NeedleFilter& filter) {
-        return skipByChunks(bytes, needles, Avx2Scanner<Firsts, Marks>(filter));
+struct WideSkip {
+    __attribute__((target("avx2"))) static std::size_t skip(std::string_view bytes,
+                                                            const NeedleSet& needles,
+                                                            const NeedleFilter& filter) {
+        return vectorSkippableBytes(bytes, needles, VectorFilter<32, Firsts, Marks>(filter));
     }
 };
 
@@ -508,24 +536,24 @@ bool machineHasAvx2() {
 }
 #endif
 
+// Fewer bytes than this go byte by byte at once: they hold hardly a chunk
+// of the narrow scan, not worth the making of its vectors.
+constexpr std::size_t FewestVectorBytes = 2 * ChunkVectors * 16;
+
 std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needles, ByteScan scan) {
-    if (needles.texts.empty() || needles.texts.size() > VectorNeedles) {
+    if (bytes.size() < FewestVectorBytes) {
         return scalarSkippableBytes(bytes, needles);
     }
     const NeedleFilter filter = needleFilter(needles.texts);
-    const std::size_t firsts = filterWidthSlot(filter.firsts.size());
-    const std::size_t marks = filterWidthSlot(filter.marks.size());
-#if defined(REPOLL_HAVE_AVX2_SCAN)
-    if (scan == ByteScan::Avx2 && machineHasAvx2()) {
-        return SkipsByWidth<Avx2Skip>[firsts][marks](bytes, needles, filter);
+#if defined(REPOLL_HAVE_WIDE_SCAN)
+    if (scan == ByteScan::Wide && machineHasAvx2()) {
+        return SkipsOf<WideSkip>::pick(filter)(bytes, needles, filter);
     }
 #else
     (void)scan;
 #endif
-    return SkipsByWidth<Sse2Skip>[firsts][marks](bytes, needles, filter);
+    return SkipsOf<NarrowSkip>::pick(filter)(bytes, needles, filter);
 }
-
-#endif
 
 std::optional<ByteScan> chosenChannelByteScan;
 
@@ -570,28 +598,20 @@ bool firstItemMayQualifyLater(std::string_view bytes, std::span<const std::strin
 }
 
 ByteScan widestByteScan() {
-#if defined(REPOLL_HAVE_AVX2_SCAN)
+#if defined(REPOLL_HAVE_WIDE_SCAN)
     if (machineHasAvx2()) {
-        return ByteScan::Avx2;
+        return ByteScan::Wide;
     }
 #endif
-#if defined(__SSE2__)
-    return ByteScan::Sse2;
-#else
-    return ByteScan::Scalar;
-#endif
+    return ByteScan::Vector;
 }
 
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> texts,
                                ByteScan scan, std::span<const std::string_view> excused) {
     const NeedleSet needles{texts, excused};
-#if defined(__SSE2__)
     if (scan != ByteScan::Scalar) {
         return vectorSkippableBytes(bytes, needles, scan);
     }
-#else
-    (void)scan;
-#endif
     return scalarSkippableBytes(bytes, needles);
 }
 

@@ -29,11 +29,12 @@ bool isSkippableNeedle(std::string_view needle);
 // that ends or reshapes an item.
 bool isSkippableExcuse(std::string_view text);
 
-// How the bytes are looked at: one by one, or 16 or 32 at a time in vector
-// registers. A scan that the machine lacks is done by the next narrower one.
-// All give the same results; tests compare them.
-enum class ByteScan { Scalar, Sse2, Avx2 };
-inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Sse2, ByteScan::Avx2};
+// How the bytes are looked at: one by one, or a vector of them at a time,
+// 16 bytes (SSE2 on x86-64, NEON on arm64) or, the same code at twice the
+// width, 32 where the machine has AVX2. A scan that the machine lacks is done
+// by the next narrower one. All give the same results; tests compare them.
+enum class ByteScan { Scalar, Vector, Wide };
+inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Vector, ByteScan::Wide};
 
 // The widest scan this machine has.
 ByteScan widestByteScan();

@@ -184,37 +184,7 @@ std::size_t expectSameReading(const std::string& bytes, const SkipTexts& looking
 }
 
 std::string byteSoup(std::mt19937& random, std::size_t pieces) {
-    static const std::string_view Pieces[] = {",",
-                                              "\r",
-                                              "\n",
-                                              "\r\n",
-                                              "\r\n",
-                                              "\r\n",
-                                              "\0"sv,
-                                              " ",
-                                              "\t",
-                                              "\"",
-                                              "a",
-                                              "xyz",
-                                              "? 0",
-                                              "5 Mar",
-                                              " 14:0",
-                                              "7",
-                                              "6",
-                                              "Car",
-                                              "rier lost",
-                                              "Error ",
-                                              "receiving",
-                                              "\xe4",
-                                              "? 05 Mar 14:07",
-                                              "Carrier lost",
-                                              "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
-    std::string bytes = testing::joinedPieces(random, Pieces, pieces);
-    // Now and then the data ends at a Ctrl-Z before the file does.
-    if (random() % 8 == 0) {
-        bytes.insert(random() % (bytes.size() + 1), "\x1a");
-    }
-    return bytes;
+    return testing::byteSoup(random, pieces, testing::SoupCtrlZ::NowAndThen);
 }
 
 std::string logLines(std::mt19937& random, std::size_t lines, std::string_view lineEnd) {
@@ -245,19 +215,30 @@ TEST(ChannelsFastSkip, LogLinesReadAlike) {
 }
 
 // After a start the log scan skips items whose "?" begins the date stamp of
-// one of its patterns' dates.
-TEST(ChannelsFastSkip, ExcusedTextsReadAlike) {
-    const SkipTexts held({"?", "Carrier lost", "Error receiving"}, {"? 05 Mar ", "? 04 Mar "});
-    const SkipTexts today({"?"}, {"? 05 Mar "});
+// one of its patterns' dates. Soon it looks for its two minutes also in the
+// forms counted on from earlier dates, and after a start excuses the date
+// stamps of as many dates.
+TEST(ChannelsFastSkip, ExcusedTextsAndManyNeedlesReadAlike) {
+    const SkipTexts lookings[] = {
+        {{"?", "Carrier lost", "Error receiving"}, {"? 05 Mar ", "? 04 Mar "}},
+        {{"?"}, {"? 05 Mar "}},
+        {{"? 05 Mar 14:07", "? 04 Mar 38:07", "? 03 Mar 62:07", "? 02 Mar 86:07", "? 05 Mar 14:06",
+          "? 04 Mar 38:06", "? 03 Mar 62:06", "? 02 Mar 86:06"}},
+        {{"?", "Carrier lost", "Error receiving"},
+         {"? 05 Mar ", "? 04 Mar ", "? 03 Mar ", "? 02 Mar ", "? 01 Mar ", "? 28 Feb ", "? 27 Feb ",
+          "? 26 Feb "}},
+    };
     std::mt19937 random(1407);
-    std::size_t skippedItems = 0;
-    for (int round = 0; round < 24; ++round) {
-        const SkipTexts& looking = round % 2 == 0 ? held : today;
-        const std::string bytes = round % 3 == 0 ? byteSoup(random, 1 + random() % 400)
-                                                 : logLines(random, 1 + random() % 120, "\r\n");
-        skippedItems += expectSameReading(bytes, looking);
+    for (const SkipTexts& looking : lookings) {
+        std::size_t skippedItems = 0;
+        for (int round = 0; round < 12; ++round) {
+            const std::string bytes = round % 3 == 0 ? byteSoup(random, 1 + random() % 400)
+                                                     : logLines(random, 1 + random() % 120, "\r\n");
+            skippedItems += expectSameReading(bytes, looking);
+        }
+        EXPECT_GT(skippedItems, 3000u) << "items were skipped, needle [" << looking.needles.front()
+                                       << "] of " << looking.needles.size();
     }
-    EXPECT_GT(skippedItems, 1000u) << "items with excused stamps were skipped";
 }
 
 // A pattern, a line end and a Ctrl-Z at every place of a block.

@@ -16,13 +16,32 @@ namespace {
 using namespace std::literals;
 
 using Needles = std::vector<std::string_view>;
+using testing::byteSoup;
+
+// A Ctrl-Z is only a byte that stops the walk here.
+constexpr testing::SoupCtrlZ SoupCtrlZ = testing::SoupCtrlZ::AmongThePieces;
 
 const Needles Patterns = {"? 05 Mar 14:07", "? 05 Mar 14:06"};
 const Needles Triggers = {"Carrier lost", "Error receiving"};
 const Needles Letter = {"x"};
 
+// The log scan's two minutes also in the forms counted on from earlier dates,
+// and after a start its needles, with the date stamps of eight dates excused.
+const Needles CountedOn = {"? 05 Mar 14:07", "? 04 Mar 38:07", "? 03 Mar 62:07", "? 02 Mar 86:07",
+                           "? 05 Mar 14:06", "? 04 Mar 38:06", "? 03 Mar 62:06", "? 02 Mar 86:06"};
+const Needles HeldStart = {"?", "Carrier lost", "Error receiving"};
+const Needles EightDates = {"? 05 Mar ", "? 04 Mar ", "? 03 Mar ", "? 02 Mar ",
+                            "? 01 Mar ", "? 28 Feb ", "? 27 Feb ", "? 26 Feb "};
+// More first bytes and marks than the vector code compares in unrolled
+// steps: ten first bytes without marks, and ten first bytes with eight marks.
+const Needles TenFirsts = {"ab", "bc", "z", "x", "Car", "Err", "5 M", "14", "? 0", "rec"};
+const Needles EightMarks = {"abc", "xyz", "Car", "Err", "? 0", "rie", "5 M", "14:", "ece", "ost"};
+// One first byte with five marks.
+const Needles FiveMinutes = {"? 05 Mar 14:01", "? 05 Mar 14:02", "? 05 Mar 14:03", "? 05 Mar 14:04",
+                             "? 05 Mar 14:05"};
+
 const char* nameOf(ByteScan scan) {
-    return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Sse2 ? "SSE2" : "AVX2";
+    return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Vector ? "vector" : "wide";
 }
 
 struct SkipCase {
@@ -47,13 +66,13 @@ std::string cleanItems(std::size_t bytes) {
     return items;
 }
 
-// The case on its own, after clean items that put it at every place of a
-// vector chunk, and with a quoted tail after it that brings it within reach
-// of the vector scan.
+// The case on its own, after clean items that put it at every place of the
+// widest chunk of vectors, and with a quoted tail after it that brings it
+// within reach of the vector scans.
 void expectSkip(const SkipCase& c) {
-    const std::string tail = "\"" + std::string(100, 'q');
+    const std::string tail = "\"" + std::string(200, 'q');
     for (const ByteScan scan : EveryByteScan) {
-        for (std::size_t padBytes = 0; padBytes <= 70; ++padBytes) {
+        for (std::size_t padBytes = 0; padBytes <= 140; ++padBytes) {
             const std::string pad = cleanItems(padBytes);
             SCOPED_TRACE(::testing::Message() << nameOf(scan) << ", [" << c.bytes.substr(0, 40)
                                               << "] after " << padBytes << " bytes");
@@ -123,6 +142,104 @@ TEST(ItemSkipper, SkipsWholeCleanItemsWithoutANeedle) {
         {tooLong + "\r\n", Patterns, 0},
         {"a,b\r\n" + tooLong + ",", Patterns, 5},
         {"a," + longest + " ,", Patterns, 2},
+    };
+    for (const SkipCase& c : cases) {
+        expectSkip(c);
+    }
+}
+
+// The vector scans look at whole chunks of vectors, and byte by byte only at
+// the chunks that hold a byte that stops the walk or a needle's first byte
+// and mark: such bytes at every place of the widest chunk, and texts that
+// pass for a needle there without being one.
+TEST(ItemSkipper, AStopOrANeedleAtEveryPlaceOfAChunk) {
+    const std::string items = cleanItems(300);
+    const std::string tail = "\"" + std::string(200, 'q');
+    const struct {
+        std::string text;
+        bool stops;
+    } texts[] = {
+        {"\"", true},
+        {"\0"s, true},
+        {"\x1a", true},
+        {"? 05 Mar 14:07", true},
+        {"? 05 Mar 14:06:10 start", true},
+        {"? 05 Mar 14:17", false},
+        {"? 04 Mar 09:12:07", false},
+        {"?", false},
+        {"7", false},
+    };
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        for (const auto& [text, stops] : texts) {
+            std::string bytes = items;
+            bytes.insert(place, text);
+            bytes += tail;
+            const std::size_t separator =
+                place == 0 ? std::string::npos : bytes.find_last_of(",\r\n", place - 1);
+            const std::size_t itemStart = separator == std::string::npos ? 0 : separator + 1;
+            const std::size_t expected = stops ? itemStart : items.size() + text.size();
+            for (const ByteScan scan : EveryByteScan) {
+                ASSERT_EQ(skippableItemBytes(bytes, Patterns, scan), expected)
+                    << nameOf(scan) << ", [" << text << "] at " << place;
+            }
+        }
+    }
+}
+
+// The vector scans settle whether an item is too long only at its end and
+// once for every stretch of 16 KiB that holds no separator: long items
+// wherever they begin, ending far from the end of the bytes or near it.
+TEST(ItemSkipper, LongItemsWhereverTheyBegin) {
+    for (const std::size_t itemBytes : {16383u, 16384u, 16385u, 32766u, 32767u, 32768u, 40000u}) {
+        for (const std::size_t lead : {0u, 1u, 2u, 63u, 64u, 65u, 127u, 128u, 129u, 16385u}) {
+            const std::string before = cleanItems(lead) + std::string(itemBytes, 'y');
+            const std::size_t afterItem = itemBytes <= 32767 ? lead + itemBytes + 1 : lead;
+            const auto expectAll = [&](const std::string& bytes, std::size_t expected) {
+                for (const ByteScan scan : EveryByteScan) {
+                    ASSERT_EQ(skippableItemBytes(bytes, Patterns, scan), expected)
+                        << nameOf(scan) << ", " << itemBytes << " bytes after " << lead << ", "
+                        << bytes.size() << " in all";
+                }
+            };
+            const std::string later = cleanItems(200);
+            expectAll(before + "," + later + "a ? 05 Mar 14:07\r\n" + later,
+                      itemBytes <= 32767 ? afterItem + later.size() : lead);
+            expectAll(before + "\r", lead);
+            expectAll(before + "\"", lead);
+            for (const std::size_t tailBytes : {0u, 1u, 12u, 13u, 14u, 40u}) {
+                const std::string tail(tailBytes, 'q');
+                expectAll(before + "," + tail, afterItem);
+                expectAll(before + "\n" + tail + ",",
+                          itemBytes <= 32767 ? afterItem + tailBytes + 1 : lead);
+                expectAll(before + "," + tail + "\"", afterItem);
+            }
+        }
+    }
+}
+
+// Up to eight patterns, and after a start three needles with eight excused
+// date stamps, are found as two are; so are needles with more first bytes and
+// marks than the vector code compares in unrolled steps.
+TEST(ItemSkipper, ManyNeedles) {
+    const Needles allButFirst(CountedOn.begin() + 1, CountedOn.end());
+    const SkipCase cases[] = {
+        {"? 04 Mar 38:07:10 x\r\n", CountedOn, 0},
+        {"a,? 02 Mar 86:06\r\n", CountedOn, 2},
+        {"? 02 Mar 86:05\r\n? 01 Mar 110:07\r\n", CountedOn, 33},
+        {"? 05 Mar 14:07\r\n", allButFirst, 16},
+        {"a ? 27 Feb 09:00 x\r\n", HeldStart, 20, std::nullopt, EightDates},
+        {"a ? 25 Feb 09:00 x\r\n", HeldStart, 0, std::nullopt, EightDates},
+        {"? 28 Feb,? 26 Feb 09:00\r\n", HeldStart, 0, std::nullopt, EightDates},
+        {"? 28 Feb x,? 26 Feb 09:00 Carrier lost\r\n", HeldStart, 11, std::nullopt, EightDates},
+        {"? 01 Mar ? 02 Mar x,Error receiving\r\n", HeldStart, 20, std::nullopt, EightDates},
+        {"ww,a1 14\r\n", TenFirsts, 3},
+        {"ww,Cab\r\n", TenFirsts, 3},
+        {"ww,w,CarErr\r\n", TenFirsts, 5},
+        {"ww,WW,5 m 1 4,e\r\nrec", TenFirsts, 17},
+        {"zz,ostrich\r\n", EightMarks, 3},
+        {"zz,abxy,CaErri5 MM\r\n", EightMarks, 8},
+        {"zz,? 1 1,?0\r\n", EightMarks, 13},
+        {"? 05 Mar 14:06\r\n? 05 Mar 14:03:10\r\n", FiveMinutes, 16},
     };
     for (const SkipCase& c : cases) {
         expectSkip(c);
@@ -248,40 +365,6 @@ TEST(ItemSkipper, NeedlesThatTheRawBytesCanDecide) {
     }
 }
 
-// Bytes drawn from pieces rich in what the skipping looks at: separators,
-// dropped and joining bytes, quotes, blanks and parts of the needles.
-std::string byteSoup(std::mt19937& random, std::size_t pieces) {
-    static const std::string_view Pieces[] = {",",
-                                              "\r",
-                                              "\n",
-                                              "\r\n",
-                                              "\r\n",
-                                              "\r\n",
-                                              "\0"sv,
-                                              "\x1a",
-                                              " ",
-                                              "\t",
-                                              "\"",
-                                              "a",
-                                              "q",
-                                              "x",
-                                              "abc",
-                                              "? 0",
-                                              "5 Mar",
-                                              " 14:0",
-                                              "7",
-                                              "6",
-                                              "Car",
-                                              "rier lost",
-                                              "Error ",
-                                              "receiving",
-                                              "? 05 Mar 14:07",
-                                              "Carrier lost",
-                                              "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
-                                              "\xff\x80"};
-    return testing::joinedPieces(random, Pieces, pieces);
-}
-
 // Mostly log lines, now and then a byte that the reader treats apart.
 std::string cleanishLog(std::mt19937& random, std::size_t lines) {
     static constexpr std::string_view Oddities[] = {"\"", "\n", "\0"sv, ",", "\r"};
@@ -290,29 +373,31 @@ std::string cleanishLog(std::mt19937& random, std::size_t lines) {
 
 TEST(ItemSkipper, EveryScanAgreesWithTheScalarOne) {
     std::mt19937 random(20260305);
-    const Needles needleSets[] = {Patterns, Triggers, Letter, {"ab", "b", "q", "x"}, {}};
+    const Needles needleSets[] = {Patterns, Triggers,  Letter,    {"ab", "b", "q", "x"},
+                                  {},       CountedOn, TenFirsts, EightMarks};
     const std::pair<Needles, Needles> excusedSets[] = {
         {{"?"}, {"? 05 Mar "}},
         {{"?", "Carrier lost", "Error receiving"}, {"? 05 Mar ", "? 04 Mar "}},
         {{"x"}, {"xyz"}},
         {Patterns, {"? 05 Mar 14:07"}},
+        {HeldStart, EightDates},
     };
     for (int round = 0; round < 3000; ++round) {
-        const std::string bytes =
-            round % 2 == 0 ? byteSoup(random, random() % 300) : cleanishLog(random, random() % 40);
+        const std::string bytes = round % 2 == 0 ? byteSoup(random, random() % 300, SoupCtrlZ)
+                                                 : cleanishLog(random, random() % 40);
         for (const Needles& needles : needleSets) {
             const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
-            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Vector), scalar)
                 << "round " << round << ", " << needles.size() << " needles";
-            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Wide), scalar)
                 << "round " << round << ", " << needles.size() << " needles";
         }
         for (const auto& [needles, excused] : excusedSets) {
             const std::size_t scalar =
                 skippableItemBytes(bytes, needles, ByteScan::Scalar, excused);
-            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2, excused), scalar)
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Vector, excused), scalar)
                 << "round " << round << ", [" << excused.front() << "] excused";
-            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2, excused), scalar)
+            ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Wide, excused), scalar)
                 << "round " << round << ", [" << excused.front() << "] excused";
         }
     }
@@ -322,14 +407,15 @@ TEST(ItemSkipper, EveryScanAgreesAroundTheLongestItem) {
     std::mt19937 random(7);
     for (const std::size_t itemBytes : {32700u, 32766u, 32767u, 32768u, 32769u, 40000u}) {
         for (int round = 0; round < 8; ++round) {
-            const std::string bytes = byteSoup(random, random() % 8) + "\r\n" +
+            const std::string bytes = byteSoup(random, random() % 8, SoupCtrlZ) + "\r\n" +
                                       std::string(itemBytes - round % 3, 'q') + ",x" +
-                                      byteSoup(random, random() % 8) + std::string(100, 'q');
+                                      byteSoup(random, random() % 8, SoupCtrlZ) +
+                                      std::string(100, 'q');
             for (const Needles& needles : {Patterns, Letter}) {
                 const std::size_t scalar = skippableItemBytes(bytes, needles, ByteScan::Scalar);
-                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Sse2), scalar)
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Vector), scalar)
                     << itemBytes << ", round " << round;
-                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Avx2), scalar)
+                ASSERT_EQ(skippableItemBytes(bytes, needles, ByteScan::Wide), scalar)
                     << itemBytes << ", round " << round;
             }
         }

@@ -1,6 +1,6 @@
 // Random inputs for the item readers: runs of short pieces rich in the bytes
-// that shape items, and realistic log lines with now and then such a byte put
-// in somewhere.
+// that shape items (a byte soup), and realistic log lines with now and then
+// such a byte put in somewhere.
 #pragma once
 
 #include <random>
@@ -17,6 +17,34 @@ inline std::string joinedPieces(std::mt19937& random, std::span<const std::strin
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
         bytes += pieces[pick(random)];
+    }
+    return bytes;
+}
+
+// What a byte soup does with the Ctrl-Z, after which a reader sees no data:
+// one piece among the others, or put in at one place of one soup in eight,
+// so that most soups are read to their end.
+enum class SoupCtrlZ { AmongThePieces, NowAndThen };
+
+// `count` pieces rich in what the item readers and the fast skip look at:
+// separators, dropped and joining bytes, quotes, blanks, bytes of the upper
+// half, long plain runs, and parts of the log scan's texts.
+inline std::string byteSoup(std::mt19937& random, std::size_t count, SoupCtrlZ ctrlZ) {
+    using namespace std::literals;
+    static constexpr std::string_view Pieces[] = {
+        ",", "\r", "\n", "\r\n", "\r\n", "\r\n", "\0"sv, " ", "\t", "\"", "a", "q", "x", "abc",
+        "xyz", "? 0", "5 Mar", " 14:0", "7", "6", "Car", "rier lost", "Error ", "receiving",
+        "? 05 Mar 14:07", "Carrier lost", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+        "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq", "\xe4", "\xff\x80",
+        // last, to be left out
+        "\x1a"};
+    const std::span<const std::string_view> pieces(Pieces);
+    if (ctrlZ == SoupCtrlZ::AmongThePieces) {
+        return joinedPieces(random, pieces, count);
+    }
+    std::string bytes = joinedPieces(random, pieces.first(pieces.size() - 1), count);
+    if (random() % 8 == 0) {
+        bytes.insert(random() % (bytes.size() + 1), "\x1a");
     }
     return bytes;
 }
