@@ -189,8 +189,11 @@ grep -qE "^\\? $old_date 24:00:[0-9]{2} Carrier lost \\(2:241/12\\.0\\)"$'\r$' "
     fail "DOSBox's clock did not count on past midnight"
 [ "$(count_lines "$scratch/loop.out" $'^Generiere Poll fuer 2:241/12\r$')" = 1 ] ||
     fail "the poll after midnight"
+# DOSBox's clock may pass midnight a little before the host's: a run in the
+# host's last half second before it reads the clock as 24:00 of the old date,
+# as the run's clock rounds it.
 tail -n 1 "$drive_c/MAILER/MAILER.LOG" |
-    grep -qE "^P $new_date 00:0[0-9]:[0-9]{2} QEV  creating poll for 2:241/12"$'\r$' ||
+    grep -qE "^P ($new_date 00:0[0-9]:[0-9]{2}|$old_date 24:00:00) QEV  creating poll for 2:241/12"$'\r$' ||
     fail "the poll line after midnight"
 expect_bytes "$drive_c/OUTBOUND/00F1000C.ILO" '\r\n'
 expect_bytes "$drive_c/OUTBOUND/00F1000C.-00" '\r\n'
