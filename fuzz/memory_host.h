@@ -156,12 +156,13 @@ NOT_COVERED inline int workingDirectory(std::string& path) {
 
 }  // namespace memory_host_detail
 
-// Puts the memory host in place of the POSIX calls, for the rest of the process.
+// Puts the memory host in place of the host's own calls, for the rest of the process.
 NOT_COVERED inline void useMemoryHost() {
     namespace d = memory_host_detail;
-    platform::setHostFiles(platform::HostFiles{
-        d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close, d::status,
-        d::statusOfPath, d::tryLock, d::remove, d::listDirectory, d::workingDirectory});
+    platform::setHostFiles(
+        platform::HostFiles{d::open, d::read, d::write, d::writeAt, d::seek, d::truncate, d::close,
+                            d::status, d::statusOfPath, d::tryLock, d::remove, d::listDirectory,
+                            d::workingDirectory, platform::HostPathStyle::Posix});
 }
 
 }  // namespace repoll::fuzz

@@ -46,7 +46,10 @@ constexpr ErrnoCondition ErrnoConditions[] = {
     {EBUSY, HostCondition::SharingRefused},  {ETXTBSY, HostCondition::SharingRefused},
     {EAGAIN, HostCondition::SharingRefused}, {EWOULDBLOCK, HostCondition::SharingRefused},
     {ENOLCK, HostCondition::SharingRefused}, {EDEADLK, HostCondition::SharingRefused},
-    {ENOSPC, HostCondition::NoRoom},         {EDQUOT, HostCondition::NoRoom},
+    {ENOSPC, HostCondition::NoRoom},
+#ifdef EDQUOT  // a quota is a POSIX host's
+    {EDQUOT, HostCondition::NoRoom},
+#endif
     {EMLINK, HostCondition::NoRoom},         {EFBIG, HostCondition::NoRoom},
     {EMFILE, HostCondition::NoHandle},       {ENFILE, HostCondition::NoHandle},
 };
@@ -159,12 +162,7 @@ ErrorCode codeFor(HostCondition condition, Step step, OpenMode mode) {
 }
 
 std::string hostJoin(std::string_view directory, std::string_view name) {
-    std::string path(directory);
-    if (path != "/") {
-        path += '/';
-    }
-    path += name;
-    return path;
+    return joinHostPath(hostFiles().pathStyle, directory, name);
 }
 
 bool isNullDeviceName(std::string_view component) {

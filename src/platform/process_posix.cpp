@@ -1,6 +1,8 @@
-#include "platform/process.h"
+#include <unistd.h>
 
 #include <csignal>
+
+#include "platform/process.h"
 
 namespace repoll::platform {
 
@@ -11,6 +13,10 @@ char** arguments = nullptr;
 char** environment = nullptr;
 
 }  // namespace
+
+void startThisProcess(int argc, char** argv) {
+    startProcess(argc, argv, environ);
+}
 
 void startProcess(int argc, char** argv, char** envp) {
     argumentCount = argc;

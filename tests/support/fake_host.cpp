@@ -306,10 +306,20 @@ int fakeWorkingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr platform::HostFiles FakeCalls = {
-    fakeOpen,     fakeRead,          fakeWrite,           fakeWriteAt,      fakeSeek,
-    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeTryLock,
-    fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
+constexpr platform::HostFiles FakeCalls = {fakeOpen,
+                                           fakeRead,
+                                           fakeWrite,
+                                           fakeWriteAt,
+                                           fakeSeek,
+                                           fakeTruncate,
+                                           fakeClose,
+                                           fakeStatus,
+                                           fakeStatusOfPath,
+                                           fakeTryLock,
+                                           fakeRemove,
+                                           fakeListDirectory,
+                                           fakeWorkingDirectory,
+                                           platform::HostPathStyle::Posix};
 
 }  // namespace
 
@@ -358,7 +368,7 @@ FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view wor
 FakeHostScope::~FakeHostScope() {
     // The channels hold fake handles: they go before the real calls return.
     channels::closeAllChannels();
-    platform::setHostFiles(platform::posixHostFiles());
+    platform::setHostFiles(platform::systemHostFiles());
     platform::loadDrives(std::nullopt);
 }
 

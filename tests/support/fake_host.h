@@ -2,7 +2,7 @@
 // real directory cannot show (a full disk, a lock, no free handle, permission
 // bits that root passes) and for byte-exact reading at any read size. A
 // FakeHostScope puts a fresh one in force with its own drive mapping and, at
-// its end, closes every channel and puts the POSIX calls back.
+// its end, closes every channel and puts the host's own calls back.
 #pragma once
 
 #include <cstdint>

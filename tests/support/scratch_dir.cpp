@@ -52,7 +52,7 @@ void ScratchDir::makeDirectory(std::string_view name) const {
 
 RealDriveScope::RealDriveScope(const ScratchDir& drive) {
     channels::closeAllChannels();
-    platform::setHostFiles(platform::posixHostFiles());
+    platform::setHostFiles(platform::systemHostFiles());
     platform::loadDrives("C=" + drive.root.string());
 }
 
