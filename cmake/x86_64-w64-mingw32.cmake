@@ -20,9 +20,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Debian's wine64 package has its loader here; the wine package adds the
-# wrapper on PATH.
+# What was built runs under wine (Debian's wine64 package has its loader in
+# /usr/lib/wine), in one wine prefix of the build directory's own, made once
+# when the build is configured (tests/wine/CMakeLists.txt). Wine's own notes
+# are kept off, and no Windows runtime of its is installed.
 find_program(REPOLL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(REPOLL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${REPOLL_WINE})
+  set(REPOLL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${REPOLL_WINEPREFIX} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${REPOLL_WINE})
 endif()

@@ -306,10 +306,10 @@ int tryLockFile(int handle) {
     if (open == nullptr) {
         return -EBADF;
     }
-    OVERLAPPED far{};
-    far.OffsetHigh = LockOffsetHigh;
+    OVERLAPPED beyondTheData{};
+    beyondTheData.OffsetHigh = LockOffsetHigh;
     if (LockFileEx(open->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                   &far) != 0) {
+                   &beyondTheData) != 0) {
         return 0;
     }
     return GetLastError() == ERROR_LOCK_VIOLATION ? -EAGAIN : failure();

@@ -1,10 +1,6 @@
 #include "platform/dos_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -52,6 +48,13 @@ struct LookupCase {
     std::string_view outcome;
 };
 
+// A full quota, where the host has quotas; a full disk elsewhere.
+#ifdef EDQUOT
+constexpr int QuotaErrno = EDQUOT;
+#else
+constexpr int QuotaErrno = ENOSPC;
+#endif
+
 constexpr OpenMode In = OpenMode::Input;
 constexpr OpenMode Out = OpenMode::Output;
 constexpr OpenMode App = OpenMode::Append;
@@ -84,7 +87,7 @@ void buildStation(FakeHost& host) {
     host.entries["/c/wonly.txt"].readable = false;
     host.entries["/c/locked.txt"].openErrno = EBUSY;
     host.addDirectory("/c/full").createErrno = ENOSPC;
-    host.addDirectory("/c/quota").createErrno = EDQUOT;
+    host.addDirectory("/c/quota").createErrno = QuotaErrno;
     host.addDirectory("/c/norights").createErrno = EACCES;
     host.addDirectory("/c/secret").listErrno = EACCES;
 }
@@ -104,7 +107,6 @@ TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
         // A doubled separator stays in the same directory.
         {"C:\\MAILER\\\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
         // Two candidates at one step: never a guess.
-        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
         {"C:\\TWINS\\LONGFILE.NAME", In, "code 75"},
         {"C:\\TWINS\\NOTES.TXT", Out, "code 75"},
         // Missing file against missing directory.
@@ -220,6 +222,43 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
     }
 }
 
+// On a Windows host the same lookup joins with "\\", never doubled at a
+// drive's root, and names a failure by the drive-qualified path.
+TEST(DosFiles, LookupOnAFakeWindowsHost) {
+    FakeHostScope scope("C=D:\\fido;E=E:\\;F=F:/nonexistent", "D:\\fido", HostPathStyle::Windows);
+    scope.host.addFile("D:\\fido\\bt\\bink.log", "bink");
+    scope.host.addFile("D:\\fido\\Mixed\\File.Txt", "mixed");
+    scope.host.addFile("E:\\root.txt", "root");
+    scope.host.addDirectory("D:\\fido\\outbound");
+    const LookupCase cases[] = {
+        {"C:\\BT\\BINK.LOG", In, "bink"},
+        {"C:/MIXED/FILE.TXT", In, "mixed"},
+        {"E:\\ROOT.TXT", In, "root"},
+        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
+    };
+    for (const LookupCase& c : cases) {
+        EXPECT_EQ(openAndRead(c.canonicalName, lastOf(c.canonicalName), c.mode), c.outcome)
+            << c.canonicalName;
+    }
+    DosFile made = openDosFile("C:\\OUTBOUND\\00F1000C.ILO", "00f1000c.ilo", App);
+    closeDosFile(made);
+    EXPECT_TRUE(scope.host.exists("D:\\fido\\outbound\\00f1000c.ilo"));
+    made = openDosFile("E:\\NEW.TXT", "NEW.TXT", Out);
+    closeDosFile(made);
+    EXPECT_TRUE(scope.host.exists("E:\\NEW.TXT"));
+    const auto failureOf = [](std::string_view canonicalName) {
+        try {
+            DosFile file = openDosFile(canonicalName, lastOf(canonicalName), Out);
+            closeDosFile(file);
+        } catch (const errors::RunError& error) {
+            return error.hostPath + " " + error.subject;
+        }
+        return std::string("opened");
+    };
+    EXPECT_EQ(failureOf("C:\\NOSUCH\\X.LOG"), "D:\\fido\\NOSUCH\\X.LOG ");
+    EXPECT_EQ(failureOf("F:\\X.LOG"), "F:\\nonexistent\\X.LOG F:\\nonexistent");
+}
+
 TEST(DosFiles, AFailedWriteNamesTheFile) {
     FakeHostScope scope("C=/c");
     buildStation(scope.host);
@@ -303,12 +342,14 @@ TEST(DosFiles, WritesAndTheirFailures) {
 }
 
 // ---- The same on a real directory ----
+// What only a POSIX host can hold or do (two names that differ in case
+// alone, permission bits, a user without rights) is in dos_files_posix_test.cpp.
 
 struct RealStation {
     ScratchDir dir;
     RealStation() {
-        for (const char* name : {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt",
-                                 "twins/Notes.txt", "twins/notes.TXT", "afile"}) {
+        for (const char* name :
+             {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt", "afile"}) {
             const std::string path(name);
             dir.makeDirectory(path.substr(0, path.find_last_of('/') + 1));
             dir.write(path, path);
@@ -322,7 +363,6 @@ TEST(DosFiles, LookupOnARealDirectory) {
         {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
         {"C:\\FIDONET-.STAT\\IN.TXT", App, "fidonet-station/in.txt"},
         {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
-        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
         {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
         {"C:\\NOSUCH\\X.LOG", In, "code 76"},
         {"C:\\AFILE\\X.LOG", Out, "code 76"},
@@ -388,67 +428,6 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     }
     removeHostFile(made.hostPath);
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
-}
-
-TEST(DosFiles, TheNewestOfAFlagsSpellingsIsFound) {
-    RealStation station;
-    RealDriveScope scope(station.dir);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), std::nullopt);
-    station.dir.write("empty/00F1000C.BSY", "1\n");
-    station.dir.write("empty/00f1000c.bsy", "2\n");
-    station.dir.write("empty/00f1000c.bsy.old", "3\n");
-    station.dir.write("empty/00f1000d.bsy", "4\n");
-    const timespec times[2] = {{1000, 0}, {1000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00F1000C.BSY").c_str(), times, 0);
-    const timespec newer[2] = {{5000, 0}, {5000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy").c_str(), newer, 0);
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00f1000c.bsy.old").c_str(), times, 0);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 5000);
-    ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\EMPTY\\00F1000C.BSY"), 1000);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\NOSUCH\\00F1000C.BSY"), std::nullopt);
-    EXPECT_EQ(newestSpellingModifiedSeconds("C:\\AFILE\\00F1000C.BSY"), std::nullopt);
-}
-
-// Root passes permission bits, so as root the opening runs in a forked child
-// that has dropped to the unprivileged user nobody; the child's exit status
-// is the code.
-int codeAsUnprivilegedUser(const ScratchDir& dir, std::string_view canonicalName, OpenMode mode) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(200);
-        }
-        RealDriveScope scope(dir);
-        const int code = raisedCode([&] {
-            DosFile file = openDosFile(canonicalName, lastOf(canonicalName), mode);
-            closeDosFile(file);
-        });
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
-    ScratchDir dir;
-    ::chmod(dir.root.c_str(), 0755);
-    dir.write("readonly.txt", "r");
-    dir.write("unread.txt", "w");
-    ::chmod(dir.path("readonly.txt").c_str(), 0444);
-    ::chmod(dir.path("unread.txt").c_str(), 0222);
-    dir.makeDirectory("closed");
-    ::chmod(dir.path("closed").c_str(), 0555);
-
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", In), 0);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", Out), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", App), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", In), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", Out), 0);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", App), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\CLOSED\\NEW.TXT", Out), 75);
-    EXPECT_EQ(dir.read("unread.txt"), "w") << "a refused Append leaves the file alone";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_paths.h"
+
 namespace repoll::testing {
 
 struct FakeEntry {
@@ -69,9 +71,13 @@ struct FakeHost {
 // The fake in force.
 FakeHost& fakeHost();
 
+// Paths of the POSIX style ("/c/out"), or of the Windows style ("D:\\fido\\out",
+// names compared as written), whose drives' roots are made with their first
+// entry.
 struct FakeHostScope {
     explicit FakeHostScope(std::string_view driveSetting = "C=/",
-                           std::string_view workingDirectory = "/");
+                           std::string_view workingDirectory = "/",
+                           platform::HostPathStyle pathStyle = platform::HostPathStyle::Posix);
     ~FakeHostScope();
     FakeHostScope(const FakeHostScope&) = delete;
     FakeHostScope& operator=(const FakeHostScope&) = delete;

@@ -1,0 +1,18 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "support/another_program.h"
+
+namespace repoll::testing {
+
+bool lockableByAnother(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+    ::close(fd);
+    return locked;
+}
+
+}  // namespace repoll::testing
