@@ -18,6 +18,9 @@ packages=(
     binkd                   # a real mailer acts on the files repoll writes
     util-linux              # setpriv, to run as an unprivileged user
     dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
+    # The Windows build: cross-built with mingw-w64, GoogleTest built from
+    # its sources, the tests run under wine.
+    g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 [ "${1:-}" = build ] && packages=("${build_packages[@]}")

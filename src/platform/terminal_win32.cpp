@@ -64,7 +64,7 @@ void writeAll(DWORD which, std::string_view bytes) {
 // in the console's own colours, then the screen at its top left.
 COORD clearWindow(HANDLE handle, const CONSOLE_SCREEN_BUFFER_INFO& info) {
     const COORD origin{info.srWindow.Left, info.srWindow.Top};
-    const auto width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+    const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left) + 1;
     for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
         const COORD start{info.srWindow.Left, row};
         DWORD filled = 0;
