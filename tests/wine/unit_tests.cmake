@@ -12,14 +12,22 @@ set(REPOLL_LINUX_ONLY_TESTS
 )
 list(JOIN REPOLL_LINUX_ONLY_TESTS ":" REPOLL_LINUX_ONLY_FILTER)
 
+# Suites that draw on a console run on a pseudo-terminal of 90x30 (through
+# util-linux's script), which wine makes a console of.
+set(REPOLL_CONSOLE_SUITES TerminalWin32)
+find_program(REPOLL_SCRIPT script REQUIRED)
+
 set(REPOLL_UNIT_SUITES_FILE ${CMAKE_CURRENT_BINARY_DIR}/repoll_unit_suites.cmake)
-add_custom_command(TARGET repoll_unit_tests POST_BUILD
+add_custom_command(OUTPUT ${REPOLL_UNIT_SUITES_FILE}
   COMMAND ${CMAKE_COMMAND}
     "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
     -DBINARY=$<TARGET_FILE:repoll_unit_tests>
     "-DEXCLUDED=${REPOLL_LINUX_ONLY_FILTER}"
+    "-DCONSOLE_SUITES=${REPOLL_CONSOLE_SUITES}"
+    -DSCRIPT=${REPOLL_SCRIPT}
     -DOUTPUT=${REPOLL_UNIT_SUITES_FILE}
     -P ${CMAKE_CURRENT_LIST_DIR}/unit_suites.cmake
-  BYPRODUCTS ${REPOLL_UNIT_SUITES_FILE}
+  DEPENDS repoll_unit_tests ${CMAKE_CURRENT_LIST_DIR}/unit_suites.cmake
   VERBATIM)
+add_custom_target(repoll_unit_suites ALL DEPENDS ${REPOLL_UNIT_SUITES_FILE})
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${REPOLL_UNIT_SUITES_FILE})
