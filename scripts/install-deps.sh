@@ -26,6 +26,9 @@ packages=(
     # emulator its unit tests and the example station run under, and the
     # sources of GoogleTest, which it compiles for arm64.
     g++-aarch64-linux-gnu qemu-user googletest
+    # The Windows build: cross-built with mingw-w64, GoogleTest built from
+    # its sources, the tests run under wine.
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 [ "${1:-}" = build ] && packages=("${build_packages[@]}")

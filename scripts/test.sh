@@ -2,9 +2,9 @@
 # Checks the layers and the formatting of the source and runs the checks of
 # .clang-tidy over it, builds everything and runs every test: the release
 # build with g++, the arm64 build with its unit tests and the example station
-# under qemu, then the whole suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer with clang, then every fuzz target for a short
-# while.
+# under qemu, the Windows build with its tests under wine, then the whole
+# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer with
+# clang, then every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,9 +22,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREPOLL_WERROR=ON
     -DCMAKE_CXX_COMPILER=g++
 
 # The checks of .clang-tidy over src/ with the release build's compile
-# commands, a few files at a time side by side, where clang-tidy is installed.
+# commands, a few files at a time side by side, where clang-tidy is installed;
+# the Windows build's own units below, with its commands.
 if command -v clang-tidy >/dev/null; then
-    find src -name '*.cpp' -print0 |
+    find src -name '*.cpp' ! -name '*_win32.cpp' -print0 |
         xargs -0 -P "$jobs" -n 2 clang-tidy -p build/release --quiet 2>&1 |
         { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
 fi
@@ -51,6 +52,30 @@ cross_build() {
     ctest --test-dir "build/$target" --output-on-failure -j "$jobs"
 }
 cross_build aarch64-linux-gnu aarch64-linux-gnu-g++ qemu-aarch64
+
+# The Windows build, where mingw-w64 and wine are installed: repoll.exe and
+# its ZIP, the unit tests and the example station (beside the release
+# build's repoll) under wine.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
+    cmake -S . -B build/windows --toolchain cmake/x86_64-w64-mingw32.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DREPOLL_WERROR=ON -DREPOLL_LINUX_BINARY="$PWD/build/release/repoll"
+    # clang reads the mingw-w64 headers and its C++ library's, with the
+    # intrinsics of its own rather than g++'s.
+    if command -v clang-tidy >/dev/null; then
+        tidy_includes=()
+        for dir in $(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
+            sed -n '/#include <...> search starts here/,/End of search list/p' | grep '/c++'); do
+            tidy_includes+=("--extra-arg=-isystem$dir")
+        done
+        find src -name '*_win32.cpp' -print0 |
+            xargs -0 -P "$jobs" -n 1 clang-tidy -p build/windows --quiet "${tidy_includes[@]}" \
+                --extra-arg=-isystem/usr/x86_64-w64-mingw32/include 2>&1 |
+            { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
+    fi
+    cmake --build build/windows -j "$jobs"
+    ctest --test-dir build/windows --output-on-failure -j "$jobs"
+    (cd build/windows && cpack -G ZIP >/dev/null)
+fi
 
 # Any sanitizer report fails the run: in the test binaries through these
 # settings, in the repoll they start through the settings built into it

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "run/run_program.h"
@@ -7,7 +5,7 @@
 int main(int argc, char** argv) {
     // Whatever happens, the mailer that started us sees return code 0.
     try {
-        repoll::platform::startProcess(argc, argv, environ);
+        repoll::platform::startThisProcess(argc, argv);
         // Map the drives now, so that a warning about REPOLL_DRIVES comes
         // before the screen is drawn, not over it.
         repoll::platform::currentDrive();

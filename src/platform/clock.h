@@ -23,6 +23,10 @@ using ClockSource = ClockReading (*)();
 // nullptr restores the system clock.
 void setClockSource(ClockSource source);
 
+// The host's own clock and pause, in force unless a test put others in place.
+ClockReading readSystemClock();
+void sleepMilliseconds(int milliseconds);
+
 // The system clock as file times count it: seconds since 1970 (UTC).
 std::int64_t secondsSinceEpoch();
 

@@ -5,8 +5,6 @@
 
 namespace repoll::platform {
 
-namespace {
-
 ClockReading readSystemClock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -25,38 +23,16 @@ ClockReading readSystemClock() {
     return reading;
 }
 
-ClockSource currentSource = readSystemClock;
-
 void sleepMilliseconds(int milliseconds) {
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 
-PauseSource currentPause = sleepMilliseconds;
-
-}  // namespace
-
-ClockReading readClock() {
-    return currentSource();
-}
-
-void setClockSource(ClockSource source) {
-    currentSource = source != nullptr ? source : readSystemClock;
-}
-
 std::int64_t secondsSinceEpoch() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec);
-}
-
-void pauseMilliseconds(int milliseconds) {
-    currentPause(milliseconds);
-}
-
-void setPauseSource(PauseSource source) {
-    currentPause = source != nullptr ? source : sleepMilliseconds;
 }
 
 }  // namespace repoll::platform

@@ -42,6 +42,32 @@ constexpr std::array<char16_t, 256> Cp437Glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+constexpr unsigned FirstGlyphByte = 0x80;
+
+bool isSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+char cp437ByteOf(char16_t unit) {
+    if (unit < FirstGlyphByte) {
+        return static_cast<char>(unit);
+    }
+    for (unsigned byte = FirstGlyphByte; byte < Cp437Glyphs.size(); ++byte) {
+        if (Cp437Glyphs[byte] == unit) {
+            return static_cast<char>(byte);
+        }
+    }
+    return static_cast<char>(UnmappableCp437Byte);
+}
+
 }  // namespace
 
 char32_t cp437CodePoint(unsigned char byte) {
@@ -61,6 +87,46 @@ void appendCp437AsUtf8(std::string& bytes, unsigned char byte) {
         bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
+}
+
+std::u16string cp437ToUtf16(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        text += value < FirstGlyphByte ? static_cast<char16_t>(value) : Cp437Glyphs[value];
+    }
+    return text;
+}
+
+std::string utf16ToCp437(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isSurrogate(text[i])) {
+            if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+                ++i;
+            }
+            bytes += static_cast<char>(UnmappableCp437Byte);
+            continue;
+        }
+        bytes += cp437ByteOf(text[i]);
+    }
+    return bytes;
+}
+
+std::wstring cp437ToWide(std::string_view bytes) {
+    const std::u16string text = cp437ToUtf16(bytes);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string wideToCp437(std::wstring_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (const wchar_t unit : text) {
+        units += static_cast<char16_t>(unit);
+    }
+    return utf16ToCp437(units);
 }
 
 }  // namespace repoll::platform

@@ -33,7 +33,10 @@ constexpr ErrnoCondition ErrnoConditions[] = {
     {EBUSY, HostCondition::SharingRefused},  {ETXTBSY, HostCondition::SharingRefused},
     {EAGAIN, HostCondition::SharingRefused}, {EWOULDBLOCK, HostCondition::SharingRefused},
     {ENOLCK, HostCondition::SharingRefused}, {EDEADLK, HostCondition::SharingRefused},
-    {ENOSPC, HostCondition::NoRoom},         {EDQUOT, HostCondition::NoRoom},
+    {ENOSPC, HostCondition::NoRoom},
+#ifdef EDQUOT  // a quota is a POSIX host's
+    {EDQUOT, HostCondition::NoRoom},
+#endif
     {EMLINK, HostCondition::NoRoom},         {EFBIG, HostCondition::NoRoom},
     {EMFILE, HostCondition::NoHandle},       {ENFILE, HostCondition::NoHandle},
 };

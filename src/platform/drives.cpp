@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/drives_testing.h"
 #include "platform/host_files.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace repoll::platform {
 
 namespace {
-
-constexpr std::string_view DefaultSetting = "C=/";
 
 struct DriveState {
     bool loaded = false;
@@ -34,43 +33,29 @@ std::size_t driveIndex(char letter) {
     return static_cast<std::size_t>(letter - 'A');
 }
 
+HostPathStyle hostStyle() {
+    return hostFiles().pathStyle;
+}
+
 std::optional<DriveEntry> parseEntry(std::string_view entry) {
-    if (entry.size() < 3 || entry[1] != '=' || entry[2] != '/') {
+    if (entry.size() < 2 || entry[1] != '=') {
         return std::nullopt;
     }
     const std::optional<char> letter = driveLetter(entry[0]);
     if (!letter) {
         return std::nullopt;
     }
-    std::string directory(entry.substr(2));
-    while (directory.size() > 1 && directory.back() == '/') {
-        directory.pop_back();
-    }
-    return DriveEntry{*letter, directory};
-}
-
-// Component-wise: /srv/c holds /srv/c and /srv/c/x, not /srv/cx.
-std::optional<std::string_view> pathBelow(std::string_view directory, std::string_view path) {
-    if (directory == "/") {
-        return path.substr(1);
-    }
-    if (path.substr(0, directory.size()) != directory) {
+    std::optional<std::string> directory = hostDriveDirectory(hostStyle(), entry.substr(2));
+    if (!directory) {
         return std::nullopt;
     }
-    std::string_view rest = path.substr(directory.size());
-    if (rest.empty()) {
-        return rest;
-    }
-    if (rest.front() != '/') {
-        return std::nullopt;
-    }
-    return rest.substr(1);
+    return DriveEntry{*letter, std::move(*directory)};
 }
 
 // Each host component in its 8.3 form, or upper-cased when it has none.
 std::string dosDirectoryOf(std::string_view hostRest) {
     std::string directory;
-    for (const PathComponent& component : splitPath(hostRest, "/")) {
+    for (const PathComponent& component : splitPath(hostRest, hostPathSeparators(hostStyle()))) {
         if (!component.name.empty()) {
             directory += directory.empty() ? "" : "\\";
             directory += dosFormOfHostName(component.name).value_or(dosUpper(component.name));
@@ -83,8 +68,7 @@ void warnIgnored(std::string_view entry) {
     std::string line = "repoll: REPOLL_DRIVES: ignoring entry \"";
     line += entry;
     line += "\"\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    writeStandardError(line);
 }
 
 void ensureLoaded() {
@@ -96,9 +80,10 @@ void ensureLoaded() {
 }  // namespace
 
 DriveSetting parseDriveSetting(std::optional<std::string_view> setting) {
+    const std::string defaultSetting = defaultDriveSetting(hostStyle());
     std::string_view text = setting.value_or(std::string_view());
     if (text.empty()) {
-        text = DefaultSetting;
+        text = defaultSetting;
     }
     DriveSetting parsed;
     for (const PathComponent& entry : splitPath(text, ";")) {
@@ -135,15 +120,14 @@ void loadDrives(std::optional<std::string_view> setting) {
     state.current = parsed.drives.front().letter;
 
     std::string workingDirectory;
-    if (hostFiles().workingDirectory(workingDirectory) != 0 || workingDirectory.empty() ||
-        workingDirectory.front() != '/') {
+    if (hostFiles().workingDirectory(workingDirectory) != 0) {
         return;
     }
     const DriveEntry* holder = nullptr;
     std::string_view rest;
     for (const DriveEntry& drive : parsed.drives) {
         const std::optional<std::string_view> below =
-            pathBelow(drive.hostDirectory, workingDirectory);
+            hostPathBelow(hostStyle(), drive.hostDirectory, workingDirectory);
         if (below &&
             (holder == nullptr || drive.hostDirectory.size() > holder->hostDirectory.size())) {
             holder = &drive;

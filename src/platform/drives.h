@@ -1,9 +1,11 @@
 // DOS drive letters mapped onto host directories, and the current drive and
 // directory. The mapping comes from REPOLL_DRIVES: entries "L=DIR" separated by
-// ";", L a letter of either case, DIR an absolute host directory; unset or
-// empty, it is "C=/". The current drive is the one whose DIR holds the host's
-// working directory (the longest such DIR), in the directory below it; the
-// other drives stand at their roots. Read once, on first use, for the process.
+// ";", L a letter of either case, DIR an absolute host directory ("/srv/fido";
+// on Windows "D:\fido" or "D:/fido"); unset or empty, it is "C=/" (on Windows
+// every letter the host's own drive). The current drive is the one whose DIR
+// holds the host's working directory (the longest such DIR), in the directory
+// below it; the other drives stand at their roots. Read once, on first use,
+// for the process.
 #pragma once
 
 #include <optional>
@@ -15,7 +17,7 @@ namespace repoll::platform {
 
 struct DriveEntry {
     char letter;                // 'A' to 'Z'
-    std::string hostDirectory;  // absolute, without a trailing "/" unless it is "/"
+    std::string hostDirectory;  // absolute, without a trailing separator but at a root
 };
 
 struct DriveSetting {
@@ -37,7 +39,7 @@ std::optional<std::string> currentDirectory(char drive);
 std::optional<std::string> driveHostDirectory(char drive);
 
 // The setting the drives were mapped from, as written; nullopt when
-// REPOLL_DRIVES was unset or empty and "C=/" was taken.
+// REPOLL_DRIVES was unset or empty and the host's default was taken.
 std::optional<std::string> driveSetting();
 
 // Maps the drives afresh from this setting (nullopt: as if unset) and the

@@ -1,13 +1,17 @@
 // The host's file calls, behind one narrow seam: a struct of plain function
-// pointers with the POSIX calls as default, so that tests can put a fake host
-// in their place. A call that fails gives the errno value negated, so callers
-// never look at errno; a call cut short by a signal is repeated.
+// pointers with the host's own calls (POSIX or Windows) as default, so that
+// tests can put a fake host in their place. A call that fails gives the errno
+// value negated, as POSIX names the failure, so callers never look at errno
+// and meet the same values on every host; a call cut short by a signal is
+// repeated. Paths and names are the host's in code page 437 bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/host_paths.h"
 
 namespace repoll::platform {
 
@@ -53,11 +57,14 @@ struct HostFiles {
     int (*listDirectory)(const char* path, std::vector<std::string>& names);
     // The absolute working directory; 0 or -errno.
     int (*workingDirectory)(std::string& path);
+    // How the paths of these calls are written.
+    HostPathStyle pathStyle;
 };
 
-const HostFiles& posixHostFiles();
+// The host's own calls: POSIX, or Windows where the program is built for it.
+const HostFiles& systemHostFiles();
 
-// The calls in force; the POSIX ones unless a test has put others in place.
+// The calls in force; the host's own unless a test has put others in place.
 const HostFiles& hostFiles();
 void setHostFiles(const HostFiles& calls);
 

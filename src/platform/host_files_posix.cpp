@@ -202,23 +202,14 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,   readFile,   writeFile,   writeFileAt, seekFile,      truncateFile,    closeFile,
-    fileStatus, pathStatus, tryLockFile, removeFile,  listDirectory, workingDirectory};
-
-HostFiles callsInForce = PosixCalls;
+    openFile,     readFile,      writeFile,        writeFileAt,         seekFile,
+    truncateFile, closeFile,     fileStatus,       pathStatus,          tryLockFile,
+    removeFile,   listDirectory, workingDirectory, HostPathStyle::Posix};
 
 }  // namespace
 
-const HostFiles& posixHostFiles() {
+const HostFiles& systemHostFiles() {
     return PosixCalls;
-}
-
-const HostFiles& hostFiles() {
-    return callsInForce;
-}
-
-void setHostFiles(const HostFiles& calls) {
-    callsInForce = calls;
 }
 
 }  // namespace repoll::platform

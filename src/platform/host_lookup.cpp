@@ -5,6 +5,7 @@
 #include "platform/dos_failures.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
+#include "platform/host_paths.h"
 
 namespace repoll::platform {
 
@@ -169,12 +170,7 @@ std::string creationName(const DosPath& path) {
 }
 
 std::string hostJoin(std::string_view directory, std::string_view name) {
-    std::string path(directory);
-    if (path != "/") {
-        path += '/';
-    }
-    path += name;
-    return path;
+    return joinHostPath(hostFiles().pathStyle, directory, name);
 }
 
 }  // namespace repoll::platform

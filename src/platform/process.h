@@ -1,5 +1,6 @@
 // What the process was started with: its environment in stored order and its
-// arguments. main hands them over once; tests hand over their own.
+// arguments, as code page 437 bytes. main hands them over once; tests hand
+// over their own.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,12 @@
 
 namespace repoll::platform {
 
+// The process as the host started it: on POSIX main's arguments and environ,
+// taken as they are; on Windows its command line and environment block in
+// UTF-16 (main's are not used), through the code page 437 mapping.
+void startThisProcess(int argc, char** argv);
+
+// Arguments and environment entries of the caller's own, taken as they are.
 void startProcess(int argc, char** argv, char** envp);
 
 // Number of environment entries, and the entry at a 0-based index, whole
@@ -15,7 +22,9 @@ void startProcess(int argc, char** argv, char** envp);
 int environmentCount();
 std::string_view environmentAt(int index);
 
-// The arguments after the program's name, joined with single blanks.
+// The arguments after the program's name, joined with single blanks; on
+// Windows, where the host passes one command line, the text after the
+// program's name as written.
 std::string commandLineTail();
 
 // True when no process of this id exists on this host now. A process that
@@ -23,7 +32,8 @@ std::string commandLineTail();
 bool processIsGone(long processId);
 
 // The value of the first entry named `name` (for the host layer's own
-// settings, such as REPOLL_DRIVES); nullopt when there is none.
+// settings, such as REPOLL_DRIVES), on Windows in any case of its letters;
+// nullopt when there is none.
 std::optional<std::string_view> environmentValue(std::string_view name);
 
 }  // namespace repoll::platform

@@ -1,9 +1,11 @@
-#include "platform/process.h"
+#include <unistd.h>
 
 #include <signal.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "platform/process.h"
 
 namespace repoll::platform {
 
@@ -14,6 +16,10 @@ char** arguments = nullptr;
 char** environment = nullptr;
 
 }  // namespace
+
+void startThisProcess(int argc, char** argv) {
+    startProcess(argc, argv, environ);
+}
 
 void startProcess(int argc, char** argv, char** envp) {
     argumentCount = argc;

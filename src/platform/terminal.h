@@ -56,7 +56,8 @@ void writeStandardOutput(std::string_view bytes);
 void writeStandardError(std::string_view bytes);
 
 // Brings the terminal to show the image: changed cells only, at absolute
-// positions, whatever the terminal's size. Control characters are drawn as
+// positions, whatever the terminal's size (a Windows console gets all its
+// cells at the top left of its window). Control characters are drawn as
 // their code page 437 glyphs, never sent raw.
 void drawOnTerminal(const ScreenImage& image);
 

@@ -16,8 +16,6 @@ namespace {
 // the terminal has been released.
 std::optional<ScreenImage> shownOnTerminal;
 
-constexpr std::string_view DumbTerminal = "dumb";
-
 TerminalReport reportOfStandardOutput() {
     TerminalReport report;
     report.type = environmentValue("TERM");
@@ -44,11 +42,6 @@ void writeAll(int descriptor, std::string_view bytes) {
 }
 
 }  // namespace
-
-bool canShowScreen(const TerminalReport& report) {
-    return report.type.has_value() && !report.type->empty() && *report.type != DumbTerminal &&
-           report.rows >= ScreenRows && report.columns >= ScreenColumns;
-}
 
 bool standardOutputShowsScreen() {
     static const bool shows = isatty(STDOUT_FILENO) == 1 && canShowScreen(reportOfStandardOutput());

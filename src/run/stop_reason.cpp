@@ -339,7 +339,8 @@ std::string configurationGap(const RunError& error, const RunContext& context) {
 std::string defaultDrives(const RunError& error) {
     if (error.code == ErrorCode::PathNotFound && error.cause == FailureCause::None &&
         !platform::driveSetting()) {
-        return "REPOLL_DRIVES is not set, so drive C is the host's /";
+        return "REPOLL_DRIVES is not set, so drive C is the host's " +
+               platform::driveHostDirectory('C').value_or(std::string());
     }
     return {};
 }

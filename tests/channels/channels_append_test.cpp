@@ -1,9 +1,7 @@
 // Appending while other programs write the same file: the one write at the
 // end, the write over a Ctrl-Z that leaves what others appended, the file's
 // lock, the line end put before a line, and a line that is asked for once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -12,6 +10,7 @@
 #include "channels/output.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
+#include "support/another_program.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
@@ -20,6 +19,7 @@ namespace repoll::channels {
 namespace {
 
 using repoll::testing::FakeHostScope;
+using repoll::testing::lockableByAnother;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
 using repoll::testing::ScratchDir;
@@ -169,17 +169,6 @@ TEST(ChannelAppend, NothingIsWrittenWithoutALine) {
     openChannel("C:\\APP.LOG", 5, OpenMode::Append);
     closeChannel(5);
     EXPECT_EQ(scope.host.contentOf("/c/app.log"), "old");
-}
-
-// Whether a lock of the whole file could be taken now by another open of it.
-bool lockableByAnother(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
-    ::close(fd);
-    return locked;
 }
 
 TEST(ChannelAppend, TheFileIsLockedFromTheOpeningToTheClose) {

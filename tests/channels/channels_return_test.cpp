@@ -5,7 +5,6 @@
 #include "channels/input.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <limits>
@@ -21,8 +20,6 @@ namespace {
 
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
-using repoll::testing::RealDriveScope;
-using repoll::testing::ScratchDir;
 
 struct Placed {
     std::uint64_t before;
@@ -108,16 +105,15 @@ TEST(ChannelsReturn, ReadsTheFileAsItIsNow) {
     EXPECT_EQ(raisedCode([] { readItem(1); }), 62);
 }
 
+// A named pipe, which cannot be read again either, is a POSIX host's: its
+// case is in channels_return_posix_test.cpp.
 TEST(ChannelsReturn, OnlyARegularFileCanBeReadAgain) {
     repoll::testing::ScratchDir dir;
     repoll::testing::RealDriveScope drives(dir);
     dir.write("IN.LOG", "a\r\n");
-    ASSERT_EQ(::mkfifo(dir.path("PIPE.LOG").c_str(), 0600), 0);
     openChannel("C:\\IN.LOG", 1, OpenMode::Input);
-    openChannel("C:\\PIPE.LOG", 2, OpenMode::Input);
     openChannel("C:\\NUL", 3, OpenMode::Input);
     EXPECT_TRUE(inputCanReturn(1));
-    EXPECT_FALSE(inputCanReturn(2));
     EXPECT_FALSE(inputCanReturn(3));
     closeAllChannels();
 }
@@ -158,16 +154,6 @@ TEST(ChannelsReturn, TheDataReadLastIsReadAgain) {
     EXPECT_EQ(readItem(1), "a");
     EXPECT_EQ(dataReadLast(1, 100), "a,");
     EXPECT_EQ(readItem(1), "b");
-    closeChannel(1);
-}
-
-TEST(ChannelsReturn, APipesDataIsNotReadAgain) {
-    ScratchDir dir;
-    ASSERT_EQ(::mkfifo(dir.path("in.log").c_str(), 0644), 0);
-    RealDriveScope scope(dir);
-    openChannel("C:\\IN.LOG", 1, OpenMode::Input);
-    EXPECT_TRUE(atEnd(1));
-    EXPECT_EQ(dataReadLast(1, 100), "");
     closeChannel(1);
 }
 

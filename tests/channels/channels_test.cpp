@@ -505,7 +505,11 @@ struct WriteFailureCase {
 
 TEST(Channels, WriteOutFailureCodes) {
     const WriteFailureCase cases[] = {
-        {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61}, {EACCES, 75}, {EIO, 75}, {EAGAIN, 70}, {EBUSY, 70},
+        {ENOSPC, 61},
+#ifdef EDQUOT  // a quota is a POSIX host's
+        {EDQUOT, 61},
+#endif
+        {EFBIG, 61},  {EACCES, 75}, {EIO, 75}, {EAGAIN, 70}, {EBUSY, 70},
     };
     for (const WriteFailureCase& c : cases) {
         FakeHostScope scope("C=/c");

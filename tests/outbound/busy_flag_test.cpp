@@ -1,8 +1,6 @@
 #include "outbound/busy_flag.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -11,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/held_flag.h"
+#include "support/another_program.h"
 #include "support/fake_host.h"
 
 namespace repoll::outbound {
@@ -23,7 +22,7 @@ constexpr std::int64_t Hours = 60 * 60;
 constexpr std::string_view Node = "2:241/12";
 // What another program's live flag holds: the id of a process that is there
 // all the while the test runs.
-const std::string Theirs = std::to_string(::getppid()) + "\n";
+const std::string Theirs = std::to_string(repoll::testing::liveProcessId()) + "\n";
 
 struct FlagPathCase {
     const char* nodeFile;
@@ -95,7 +94,8 @@ TEST(BusyFlag, AFreeNodeIsOursUntilItIsGivenBack) {
     {
         HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
         EXPECT_EQ(flag.state, NodeFlag::Taken);
-        EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
+        EXPECT_EQ(station.host.contentOf(OurFlag),
+                  std::to_string(repoll::testing::thisProcessId()) + "\n");
         flag.giveBack();
         EXPECT_FALSE(station.host.exists(OurFlag));
         // Only once: the flag of whoever came next is never removed.
@@ -129,7 +129,8 @@ TEST(BusyFlag, ALiveFlagInAnySpellingIsWaitedFor) {
         EXPECT_EQ(flag.state, NodeFlag::Taken);
         EXPECT_EQ(station.pauses.count, 3);
         EXPECT_EQ(station.context.busyWaitMilliseconds, 300);
-        EXPECT_EQ(station.host.contentOf(OurFlag), std::to_string(::getpid()) + "\n");
+        EXPECT_EQ(station.host.contentOf(OurFlag),
+                  std::to_string(repoll::testing::thisProcessId()) + "\n");
     }
 }
 
@@ -246,16 +247,6 @@ TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {
     }
 }
 
-// The id of a process that has just ended: nobody holds a flag of it.
-std::string goneProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return std::to_string(child);
-}
-
 struct LeftBehindCase {
     std::string contents;
     bool removed;
@@ -265,7 +256,7 @@ struct LeftBehindCase {
 // without its line end, was left by a run that was killed: it goes, and the
 // node is taken at once. Anything else in it is judged by its age alone.
 TEST(BusyFlag, AFlagOfAProcessThatIsGoneIsRemoved) {
-    const std::string gone = goneProcessId();
+    const std::string gone = std::to_string(repoll::testing::goneProcessId());
     const LeftBehindCase cases[] = {
         {gone + "\n", true},
         {gone, true},
@@ -306,7 +297,7 @@ TEST(BusyFlag, AFlagOfAProcessThatIsGoneIsRemoved) {
 // spelling to be waited for.
 TEST(BusyFlag, OnlyTheSpellingsOfGoneProcessesGo) {
     Station station;
-    station.host.addFile(OurFlag, goneProcessId() + "\n");
+    station.host.addFile(OurFlag, std::to_string(repoll::testing::goneProcessId()) + "\n");
     station.host.addFile("/c/out/00F1000C.BSY", Theirs);
     station.context.busyWaitMilliseconds = 10'000;
     EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Busy);

@@ -1,15 +1,9 @@
 #include "platform/dos_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <utility>
-#include <vector>
+#include <filesystem>
 
 #include "support/fake_host.h"
 #include "support/raised_code.h"
@@ -53,6 +47,13 @@ constexpr OpenMode In = OpenMode::Input;
 constexpr OpenMode Out = OpenMode::Output;
 constexpr OpenMode App = OpenMode::Append;
 
+// A full quota, where the host has quotas; a full disk elsewhere.
+#ifdef EDQUOT
+constexpr int QuotaErrno = EDQUOT;
+#else
+constexpr int QuotaErrno = ENOSPC;
+#endif
+
 // Every file holds its own host path, so the outcome shows which one was opened.
 void buildStation(FakeHost& host) {
     for (const char* path : {"/c/bt/log/bink.log",
@@ -81,7 +82,7 @@ void buildStation(FakeHost& host) {
     host.entries["/c/wonly.txt"].readable = false;
     host.entries["/c/locked.txt"].openErrno = EBUSY;
     host.addDirectory("/c/full").createErrno = ENOSPC;
-    host.addDirectory("/c/quota").createErrno = EDQUOT;
+    host.addDirectory("/c/quota").createErrno = QuotaErrno;
     host.addDirectory("/c/norights").createErrno = EACCES;
     host.addDirectory("/c/secret").listErrno = EACCES;
 }
@@ -218,6 +219,42 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
     }
 }
 
+// On a Windows host the same lookup joins with "\\", never doubled at a
+// drive's root, and names a failure by the drive-qualified path.
+TEST(DosFiles, LookupOnAFakeWindowsHost) {
+    FakeHostScope scope("C=D:\\fido;E=E:\\;F=F:/nonexistent", "D:\\fido", HostPathStyle::Windows);
+    scope.host.addFile("D:\\fido\\bt\\bink.log", "bink");
+    scope.host.addFile("D:\\fido\\Mixed\\File.Txt", "mixed");
+    scope.host.addFile("E:\\root.txt", "root");
+    scope.host.addDirectory("D:\\fido\\outbound");
+    const LookupCase cases[] = {
+        {"C:\\BT\\BINK.LOG", In, "bink"},
+        {"C:/MIXED/FILE.TXT", In, "mixed"},
+        {"E:\\ROOT.TXT", In, "root"},
+        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
+    };
+    for (const LookupCase& c : cases) {
+        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome) << c.canonicalName;
+    }
+    DosFile made = openDosFile(resolveDosPath("C:\\OUTBOUND\\00f1000c.ilo"), App);
+    closeDosFile(made);
+    EXPECT_TRUE(scope.host.exists("D:\\fido\\outbound\\00f1000c.ilo"));
+    made = openDosFile(resolveDosPath("E:\\NEW.TXT"), Out);
+    closeDosFile(made);
+    EXPECT_TRUE(scope.host.exists("E:\\NEW.TXT"));
+    const auto failureOf = [](std::string_view canonicalName) {
+        try {
+            DosFile file = openDosFile(resolveDosPath(canonicalName), Out);
+            closeDosFile(file);
+        } catch (const errors::RunError& error) {
+            return error.hostPath + " " + error.subject;
+        }
+        return std::string("opened");
+    };
+    EXPECT_EQ(failureOf("C:\\NOSUCH\\X.LOG"), "D:\\fido\\NOSUCH\\X.LOG ");
+    EXPECT_EQ(failureOf("F:\\X.LOG"), "F:\\nonexistent\\X.LOG F:\\nonexistent");
+}
+
 TEST(DosFiles, AFailedWriteNamesTheFile) {
     FakeHostScope scope("C=/c");
     buildStation(scope.host);
@@ -299,11 +336,15 @@ TEST(DosFiles, WritesAndTheirFailures) {
 
 // ---- The same on a real directory ----
 
+// What only a POSIX host can hold or do (two names that differ in case
+// alone, permission bits, a user without rights, modification times set by
+// hand) is in dos_files_posix_test.cpp.
+
 struct RealStation {
     ScratchDir dir;
     RealStation() {
-        for (const char* name : {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt",
-                                 "twins/Notes.txt", "twins/notes.TXT", "afile"}) {
+        for (const char* name :
+             {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt", "afile"}) {
             const std::string path(name);
             dir.makeDirectory(path.substr(0, path.find_last_of('/') + 1));
             dir.write(path, path);
@@ -317,7 +358,6 @@ TEST(DosFiles, LookupOnARealDirectory) {
         {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
         {"C:\\FIDONET-STATION\\IN.TXT", App, "fidonet-station/in.txt"},
         {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
-        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
         {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
         {"C:\\NOSUCH\\X.LOG", In, "code 76"},
         {"C:\\AFILE\\X.LOG", Out, "code 76"},
@@ -381,97 +421,8 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
         EXPECT_EQ(makeFlagFile(resolveDosPath(refused), "1\n").outcome, FlagOutcome::CannotMake)
             << refused;
     }
-    ::unlink(made.hostPath.c_str());
+    std::filesystem::remove(made.hostPath);
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
-}
-
-// Every spelling of case of a flag's name is found, with its age and what it
-// holds; other names are not.
-TEST(DosFiles, AFlagIsFoundInEverySpellingWithWhatItHolds) {
-    RealStation station;
-    RealDriveScope scope(station.dir);
-    EXPECT_TRUE(standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")).empty());
-    station.dir.write("empty/00F1000C.BSY", "");
-    station.dir.write("empty/00f1000c.bsy", "4242\n");
-    station.dir.write("empty/00f1000c.bsy.old", "3\n");
-    station.dir.write("empty/00f1000d.bsy", "4\n");
-    const timespec times[2] = {{1000, 0}, {1000, 0}};
-    ::utimensat(AT_FDCWD, station.dir.path("empty/00F1000C.BSY").c_str(), times, 0);
-    std::vector<std::pair<std::string, std::string>> found;
-    for (const StandingFlag& flag : standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"))) {
-        found.emplace_back(flag.hostPath.substr(station.dir.root.string().size()), flag.contents);
-        if (flag.contents.empty()) {
-            EXPECT_EQ(flag.modifiedSeconds, 1000);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
-                         {"/empty/00F1000C.BSY", ""}, {"/empty/00f1000c.bsy", "4242\n"}}));
-    for (const char* nowhere :
-         {"C:\\NOSUCH\\00F1000C.BSY", "C:\\AFILE\\00F1000C.BSY", "C:\\EMPTY\\"}) {
-        EXPECT_TRUE(standingFlags(resolveDosPath(nowhere)).empty()) << nowhere;
-    }
-}
-
-// A flag is removed only while it is the file that was looked at: one that
-// another program made in its place since stays.
-TEST(DosFiles, AFlagIsRemovedOnlyWhileItIsTheOneLookedAt) {
-    RealStation station;
-    RealDriveScope scope(station.dir);
-    station.dir.write("empty/00f1000c.bsy", "4242\n");
-    const std::vector<StandingFlag> looked =
-        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
-    ASSERT_EQ(looked.size(), 1u);
-    ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
-    station.dir.write("empty/00f1000c.bsy", "77\n");
-    EXPECT_FALSE(removeStandingFlag(looked.front()));
-    EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "77\n");
-    const std::vector<StandingFlag> again =
-        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_TRUE(removeStandingFlag(again.front()));
-    EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
-}
-
-// Root passes permission bits, so as root the opening runs in a forked child
-// that has dropped to the unprivileged user nobody; the child's exit status
-// is the code.
-int codeAsUnprivilegedUser(const ScratchDir& dir, std::string_view canonicalName, OpenMode mode) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(200);
-        }
-        RealDriveScope scope(dir);
-        const int code = raisedCode([&] {
-            DosFile file = openDosFile(resolveDosPath(canonicalName), mode);
-            closeDosFile(file);
-        });
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
-    ScratchDir dir;
-    ::chmod(dir.root.c_str(), 0755);
-    dir.write("readonly.txt", "r");
-    dir.write("unread.txt", "w");
-    ::chmod(dir.path("readonly.txt").c_str(), 0444);
-    ::chmod(dir.path("unread.txt").c_str(), 0222);
-    dir.makeDirectory("closed");
-    ::chmod(dir.path("closed").c_str(), 0555);
-
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", In), 0);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", Out), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", App), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", In), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", Out), 0);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", App), 75);
-    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\CLOSED\\NEW.TXT", Out), 75);
-    EXPECT_EQ(dir.read("unread.txt"), "w") << "a refused Append leaves the file alone";
 }
 
 }  // namespace

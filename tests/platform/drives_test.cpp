@@ -31,6 +31,7 @@ struct SettingCase {
 };
 
 TEST(Drives, ParsesTheSetting) {
+    FakeHostScope posixHost;
     const SettingCase cases[] = {
         {std::nullopt, "C=/;"},
         {"", "C=/;"},
@@ -56,6 +57,44 @@ TEST(Drives, ParsesTheSetting) {
         EXPECT_EQ(describe(parseDriveSetting(c.setting)), c.parsed)
             << "setting [" << c.setting.value_or("(unset)") << "]";
     }
+}
+
+// A Windows directory is drive-qualified, with either separator, and is
+// kept with "\\"; a path from the root alone is refused, since wine takes
+// it as a Unix path in some calls and as the current drive's in others.
+TEST(Drives, ParsesAWindowsSetting) {
+    FakeHostScope windowsHost("", "C:\\", HostPathStyle::Windows);
+    const SettingCase cases[] = {
+        {"c=D:\\fido", "C=D:\\fido;"},
+        {"C=D:/fido/mail/", "C=D:\\fido\\mail;"},
+        {"C=d:\\;D=e:/", "C=d:\\;D=e:\\;"},
+        {"C=D:\\\\", "C=D:\\;"},
+        {"C=D:\\fido\\\\", "C=D:\\fido;"},
+        {"C=D:", " ignored[C=D:]"},
+        {"C=D:fido", " ignored[C=D:fido]"},
+        {"C=\\fido", " ignored[C=\\fido]"},
+        {"C=/srv/fido", " ignored[C=/srv/fido]"},
+        {"C=\\\\server\\share", " ignored[C=\\\\server\\share]"},
+        {"C=1:\\x", " ignored[C=1:\\x]"},
+    };
+    for (const SettingCase& c : cases) {
+        EXPECT_EQ(describe(parseDriveSetting(c.setting)), c.parsed)
+            << "setting [" << c.setting.value_or("(unset)") << "]";
+    }
+}
+
+TEST(Drives, WithoutASettingEveryWindowsDriveIsTheHostsOwn) {
+    FakeHostScope windowsHost("", "E:\\Mail\\bt", HostPathStyle::Windows);
+    std::string expected = "C=C:\\;";
+    for (const char letter : std::string_view("ABDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        expected += std::string(1, letter) + "=" + letter + ":\\;";
+    }
+    EXPECT_EQ(describe(parseDriveSetting(std::nullopt)), expected);
+    EXPECT_EQ(currentDrive(), 'E');
+    EXPECT_EQ(currentDirectory('E'), "MAIL\\BT");
+    EXPECT_EQ(currentDirectory('C'), "");
+    EXPECT_EQ(driveHostDirectory('Z'), "Z:\\");
+    EXPECT_EQ(driveSetting(), std::nullopt);
 }
 
 TEST(Drives, WarnsOnceForEachIgnoredEntry) {
@@ -93,6 +132,26 @@ TEST(Drives, CurrentDriveAndDirectoryFollowTheWorkingDirectory) {
     };
     for (const CurrentCase& c : cases) {
         FakeHostScope scope(c.setting, c.workingDirectory);
+        EXPECT_EQ(currentDrive(), c.drive) << c.setting << " in " << c.workingDirectory;
+        EXPECT_EQ(currentDirectory(c.drive), c.directory)
+            << c.setting << " in " << c.workingDirectory;
+    }
+}
+
+// Windows compares paths without case and takes either separator.
+TEST(Drives, TheCurrentWindowsDriveFollowsTheWorkingDirectory) {
+    const CurrentCase cases[] = {
+        {"C=D:\\fido", "d:\\FIDO\\mailer", 'C', "MAILER"},
+        {"C=D:\\fido", "D:\\fido", 'C', ""},
+        {"C=D:/fido;E=D:\\fido\\bt", "D:\\Fido\\BT\\log", 'E', "LOG"},
+        // Containment goes by components: D:\fido does not hold D:\fidonet.
+        {"D=C:\\;C=D:\\fido", "D:\\fidonet", 'D', ""},
+        {"C=D:\\", "D:\\fidonet-station", 'C', "FIDONET-.STAT"},
+        // A share that no drive holds: the first drive, at its root.
+        {"", "\\\\server\\share\\fido", 'C', ""},
+    };
+    for (const CurrentCase& c : cases) {
+        FakeHostScope scope(c.setting, c.workingDirectory, HostPathStyle::Windows);
         EXPECT_EQ(currentDrive(), c.drive) << c.setting << " in " << c.workingDirectory;
         EXPECT_EQ(currentDirectory(c.drive), c.directory)
             << c.setting << " in " << c.workingDirectory;

@@ -28,9 +28,20 @@ std::map<int, FakeHandle> handles;
 // Far from the numbers of real descriptors, so a mix-up cannot close one.
 int nextHandle = 1'000'000;
 
+// "/" for POSIX paths, "D:\" for Windows ones.
+bool isRoot(const std::string& path) {
+    return path == "/" || (path.size() == 3 && path[1] == ':' && path[2] == '\\');
+}
+
+std::size_t rootLength(const std::string& path) {
+    return !path.empty() && path.front() == '/' ? 1 : 3;
+}
+
 std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t root = rootLength(path);
+    return separator < root || separator == std::string::npos ? path.substr(0, root)
+                                                              : path.substr(0, separator);
 }
 
 std::uint64_t sizeOf(const FakeEntry& entry) {
@@ -39,7 +50,7 @@ std::uint64_t sizeOf(const FakeEntry& entry) {
 
 // ENOENT for a missing parent, ENOTDIR for a parent that is a file.
 int parentErrno(const std::string& path) {
-    if (path == "/") {
+    if (isRoot(path)) {
         return 0;
     }
     for (std::string parent = parentOf(path);; parent = parentOf(parent)) {
@@ -50,7 +61,7 @@ int parentErrno(const std::string& path) {
         if (!found->second.directory) {
             return ENOTDIR;
         }
-        if (parent == "/") {
+        if (isRoot(parent)) {
             return 0;
         }
     }
@@ -300,8 +311,8 @@ int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
     }
     names.clear();
     for (const auto& [entryPath, entry] : theHost.entries) {
-        if (entryPath != "/" && parentOf(entryPath) == path) {
-            names.push_back(entryPath.substr(path == "/" ? 1 : path.size() + 1));
+        if (!isRoot(entryPath) && parentOf(entryPath) == path) {
+            names.push_back(entryPath.substr(isRoot(path) ? path.size() : path.size() + 1));
         }
     }
     return 0;
@@ -312,15 +323,25 @@ int fakeWorkingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr platform::HostFiles FakeCalls = {
-    fakeOpen,     fakeRead,          fakeWrite,           fakeWriteAt,      fakeSeek,
-    fakeTruncate, fakeClose,         fakeStatus,          fakeStatusOfPath, fakeTryLock,
-    fakeRemove,   fakeListDirectory, fakeWorkingDirectory};
+constexpr platform::HostFiles FakeCalls = {fakeOpen,
+                                           fakeRead,
+                                           fakeWrite,
+                                           fakeWriteAt,
+                                           fakeSeek,
+                                           fakeTruncate,
+                                           fakeClose,
+                                           fakeStatus,
+                                           fakeStatusOfPath,
+                                           fakeTryLock,
+                                           fakeRemove,
+                                           fakeListDirectory,
+                                           fakeWorkingDirectory,
+                                           platform::HostPathStyle::Posix};
 
 }  // namespace
 
 FakeEntry& FakeHost::addDirectory(const std::string& path) {
-    if (path != "/") {
+    if (!isRoot(path)) {
         addDirectory(parentOf(path));
     }
     FakeEntry& entry = entries[path];
@@ -350,21 +371,26 @@ FakeHost& fakeHost() {
     return theHost;
 }
 
-FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view workingDirectory)
+FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view workingDirectory,
+                             platform::HostPathStyle pathStyle)
     : host(theHost) {
     channels::closeAllChannels();
     handles.clear();
     theHost = FakeHost{};
-    theHost.addDirectory("/");
+    if (pathStyle == platform::HostPathStyle::Posix) {
+        theHost.addDirectory("/");
+    }
     theHost.workingDirectory = std::string(workingDirectory);
-    platform::setHostFiles(FakeCalls);
+    platform::HostFiles calls = FakeCalls;
+    calls.pathStyle = pathStyle;
+    platform::setHostFiles(calls);
     platform::loadDrives(driveSetting);
 }
 
 FakeHostScope::~FakeHostScope() {
     // The channels hold fake handles: they go before the real calls return.
     channels::closeAllChannels();
-    platform::setHostFiles(platform::posixHostFiles());
+    platform::setHostFiles(platform::systemHostFiles());
     platform::loadDrives(std::nullopt);
 }
 

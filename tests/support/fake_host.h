@@ -2,7 +2,7 @@
 // real directory cannot show (a full disk, a lock, no free handle, permission
 // bits that root passes) and for byte-exact reading at any read size. A
 // FakeHostScope puts a fresh one in force with its own drive mapping and, at
-// its end, closes every channel and puts the POSIX calls back. The fuzz
+// its end, closes every channel and puts the host's own calls back. The fuzz
 // targets that open files read through it as well (fuzz/fuzz_host.h).
 #pragma once
 
@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/host_paths.h"
 
 namespace repoll::testing {
 
@@ -70,9 +72,13 @@ struct FakeHost {
 // The fake in force.
 FakeHost& fakeHost();
 
+// Paths of the POSIX style ("/c/out"), or of the Windows style ("D:\\fido\\out",
+// names compared as written), whose drives' roots are made with their first
+// entry.
 struct FakeHostScope {
     explicit FakeHostScope(std::string_view driveSetting = "C=/",
-                           std::string_view workingDirectory = "/");
+                           std::string_view workingDirectory = "/",
+                           platform::HostPathStyle pathStyle = platform::HostPathStyle::Posix);
     ~FakeHostScope();
     FakeHostScope(const FakeHostScope&) = delete;
     FakeHostScope& operator=(const FakeHostScope&) = delete;

@@ -1,10 +1,10 @@
 #include "support/scratch_dir.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,12 +14,19 @@
 
 namespace repoll::testing {
 
+// "rs" and six hex digits: an 8.3 name, made only if it was not there.
 ScratchDir::ScratchDir() {
-    std::string pattern = "/tmp/rsXXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    static std::mt19937 draw{std::random_device{}()};
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[9];
+        std::snprintf(name, sizeof name, "rs%06x", static_cast<unsigned>(draw() & 0xFFFFFF));
+        if (std::filesystem::create_directory(temporary / name)) {
+            root = temporary / name;
+            return;
+        }
     }
-    root = pattern;
+    throw std::runtime_error("no scratch directory could be made");
 }
 
 ScratchDir::~ScratchDir() {
@@ -27,8 +34,9 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(root, ignored);
 }
 
+// In the host's own separators, as the program names the file.
 std::string ScratchDir::path(std::string_view name) const {
-    return (root / name).string();
+    return (root / name).make_preferred().string();
 }
 
 void ScratchDir::write(std::string_view name, std::string_view bytes) const {
@@ -52,7 +60,7 @@ void ScratchDir::makeDirectory(std::string_view name) const {
 
 RealDriveScope::RealDriveScope(const ScratchDir& drive) {
     channels::closeAllChannels();
-    platform::setHostFiles(platform::posixHostFiles());
+    platform::setHostFiles(platform::systemHostFiles());
     platform::loadDrives("C=" + drive.root.string());
 }
 

@@ -1,7 +1,7 @@
-// A fresh directory under /tmp for one test, with a name that has an 8.3 form
-// (so DOS paths reach it), removed with everything in it at the end. A
-// RealDriveScope maps drive C onto it with the POSIX calls in force, and
-// closes every channel at its end.
+// A fresh directory in the host's temporary directory for one test, with a
+// name that has an 8.3 form (so DOS paths reach it), removed with everything
+// in it at the end. A RealDriveScope maps drive C onto it with the host's own
+// calls in force, and closes every channel at its end.
 #pragma once
 
 #include <filesystem>

@@ -1,0 +1,76 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/held_flag.h"
+#include "platform/host_files.h"
+
+namespace repoll::platform {
+
+namespace {
+
+// Windows calls the console's handlers on a thread of its own: the state is
+// changed only under this lock, so that the handler never sees it half
+// changed.
+SRWLOCK guard = SRWLOCK_INIT;
+std::string heldPath;
+int (*removeHeld)(const char* path) = nullptr;
+bool holding = false;
+
+bool endsTheProcess(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
+}
+
+// The process then ends as Windows ends it without a handler of its own. A
+// Ctrl+C that the process was started to ignore never comes here.
+BOOL WINAPI removeFlagAndEnd(DWORD event) {
+    if (!endsTheProcess(event)) {
+        return FALSE;
+    }
+    AcquireSRWLockExclusive(&guard);
+    if (holding) {
+        removeHeld(heldPath.c_str());
+        holding = false;
+    }
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+struct Guarded {
+    Guarded() { AcquireSRWLockExclusive(&guard); }
+    ~Guarded() { ReleaseSRWLockExclusive(&guard); }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+};
+
+}  // namespace
+
+// The handler is in place before the flag is made: a Ctrl+C meanwhile waits
+// for the lock and then finds the flag to remove.
+FlagOutcome takeFlag(const DosPath& path) {
+    const Guarded guarded;
+    if (holding) {
+        return FlagOutcome::CannotMake;
+    }
+    SetConsoleCtrlHandler(removeFlagAndEnd, TRUE);
+    const MadeFlag made = makeFlagFile(path, std::to_string(GetCurrentProcessId()) + "\n");
+    if (made.outcome == FlagOutcome::Made) {
+        heldPath = made.hostPath;
+        removeHeld = hostFiles().remove;
+        holding = true;
+    } else {
+        SetConsoleCtrlHandler(removeFlagAndEnd, FALSE);
+    }
+    return made.outcome;
+}
+
+void giveBackFlag() {
+    const Guarded guarded;
+    if (!holding) {
+        return;
+    }
+    removeHeld(heldPath.c_str());
+    holding = false;
+    SetConsoleCtrlHandler(removeFlagAndEnd, FALSE);
+}
+
+}  // namespace repoll::platform

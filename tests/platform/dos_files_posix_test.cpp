@@ -1,0 +1,145 @@
+// What only a POSIX host holds or does to the files of a real directory:
+// two names that differ in case alone, modification times set by hand,
+// permission bits and a user without rights.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/raised_code.h"
+#include "support/scratch_dir.h"
+
+namespace repoll::platform {
+namespace {
+
+using repoll::testing::raisedCode;
+using repoll::testing::RealDriveScope;
+using repoll::testing::ScratchDir;
+
+constexpr OpenMode In = OpenMode::Input;
+constexpr OpenMode Out = OpenMode::Output;
+constexpr OpenMode App = OpenMode::Append;
+
+int openingCode(std::string_view path, OpenMode mode) {
+    return raisedCode([&] {
+        DosFile file = openDosFile(resolveDosPath(path), mode);
+        closeDosFile(file);
+    });
+}
+
+struct RealStation {
+    ScratchDir dir;
+    RealStation() {
+        dir.write("twins/Notes.txt", "twins/Notes.txt");
+        dir.write("twins/notes.TXT", "twins/notes.TXT");
+        dir.write("afile", "afile");
+        dir.makeDirectory("empty");
+    }
+};
+
+// Never a guess: two host names of one DOS name refuse it.
+TEST(DosFiles, TwoSpellingsOfANameOnARealDirectoryRefuseIt) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    EXPECT_EQ(openingCode("C:\\TWINS\\NOTES.TXT", In), 75);
+}
+
+// Every spelling of case of a flag's name is found, with its age and what it
+// holds; other names are not.
+TEST(DosFiles, AFlagIsFoundInEverySpellingWithWhatItHolds) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    EXPECT_TRUE(standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY")).empty());
+    station.dir.write("empty/00F1000C.BSY", "");
+    station.dir.write("empty/00f1000c.bsy", "4242\n");
+    station.dir.write("empty/00f1000c.bsy.old", "3\n");
+    station.dir.write("empty/00f1000d.bsy", "4\n");
+    const timespec times[2] = {{1000, 0}, {1000, 0}};
+    ::utimensat(AT_FDCWD, station.dir.path("empty/00F1000C.BSY").c_str(), times, 0);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const StandingFlag& flag : standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"))) {
+        found.emplace_back(flag.hostPath.substr(station.dir.root.string().size()), flag.contents);
+        if (flag.contents.empty()) {
+            EXPECT_EQ(flag.modifiedSeconds, 1000);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
+                         {"/empty/00F1000C.BSY", ""}, {"/empty/00f1000c.bsy", "4242\n"}}));
+    for (const char* nowhere :
+         {"C:\\NOSUCH\\00F1000C.BSY", "C:\\AFILE\\00F1000C.BSY", "C:\\EMPTY\\"}) {
+        EXPECT_TRUE(standingFlags(resolveDosPath(nowhere)).empty()) << nowhere;
+    }
+}
+
+// A flag is removed only while it is the file that was looked at: one that
+// another program made in its place since stays.
+TEST(DosFiles, AFlagIsRemovedOnlyWhileItIsTheOneLookedAt) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    station.dir.write("empty/00f1000c.bsy", "4242\n");
+    const std::vector<StandingFlag> looked =
+        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
+    ASSERT_EQ(looked.size(), 1u);
+    ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
+    station.dir.write("empty/00f1000c.bsy", "77\n");
+    EXPECT_FALSE(removeStandingFlag(looked.front()));
+    EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "77\n");
+    const std::vector<StandingFlag> again =
+        standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(removeStandingFlag(again.front()));
+    EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
+}
+
+// Root passes permission bits, so as root the opening runs in a forked child
+// that has dropped to the unprivileged user nobody; the child's exit status
+// is the code.
+int codeAsUnprivilegedUser(const ScratchDir& dir, std::string_view canonicalName, OpenMode mode) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(200);
+        }
+        RealDriveScope scope(dir);
+        const int code = raisedCode([&] {
+            DosFile file = openDosFile(resolveDosPath(canonicalName), mode);
+            closeDosFile(file);
+        });
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
+    ScratchDir dir;
+    ::chmod(dir.root.c_str(), 0755);
+    dir.write("readonly.txt", "r");
+    dir.write("unread.txt", "w");
+    ::chmod(dir.path("readonly.txt").c_str(), 0444);
+    ::chmod(dir.path("unread.txt").c_str(), 0222);
+    dir.makeDirectory("closed");
+    ::chmod(dir.path("closed").c_str(), 0555);
+
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", In), 0);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", Out), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\READONLY.TXT", App), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", In), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", Out), 0);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", App), 75);
+    EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\CLOSED\\NEW.TXT", Out), 75);
+    EXPECT_EQ(dir.read("unread.txt"), "w") << "a refused Append leaves the file alone";
+}
+
+}  // namespace
+}  // namespace repoll::platform

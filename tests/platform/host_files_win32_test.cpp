@@ -1,0 +1,251 @@
+// The Windows host's file calls on a real directory, beside another program
+// that opens the same files with the Windows calls as a mailer or a tosser
+// would: what each may do while the other has a file open, the appends, the
+// lock, and the failures as POSIX names them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/host_files.h"
+#include "support/scratch_dir.h"
+
+namespace repoll::platform {
+namespace {
+
+using repoll::testing::ScratchDir;
+
+const HostFiles& host() {
+    return systemHostFiles();
+}
+
+// A handle of the other program's, with the share modes it chose.
+struct OtherHandle {
+    HANDLE handle;
+    OtherHandle(const std::string& path, DWORD access, DWORD share)
+        : handle(CreateFileW(cp437ToWide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~OtherHandle() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    OtherHandle(const OtherHandle&) = delete;
+    OtherHandle& operator=(const OtherHandle&) = delete;
+
+    bool opened() const { return handle != INVALID_HANDLE_VALUE; }
+    bool append(std::string_view bytes) const {
+        OVERLAPPED atTheEnd{};
+        atTheEnd.Offset = 0xFFFFFFFF;
+        atTheEnd.OffsetHigh = 0xFFFFFFFF;
+        DWORD put = 0;
+        return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &put, &atTheEnd) !=
+                   0 &&
+               put == bytes.size();
+    }
+    std::string readAll() const {
+        LARGE_INTEGER start{};
+        SetFilePointerEx(handle, start, nullptr, FILE_BEGIN);
+        std::string bytes(4096, '\0');
+        DWORD got = 0;
+        ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+        bytes.resize(got);
+        return bytes;
+    }
+};
+
+constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+std::string readHandle(int handle) {
+    std::string bytes(4096, '\0');
+    const long got = host().read(handle, bytes.data(), bytes.size());
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+TEST(HostFilesWin32, TheMailerReadsAppendsAndDeletesWhileARunHasTheFileOpen) {
+    ScratchDir dir;
+    dir.write("mailer.log", "old\r\n");
+    const std::string path = dir.path("mailer.log");
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    ASSERT_GE(ours, 0);
+    {
+        const OtherHandle mailer(path, GENERIC_READ | GENERIC_WRITE, ShareReadWrite);
+        ASSERT_TRUE(mailer.opened()) << GetLastError();
+        EXPECT_TRUE(mailer.append("theirs\r\n"));
+        EXPECT_EQ(host().write(ours, "ours\r\n", 6), 6);
+        EXPECT_EQ(mailer.readAll(), "old\r\ntheirs\r\nours\r\n");
+    }
+    EXPECT_EQ(host().remove(path.c_str()), 0) << "a tosser may delete it meanwhile";
+    EXPECT_EQ(host().close(ours), 0);
+    EXPECT_FALSE(dir.exists("mailer.log"));
+}
+
+// FILE_APPEND_DATA: wherever the handle stands, a write goes to the end.
+TEST(HostFilesWin32, AnAppendGoesToTheEndWhereverTheHandleStands) {
+    ScratchDir dir;
+    dir.write("app.log", "0123456789");
+    const std::string path = dir.path("app.log");
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    ASSERT_GE(ours, 0);
+    ASSERT_EQ(host().seek(ours, 2), 0);
+    EXPECT_EQ(host().write(ours, "ab", 2), 2);
+    EXPECT_EQ(host().close(ours), 0);
+    EXPECT_EQ(dir.read("app.log"), "0123456789ab");
+}
+
+// The Ctrl-Z write: in place on an appending handle, under the runs' lock,
+// which keeps out only those who lock.
+TEST(HostFilesWin32, AWriteInPlaceUnderTheLockLeavesTheOthersTheirBytes) {
+    ScratchDir dir;
+    dir.write("app.log", "old\r\n\x1a");
+    const std::string path = dir.path("app.log");
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int another = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    ASSERT_GE(ours, 0);
+    ASSERT_GE(another, 0);
+    EXPECT_EQ(host().tryLock(ours), 0);
+    EXPECT_EQ(host().tryLock(another), -EAGAIN);
+    {
+        const OtherHandle mailer(path, GENERIC_READ | GENERIC_WRITE, ShareReadWrite);
+        EXPECT_EQ(mailer.readAll(), "old\r\n\x1a") << "reading is not locked out";
+        EXPECT_TRUE(mailer.append("theirs\r\n")) << "nor appending";
+    }
+    ASSERT_EQ(host().seek(ours, 1), 0);
+    EXPECT_EQ(host().writeAt(ours, "n", 1, 5), 1);
+    EXPECT_EQ(readHandle(ours), "ld\r\nntheirs\r\n") << "the position stays";
+    EXPECT_EQ(host().write(ours, "\r\n", 2), 2);
+    EXPECT_EQ(host().close(ours), 0);
+    EXPECT_EQ(host().tryLock(another), 0) << "the lock goes with the close";
+    EXPECT_EQ(host().close(another), 0);
+    EXPECT_EQ(dir.read("app.log"), "old\r\nntheirs\r\n\r\n");
+}
+
+TEST(HostFilesWin32, AFlagIsMadeOnlyWhereNoneIs) {
+    ScratchDir dir;
+    const std::string path = dir.path("00f1000c.bsy");
+    const int made = host().open(path.c_str(), HostAccess::Write, true);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(host().write(made, "42\n", 3), 3);
+    EXPECT_EQ(host().close(made), 0);
+    EXPECT_EQ(host().open(path.c_str(), HostAccess::Write, true), -EEXIST);
+    EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
+}
+
+struct FailureCase {
+    const char* what;
+    std::string name;
+    HostAccess access;
+    int result;
+};
+
+// As POSIX names them, so that the one table of DOS codes serves both hosts.
+// (A read-only file is left out: wine, run as root, writes it, as root does
+// on Linux.)
+TEST(HostFilesWin32, FailuresAreTheErrnoValuesOfPosix) {
+    ScratchDir dir;
+    dir.write("afile", "x");
+    dir.makeDirectory("sub");
+    const FailureCase cases[] = {
+        {"a missing file", "nosuch.txt", HostAccess::Read, -ENOENT},
+        {"a missing directory", "nosuch/x.txt", HostAccess::Write, -ENOENT},
+        {"a file for a directory", "afile/x.txt", HostAccess::Read, -ENOTDIR},
+        {"a directory to write", "sub", HostAccess::Write, -EISDIR},
+    };
+    for (const FailureCase& c : cases) {
+        EXPECT_EQ(host().open(dir.path(c.name).c_str(), c.access, false), c.result) << c.what;
+    }
+    const int directory = host().open(dir.path("sub").c_str(), HostAccess::Read, false);
+    ASSERT_GE(directory, 0) << "a directory opens for reading, as on POSIX";
+    HostFileStatus status;
+    EXPECT_EQ(host().status(directory, status), 0);
+    EXPECT_EQ(status.kind, HostFileKind::Directory);
+    host().close(directory);
+    {
+        const OtherHandle keeper(dir.path("afile"), GENERIC_READ, 0);
+        ASSERT_TRUE(keeper.opened());
+        EXPECT_EQ(host().open(dir.path("afile").c_str(), HostAccess::Read, false), -EBUSY)
+            << "a file another program holds unshared";
+    }
+    std::vector<std::string> names;
+    EXPECT_EQ(host().listDirectory(dir.path("nosuch").c_str(), names), -ENOENT);
+    EXPECT_EQ(host().listDirectory(dir.path("afile").c_str(), names), -ENOTDIR);
+    EXPECT_EQ(host().remove(dir.path("nosuch.txt").c_str()), -ENOENT);
+}
+
+TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
+    ScratchDir dir;
+    dir.write("a.txt", "12345");
+    dir.write("b.txt", "");
+    const int first = host().open(dir.path("a.txt").c_str(), HostAccess::Read, false);
+    const int second = host().open(dir.path("a.txt").c_str(), HostAccess::ReadAppend, false);
+    const int other = host().open(dir.path("b.txt").c_str(), HostAccess::Read, false);
+    HostFileStatus a;
+    HostFileStatus again;
+    HostFileStatus b;
+    ASSERT_EQ(host().status(first, a), 0);
+    ASSERT_EQ(host().status(second, again), 0);
+    ASSERT_EQ(host().status(other, b), 0);
+    EXPECT_EQ(a.kind, HostFileKind::Regular);
+    EXPECT_EQ(a.sizeBytes, 5u);
+    EXPECT_NE(a.inode, 0u);
+    EXPECT_EQ(a.inode, again.inode);
+    EXPECT_EQ(a.device, again.device);
+    EXPECT_NE(a.inode, b.inode);
+    HostFileStatus byPath;
+    ASSERT_EQ(host().statusOfPath(dir.path("a.txt").c_str(), byPath), 0);
+    EXPECT_EQ(byPath.inode, a.inode);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    EXPECT_NEAR(static_cast<double>(a.modifiedSeconds),
+                static_cast<double>((ticks - 116'444'736'000'000'000) / 10'000'000), 60.0);
+    for (const int handle : {first, second, other}) {
+        host().close(handle);
+    }
+    const int cut = host().open(dir.path("a.txt").c_str(), HostAccess::Write, false);
+    ASSERT_EQ(host().seek(cut, 3), 0);
+    EXPECT_EQ(host().truncate(cut, 1), 0);
+    EXPECT_EQ(host().write(cut, "x", 1), 1) << "at the place it stood before the cut";
+    host().close(cut);
+    EXPECT_EQ(dir.read("a.txt"), std::string("1\0\0x", 4));
+}
+
+// Host names are UTF-16: a name of code page 437 is made with its glyphs,
+// and a name with a character that code page 437 lacks is listed with "?".
+TEST(HostFilesWin32, NamesGoThroughCodePage437) {
+    ScratchDir dir;
+    // Joined here: the scratch directory's own paths take bytes for UTF-8.
+    const std::string name = dir.path("") + "M\x8eIL.TXT";
+    const int made = host().open(name.c_str(), HostAccess::Write, true);
+    ASSERT_GE(made, 0);
+    host().close(made);
+    EXPECT_NE(GetFileAttributesW((cp437ToWide(dir.path("")) + L"M\u00c4IL.TXT").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    const HANDLE foreign =
+        CreateFileW((cp437ToWide(dir.path("")) + L"\u4e2d.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(foreign, INVALID_HANDLE_VALUE);
+    CloseHandle(foreign);
+    std::vector<std::string> names;
+    ASSERT_EQ(host().listDirectory(dir.root.string().c_str(), names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"?.txt", "M\x8eIL.TXT"}));
+}
+
+TEST(HostFilesWin32, TheWorkingDirectoryIsDriveQualified) {
+    std::string path;
+    ASSERT_EQ(host().workingDirectory(path), 0);
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+    EXPECT_EQ(host().pathStyle, HostPathStyle::Windows);
+}
+
+}  // namespace
+}  // namespace repoll::platform

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The README's batch loop around a DOS mailer in DOSBox on Windows, under
+# wine's cmd, with a stand-in for the emulator that returns at once on a
+# station whose last session broke off: each session gets its poll. A repoll
+# that Ctrl+C stopped stops the loop, even one meant to run for ever.
+#   mailer_loop_test.sh REPOLL_EXE ENDED_BY_CTRL_C_EXE FAKETIME_LIBRARY SOURCE_DIR WORK_DIR WINE...
+set -euo pipefail
+repoll=$1
+ended_by_ctrl_c=$2
+faketime=$3
+source_dir=$4
+work=$5
+shift 5
+wine=("$@")
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# A Unix path as wine's drive Z: names it.
+windows_path() {
+    printf 'Z:%s' "${1//\//\\}"
+}
+
+station=$work/station
+rm -rf "$work"
+mkdir -p "$station"
+cp -R "$source_dir/example/station/." "$station/"
+mkdir -p "$station/OUTBOUND"
+sed "s/@NOW@/05 Mar 12:34/" "$station/BT/BINK.LOG.in" >"$station/BT/BINK.LOG"
+rm "$station/BT/BINK.LOG.in"
+loop=$(windows_path "$source_dir/example/emulator/mailer-loop.bat")
+
+env -i LD_PRELOAD="$faketime" FAKETIME="2024-03-05 12:34:56.005" \
+    EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" REPOLL="$(windows_path "$repoll")" \
+    "${wine[@]}" cmd /c "$loop" 2 >"$work/loop.out" 2>&1 || fail "the loop: $(cat "$work/loop.out")"
+[ "$(grep -c "Generiere Poll fuer 2:241/12" "$work/loop.out")" = 2 ] ||
+    fail "not two polls: $(cat "$work/loop.out")"
+[ "$(grep -c -x -F $'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r' \
+    "$station/MAILER/MAILER.LOG")" = 2 ] || fail "not two mailer log lines"
+[ "$(ls "$station/OUTBOUND")" = "$(printf '00F1000C.-00\n00F1000C.ILO\n00F1000C.REQ')" ] ||
+    fail "outbound: $(ls "$station/OUTBOUND")"
+
+rc=0
+env -i EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" \
+    REPOLL="$(windows_path "$ended_by_ctrl_c")" \
+    timeout 60 "${wine[@]}" cmd /c "$loop" >"$work/stopped.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "the loop after a Ctrl+C ended with $rc: $(cat "$work/stopped.out")"
+echo "the batch loop polls after each session and stops with repoll"
