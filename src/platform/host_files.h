@@ -52,6 +52,8 @@ struct HostFiles {
     // -EAGAIN while another holds it. It belongs to the handle and goes with
     // its close. Only those who lock are kept out.
     int (*tryLock)(int handle);
+    // The name goes at once, also while another program has the file open:
+    // a flag given back is never seen again, and a new one can be made there.
     int (*remove)(const char* path);
     // The names in a directory, without "." and ".."; 0 or -errno.
     int (*listDirectory)(const char* path, std::vector<std::string>& names);

@@ -315,8 +315,19 @@ int tryLockFile(int handle) {
     return GetLastError() == ERROR_LOCK_VIOLATION ? -EAGAIN : failure();
 }
 
+// A file that another handle holds open keeps its name after DeleteFileW
+// until that handle is closed, where Windows or the file system does not
+// remove names at once; meanwhile it can still be found and read, and no file
+// can be made there. So it is first moved aside to a name of this process's,
+// which no DOS name and no outbound file has, and deleted there.
 int removeFile(const char* pathText) {
     const std::wstring path = cp437ToWide(pathText);
+    const std::wstring aside = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"~";
+    if (MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+        return DeleteFileW(aside.c_str()) != 0 ? 0 : failure(aside);
+    }
+    // Where it cannot be moved (a handle without FILE_SHARE_DELETE), the
+    // delete says why.
     return DeleteFileW(path.c_str()) != 0 ? 0 : failure(path);
 }
 

@@ -137,6 +137,44 @@ TEST(HostFilesWin32, AFlagIsMadeOnlyWhereNoneIs) {
     EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
 }
 
+// Another run looks at the flag just as its holder gives it back: the name
+// must not stay behind it, or the next run finds the flag of a process that
+// has ended and takes it for one left behind.
+TEST(HostFilesWin32, ARemovedFlagLeavesItsNameAtOnceWhileAnotherReadsIt) {
+    ScratchDir dir;
+    dir.write("00f1000c.bsy", "42\n");
+    const std::string path = dir.path("00f1000c.bsy");
+    {
+        const OtherHandle reader(path, GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        ASSERT_TRUE(reader.opened()) << GetLastError();
+        EXPECT_EQ(host().remove(path.c_str()), 0);
+        EXPECT_FALSE(dir.exists("00f1000c.bsy"));
+        HostFileStatus status;
+        EXPECT_EQ(host().statusOfPath(path.c_str(), status), -ENOENT);
+        const int made = host().open(path.c_str(), HostAccess::Write, true);
+        ASSERT_GE(made, 0) << "a new flag can be made there at once";
+        EXPECT_EQ(host().write(made, "43\n", 3), 3);
+        EXPECT_EQ(host().close(made), 0);
+        EXPECT_EQ(reader.readAll(), "42\n") << "the reader keeps what it opened";
+    }
+    std::vector<std::string> names;
+    ASSERT_EQ(host().listDirectory(dir.root.string().c_str(), names), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"00f1000c.bsy"}) << "nothing is left aside";
+    EXPECT_EQ(dir.read("00f1000c.bsy"), "43\n");
+}
+
+// A program that opened the file without FILE_SHARE_DELETE keeps it.
+TEST(HostFilesWin32, AFileOpenWithoutDeleteSharingStays) {
+    ScratchDir dir;
+    dir.write("00f1000c.bsy", "42\n");
+    const std::string path = dir.path("00f1000c.bsy");
+    const OtherHandle reader(path, GENERIC_READ, ShareReadWrite);
+    ASSERT_TRUE(reader.opened()) << GetLastError();
+    EXPECT_LT(host().remove(path.c_str()), 0);
+    EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
+}
+
 struct FailureCase {
     const char* what;
     std::string name;
