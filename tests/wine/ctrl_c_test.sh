@@ -15,23 +15,11 @@ work=$4
 shift 4
 wine=("$@")
 
-fail() {
-    echo "$*" >&2
-    exit 1
-}
-
-windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
+source "$(dirname "$0")/station.sh"
 
 station=$work/station
 rm -rf "$work"
-mkdir -p "$station"
-cp -R "$source_dir/example/station/." "$station/"
-mkdir -p "$station/OUTBOUND"
-now=$(LC_ALL=C date '+%d %b %H:%M')
-sed "s/@NOW@/$now/" "$station/BT/BINK.LOG.in" >"$station/BT/BINK.LOG"
-rm "$station/BT/BINK.LOG.in"
+make_station "$station" "$source_dir" "$(LC_ALL=C date '+%d %b %H:%M')"
 : >"$station/OUTBOUND/00F1000C.ILO"
 
 "${wine[@]}" "$holds_lock" "$(windows_path "$station/OUTBOUND/00F1000C.ILO")" \

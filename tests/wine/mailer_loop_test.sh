@@ -13,23 +13,11 @@ work=$5
 shift 5
 wine=("$@")
 
-fail() {
-    echo "$*" >&2
-    exit 1
-}
-
-# A Unix path as wine's drive Z: names it.
-windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
+source "$(dirname "$0")/station.sh"
 
 station=$work/station
 rm -rf "$work"
-mkdir -p "$station"
-cp -R "$source_dir/example/station/." "$station/"
-mkdir -p "$station/OUTBOUND"
-sed "s/@NOW@/05 Mar 12:34/" "$station/BT/BINK.LOG.in" >"$station/BT/BINK.LOG"
-rm "$station/BT/BINK.LOG.in"
+make_station "$station" "$source_dir" "05 Mar 12:34"
 loop=$(windows_path "$source_dir/example/emulator/mailer-loop.bat")
 
 env -i LD_PRELOAD="$faketime" FAKETIME="2024-03-05 12:34:56.005" \

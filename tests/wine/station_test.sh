@@ -17,21 +17,10 @@ wine=("$@")
 clock="2024-03-05 12:34:56.005"
 poll_line=$'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r'
 
-fail() {
-    echo "$*" >&2
-    exit 1
-}
+source "$(dirname "$0")/station.sh"
 
 # A fresh example station whose last session broke off at 12:34.
-make_station() {
-    local station=$1
-    rm -rf "$station"
-    mkdir -p "$station"
-    cp -R "$source_dir/example/station/." "$station/"
-    mkdir -p "$station/OUTBOUND" "$station/INBOUND"
-    sed "s/@NOW@/05 Mar 12:34/" "$station/BT/BINK.LOG.in" >"$station/BT/BINK.LOG"
-    rm "$station/BT/BINK.LOG.in"
-}
+broke_off="05 Mar 12:34"
 
 # run_on linux|windows STATION NAME [ENTRY...]: one run as a mailer starts it
 # after a call, its standard output, standard error and return code in
@@ -76,8 +65,8 @@ mkdir -p "$work"
 cd "$work"
 
 # --- One run after a broken call.
-make_station "$work/linux"
-make_station "$work/windows"
+make_station "$work/linux" "$source_dir" "$broke_off"
+make_station "$work/windows" "$source_dir" "$broke_off"
 run_on linux "$work/linux" poll
 run_on windows "$work/windows" poll
 expect_same_runs "$work/linux" "$work/windows" poll
@@ -94,8 +83,8 @@ expect_bytes "$work/windows/MAILER/KVTSCAN.ALL" ' \r\n'
 # node is left alone and the flag where it stands. It holds no process id
 # (one of a process that is gone would be taken away), as a flag written
 # from DOS.
-make_station "$work/linux"
-make_station "$work/windows"
+make_station "$work/linux" "$source_dir" "$broke_off"
+make_station "$work/windows" "$source_dir" "$broke_off"
 for station in "$work/linux" "$work/windows"; do
     printf 'busy\n' >"$station/OUTBOUND/00f1000c.bsy"
     run_on "$(basename "$station")" "$station" busy &
@@ -109,7 +98,7 @@ grep -q $'QEV  node busy, no poll for 2:241/12\r$' "$work/windows/MAILER/MAILER.
     fail "busy: no line for the busy node"
 # Standard error names the flag where the host has it: a drive-qualified
 # path on Windows.
-windows_flag="Z:$(tr / '\\' <<<"$work/windows")\\OUTBOUND\\00f1000c.bsy"
+windows_flag="$(windows_path "$work/windows")\\OUTBOUND\\00f1000c.bsy"
 for host in linux windows; do
     flag="$work/linux/OUTBOUND/00f1000c.bsy"
     [ "$host" = windows ] && flag=$windows_flag
@@ -128,7 +117,7 @@ append_as_mailer() {
     done
 }
 for host in linux windows; do
-    make_station "$work/$host"
+    make_station "$work/$host" "$source_dir" "$broke_off"
     for task in 1 2 3 4 5 6 7 8; do
         cp "$work/$host/MAILER/DURAZA.cfg" "$work/$host/MAILER/DURAZA$task.CFG"
     done
