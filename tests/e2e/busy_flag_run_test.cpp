@@ -131,6 +131,22 @@ class BusyNodeRun : public ::testing::Test {
         return std::async(std::launch::async, [this, run] { return runOnStation(station, run); });
     }
 
+    // The mailer log made a named pipe that nobody reads and that is full: a
+    // run's write to it waits until the run is stopped. The pipe's one open
+    // end, for the caller to close; -1 where no pipe could be made.
+    int fullPipeAsMailerLog() const {
+        std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
+        if (::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0666) != 0) {
+            return -1;
+        }
+        const int pipe =
+            ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const std::string fill(4096, 'x');
+        while (::write(pipe, fill.data(), fill.size()) > 0) {
+        }
+        return pipe;
+    }
+
     // The busy flags in the outbound, in any spelling, with what they hold.
     std::map<std::string, std::string> flags() const {
         std::map<std::string, std::string> found;
@@ -315,13 +331,8 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         SCOPED_TRACE(::strsignal(signal));
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
-        std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-        ASSERT_EQ(::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0666), 0);
-        const int pipe =
-            ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        const std::string fill(4096, 'x');
-        while (::write(pipe, fill.data(), fill.size()) > 0) {
-        }
+        const int pipe = fullPipeAsMailerLog();
+        ASSERT_GE(pipe, 0);
         DirectoryWatch outbound(station.path("OUTBOUND"));
         std::future<RunResult> running = start(brokenSession("2:241/12", "NODELIST.ZIP"));
         ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
@@ -349,13 +360,8 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
 // which holds its process id: the next run finds that process gone, removes
 // the flag and polls the node, as if none stood.
 TEST_F(BusyNodeRun, ARunKilledWhileItHoldsAFlagDoesNotKeepTheNextFromPolling) {
-    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-    ASSERT_EQ(::mkfifo(station.path("MAILER/MAILER.LOG").c_str(), 0666), 0);
-    const int pipe =
-        ::open(station.path("MAILER/MAILER.LOG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    const std::string fill(4096, 'x');
-    while (::write(pipe, fill.data(), fill.size()) > 0) {
-    }
+    const int pipe = fullPipeAsMailerLog();
+    ASSERT_GE(pipe, 0);
     DirectoryWatch outbound(station.path("OUTBOUND"));
     std::future<RunResult> killed = start(brokenSession("2:241/12", "NODELIST.ZIP"));
     ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
