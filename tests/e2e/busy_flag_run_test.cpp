@@ -176,6 +176,16 @@ class BusyNodeRun : public ::testing::Test {
 
 using Files = std::map<std::string, std::string>;
 
+// What a run leaves for 2:241/12 once it has polled it and asked again for
+// NODELIST.ZIP: the rescan flag, the poll line, the node's files.
+Files polledWithRequest() {
+    return {{RescanFlagFile, RescanFlagBytes},
+            {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+            {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+            {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+            {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}};
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -197,12 +207,7 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_LT(secondsSince(started), 9.0);
         EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
-        EXPECT_EQ(written(),
-                  (Files{{RescanFlagFile, RescanFlagBytes},
-                         {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-                         {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
-                         {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
-                         {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
+        EXPECT_EQ(written(), polledWithRequest());
     }
 }
 
@@ -268,13 +273,9 @@ TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_LT(secondsSince(started), 5.0);
     EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
-    EXPECT_EQ(written(),
-              (Files{{RescanFlagFile, RescanFlagBytes},
-                     {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-                     {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
-                     {"OUTBOUND/00F1000C.BSY", LiveFlag},
-                     {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
-                     {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
+    Files withTheStaleFlag = polledWithRequest();
+    withTheStaleFlag.emplace("OUTBOUND/00F1000C.BSY", LiveFlag);
+    EXPECT_EQ(written(), withTheStaleFlag);
     // Said once, though the poll and the request both met it.
     EXPECT_EQ(result.standardError,
               golden::staleFlagLine("C:\\OUTBOUND\\00F1000C.BSY (" +
@@ -380,12 +381,7 @@ TEST_F(BusyNodeRun, ARunKilledWhileItHoldsAFlagDoesNotKeepTheNextFromPolling) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_LT(secondsSince(started), 5.0) << "no waiting for the flag";
     EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
-    EXPECT_EQ(written(),
-              (Files{{RescanFlagFile, RescanFlagBytes},
-                     {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-                     {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
-                     {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
-                     {requestFile("OUTBOUND/00F1000C"), golden::lines({"NODELIST.ZIP"})}}));
+    EXPECT_EQ(written(), polledWithRequest());
     EXPECT_EQ(result.standardError,
               golden::goneFlagLine("C:\\OUTBOUND\\00F1000C.BSY (" +
                                        station.path("OUTBOUND/00f1000c.bsy").string() + ")",
