@@ -49,11 +49,18 @@ std::optional<long> processIdOf(std::string_view contents) {
     return std::stol(std::string(contents));
 }
 
-// A flag of a process that no longer exists was left by a run or a mailer
-// that was killed: nobody holds the node.
-bool isLeftBehind(const platform::StandingFlag& flag) {
-    const std::optional<long> processId = processIdOf(flag.contents);
-    return processId && platform::processIsGone(*processId);
+// A flag of a process that no longer exists, or one written before the host
+// was started (no process of an earlier start lives, whatever number it
+// had), was left by a run or a mailer that was killed: nobody holds the node.
+std::optional<FlagNoteKind> leftBehind(const platform::StandingFlag& flag, long processId) {
+    if (platform::processIsGone(processId)) {
+        return FlagNoteKind::GoneRemoved;
+    }
+    const std::optional<std::int64_t> hostStart = platform::hostStartSeconds();
+    if (hostStart && flag.modifiedSeconds < *hostStart) {
+        return FlagNoteKind::EarlierStartRemoved;
+    }
+    return std::nullopt;
 }
 
 FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
@@ -65,7 +72,17 @@ FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
                     .ageSeconds = ageSeconds(flag),
                     .waitedMilliseconds = 0,
                     .subject = prims::Text(subject),
-                    .node = {}};
+                    .node = {},
+                    .hostError = 0};
+}
+
+// What is told where the host would not remove the run's own flag.
+FlagNote stayingNote(const platform::DosPath& flagPath, std::string_view subject) {
+    FlagNote note;
+    note.kind = FlagNoteKind::NotRemoved;
+    note.flagDosName = flagPath.text;
+    note.subject = prims::Text(subject);
+    return note;
 }
 
 // The same flag met by a poll and by its request is told once.
@@ -76,19 +93,60 @@ void tell(shared::RunContext& context, FlagNote note) {
     }
 }
 
-// The flags that stand, but for those left behind, which are removed.
-std::vector<platform::StandingFlag> flagsInTheWay(const platform::DosPath& flagPath,
-                                                  std::string_view nodeText,
-                                                  shared::RunContext& context) {
-    std::vector<platform::StandingFlag> standing = platform::standingFlags(flagPath);
-    std::erase_if(standing, [&](const platform::StandingFlag& flag) {
-        if (!isLeftBehind(flag) || !platform::removeStandingFlag(flag)) {
+bool isStayingNoteOf(const FlagNote& note, std::string_view hostPath) {
+    return note.kind == FlagNoteKind::NotRemoved && note.flagHostPath == hostPath;
+}
+
+// A flag that stays is told once, whatever the host said each time.
+void tellStaying(shared::RunContext& context, FlagNote note) {
+    if (std::none_of(context.flagNotes.begin(), context.flagNotes.end(), [&](const FlagNote& told) {
+            return isStayingNoteOf(told, note.flagHostPath);
+        })) {
+        context.flagNotes.push_back(std::move(note));
+    }
+}
+
+// What stands where the node's flag would be made.
+struct FlagsFound {
+    // Other programs' flags: those left behind are removed.
+    std::vector<platform::StandingFlag> others;
+    // The run's own, which the host would not remove.
+    bool oursStays = false;
+};
+
+// The run's own flag goes again; where it does, it no longer stands to be
+// told of.
+bool removedOurs(const platform::StandingFlag& flag, shared::RunContext& context) {
+    if (!platform::removeStandingFlag(flag)) {
+        return false;
+    }
+    std::erase_if(context.flagNotes,
+                  [&](const FlagNote& told) { return isStayingNoteOf(told, flag.hostPath); });
+    return true;
+}
+
+FlagsFound flagsInTheWay(const platform::DosPath& flagPath, std::string_view nodeText,
+                         shared::RunContext& context) {
+    FlagsFound found{platform::standingFlags(flagPath), false};
+    std::erase_if(found.others, [&](const platform::StandingFlag& flag) {
+        const std::optional<long> processId = processIdOf(flag.contents);
+        if (!processId) {
             return false;
         }
-        tell(context, noteOf(FlagNoteKind::GoneRemoved, flagPath, flag, nodeText));
-        return true;
+        if (const std::optional<FlagNoteKind> left = leftBehind(flag, *processId)) {
+            if (!platform::removeStandingFlag(flag)) {
+                return false;
+            }
+            tell(context, noteOf(*left, flagPath, flag, nodeText));
+            return true;
+        }
+        if (*processId == platform::thisProcessId()) {
+            found.oursStays = found.oursStays || !removedOurs(flag, context);
+            return true;
+        }
+        return false;
     });
-    return standing;
+    return found;
 }
 
 const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& flags) {
@@ -114,9 +172,16 @@ prims::Text busyFlagPath(std::string_view nodeFilePath) {
 }
 
 void HeldNodeFlag::giveBack() {
-    if (state == NodeFlag::Taken) {
-        platform::giveBackFlag();
-        state = NodeFlag::Without;
+    if (state != NodeFlag::Taken) {
+        return;
+    }
+    state = NodeFlag::Without;
+    const platform::GivenBackFlag given = platform::giveBackFlag();
+    if (given.hostError != 0 && notes != nullptr) {
+        FlagNote stays = staysNote;
+        stays.flagHostPath = given.hostPath;
+        stays.hostError = given.hostError;
+        tellStaying(*notes, std::move(stays));
     }
 }
 
@@ -128,13 +193,16 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
         return HeldNodeFlag(NodeFlag::Without);
     }
     for (;;) {
-        const std::vector<platform::StandingFlag> standing =
-            flagsInTheWay(*flagPath, nodeText, context);
+        const FlagsFound found = flagsInTheWay(*flagPath, nodeText, context);
+        const std::vector<platform::StandingFlag>& standing = found.others;
         std::optional<FlagNote> holder;
+        if (standing.empty() && found.oursStays) {
+            return HeldNodeFlag(NodeFlag::Without);
+        }
         if (standing.empty()) {
             switch (platform::takeFlag(*flagPath)) {
                 case platform::FlagOutcome::Made:
-                    return HeldNodeFlag(NodeFlag::Taken);
+                    return HeldNodeFlag(context, stayingNote(*flagPath, nodeText));
                 case platform::FlagOutcome::CannotMake:
                     return HeldNodeFlag(NodeFlag::Without);
                 case platform::FlagOutcome::Exists:

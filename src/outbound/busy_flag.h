@@ -5,8 +5,9 @@
 // program is waited for, a look every 100 ms, 10 seconds at most in the
 // whole run; one older than 12 hours is stale, left where it is, and the
 // files are written without a flag. A flag that holds nothing but the
-// process id of a process that is gone was left by a run that was killed:
-// it is removed, and the node is free.
+// process id of a process that is gone, or that was written before the host
+// was started, was left by a run that was killed: it is removed, and the
+// node is free.
 #pragma once
 
 #include <string_view>
@@ -28,22 +29,32 @@ enum class NodeFlag {
 prims::Text busyFlagPath(std::string_view nodeFilePath);
 
 // A taken flag is given back at the latest when this goes, a RunError that
-// ends the run included. A Busy one tells who held the node.
+// ends the run included; one that the host would not remove is told in the
+// run's notes, once. A Busy one tells who held the node.
 struct HeldNodeFlag {
     NodeFlag state;
     shared::FlagNote inTheWay;
     explicit HeldNodeFlag(NodeFlag taken, shared::FlagNote holder = {})
         : state(taken), inTheWay(std::move(holder)) {}
+    // Taken, with where and how its staying is told.
+    HeldNodeFlag(shared::RunContext& context, shared::FlagNote stays)
+        : state(NodeFlag::Taken), notes(&context), staysNote(std::move(stays)) {}
     ~HeldNodeFlag() { giveBack(); }
     HeldNodeFlag(const HeldNodeFlag&) = delete;
     HeldNodeFlag& operator=(const HeldNodeFlag&) = delete;
     void giveBack();
+
+    shared::RunContext* notes = nullptr;
+    shared::FlagNote staysNote;
 };
 
 // Never raises: a flag that cannot be made (a refused name, a read-only
 // outbound, a full disk) leaves the run as it was without flags. A stale
 // flag and a flag removed as left behind are told in the run's notes, for
-// the node named `nodeText`.
+// the node named `nodeText`. A flag that holds this process's id is the
+// run's own, left by an earlier step whose removal failed: it is removed
+// again, never waited for, and where it still stays the node's files are
+// written beside it.
 HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
                           shared::RunContext& context);
 

@@ -6,6 +6,7 @@ namespace {
 
 ClockSource currentSource = readSystemClock;
 PauseSource currentPause = sleepMilliseconds;
+HostStartSource currentHostStart = systemHostStartSeconds;
 
 }  // namespace
 
@@ -15,6 +16,14 @@ ClockReading readClock() {
 
 void setClockSource(ClockSource source) {
     currentSource = source != nullptr ? source : readSystemClock;
+}
+
+std::optional<std::int64_t> hostStartSeconds() {
+    return currentHostStart();
+}
+
+void setHostStartSource(HostStartSource source) {
+    currentHostStart = source != nullptr ? source : systemHostStartSeconds;
 }
 
 void pauseMilliseconds(int milliseconds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace repoll::platform {
 
@@ -29,6 +30,15 @@ void sleepMilliseconds(int milliseconds);
 
 // The system clock as file times count it: seconds since 1970 (UTC).
 std::int64_t secondsSinceEpoch();
+
+// When this host was started, in seconds since 1970 as file times count
+// them; nullopt where it does not tell. No process of an earlier start is
+// still there. Tests put a source of their own in place; nullptr restores
+// the host's.
+std::optional<std::int64_t> hostStartSeconds();
+using HostStartSource = std::optional<std::int64_t> (*)();
+void setHostStartSource(HostStartSource source);
+std::optional<std::int64_t> systemHostStartSeconds();
 
 // Lets the given time pass, whatever the clock says meanwhile. Tests put a
 // pause of their own in place; nullptr restores the real one.

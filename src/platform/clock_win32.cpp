@@ -40,4 +40,9 @@ std::int64_t secondsSinceEpoch() {
     return (ticks - TicksFrom1601To1970) / TicksPerSecond;
 }
 
+// The clock now less the milliseconds since the start, sleep included.
+std::optional<std::int64_t> systemHostStartSeconds() {
+    return secondsSinceEpoch() - static_cast<std::int64_t>(GetTickCount64() / 1000);
+}
+
 }  // namespace repoll::platform

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "errors/run_error.h"
@@ -10,6 +12,7 @@
 #include "platform/dos_failures.h"
 #include "platform/host_files.h"
 #include "platform/host_lookup.h"
+#include "platform/process.h"
 
 namespace repoll::platform {
 
@@ -326,30 +329,125 @@ bool removeStandingFlag(const StandingFlag& flag) {
     return hostFiles().remove(flag.hostPath.c_str()) == 0;
 }
 
+namespace {
+
+// A flag is first written under a name of this process's own, then linked
+// to its name whole: a run killed on the way leaves no empty flag. The name
+// is none that a reader of the outbound takes for a node's file: no 8.3
+// name, no address, no extension of a flow, request or control file.
+constexpr std::string_view DraftPrefix = "repoll-";
+constexpr std::string_view DraftSuffix = ".tmp";
+constexpr std::size_t MostProcessIdDigits = 10;
+
+std::string draftName(long processId) {
+    return std::string(DraftPrefix) + std::to_string(processId) + std::string(DraftSuffix);
+}
+
+// The process that wrote a draft of that name.
+std::optional<long> draftWriter(std::string_view name) {
+    if (!name.starts_with(DraftPrefix) || !name.ends_with(DraftSuffix)) {
+        return std::nullopt;
+    }
+    const std::string_view digits =
+        name.substr(DraftPrefix.size(), name.size() - DraftPrefix.size() - DraftSuffix.size());
+    if (digits.empty() || digits.size() > MostProcessIdDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stol(std::string(digits));
+}
+
+// A draft is left only by a run that was killed between writing it and
+// removing it: once its process is gone (or the host was started after it
+// was written) nobody will. One of this process's own number is an earlier
+// process's: this one never keeps its draft.
+void removeLeftDrafts(const HostPlace& place) {
+    const std::optional<std::int64_t> hostStart = hostStartSeconds();
+    for (const std::string& name : place.names) {
+        const std::optional<long> writer = draftWriter(name);
+        if (!writer) {
+            continue;
+        }
+        const std::string path = hostJoin(place.directory, name);
+        HostFileStatus status;
+        if (hostFiles().statusOfPath(path.c_str(), status) != 0 ||
+            status.kind != HostFileKind::Regular) {
+            continue;
+        }
+        if (*writer == thisProcessId() || processIsGone(*writer) ||
+            (hostStart && status.modifiedSeconds < *hostStart)) {
+            hostFiles().remove(path.c_str());
+        }
+    }
+}
+
+// A file system that cannot sync has nothing to lose by it.
+bool synced(int handle) {
+    const int result = hostFiles().sync(handle);
+    return result == 0 || result == -EINVAL || result == -ENOTSUP;
+}
+
+// Makes the file at `hostPath` only where nothing has that name, holding
+// `contents` written through to the disk and closed: 0, or -EEXIST, or
+// another refusal, after which nothing made stays.
+int madeWhole(const std::string& hostPath, std::string_view contents) {
+    const int handle = hostFiles().open(hostPath.c_str(), HostAccess::Write, true);
+    if (handle < 0) {
+        return handle;
+    }
+    const long put = hostFiles().write(handle, contents.data(), contents.size());
+    const bool wrote = put == static_cast<long>(contents.size()) && synced(handle);
+    const int closed = hostFiles().close(handle);
+    if (!wrote || closed != 0) {
+        hostFiles().remove(hostPath.c_str());
+        return put < 0 ? static_cast<int>(put) : closed != 0 ? closed : -EIO;
+    }
+    return 0;
+}
+
+// The refusals of a file system that keeps one name a file (FAT, exFAT,
+// some network shares): there the flag is made in place, as it always was,
+// and a run killed between its making and its writing leaves it empty.
+constexpr int NoSecondNames[] = {EPERM, ENOTSUP, EOPNOTSUPP, EXDEV, ENOSYS};
+
+bool refusesSecondNames(int negativeErrno) {
+    return std::find(std::begin(NoSecondNames), std::end(NoSecondNames), -negativeErrno) !=
+           std::end(NoSecondNames);
+}
+
+FlagOutcome outcomeOf(int made) {
+    return made == 0         ? FlagOutcome::Made
+           : made == -EEXIST ? FlagOutcome::Exists
+                             : FlagOutcome::CannotMake;
+}
+
+FlagOutcome madeByLink(const std::string& draft, const std::string& hostPath,
+                       std::string_view contents) {
+    if (madeWhole(draft, contents) != 0) {
+        return FlagOutcome::CannotMake;
+    }
+    const int linked = hostFiles().linkNew(draft.c_str(), hostPath.c_str());
+    // Where the draft moved to the flag's name, it is gone already.
+    hostFiles().remove(draft.c_str());
+    return refusesSecondNames(linked) ? outcomeOf(madeWhole(hostPath, contents))
+                                      : outcomeOf(linked);
+}
+
+}  // namespace
+
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {
     MadeFlag flag;
     const std::optional<HostPlace> place = flagPlaceOf(path);
     if (!place) {
         return flag;
     }
+    removeLeftDrafts(*place);
     const std::string hostPath = hostJoin(place->directory, creationName(path));
-    const int handle = hostFiles().open(hostPath.c_str(), HostAccess::Write, true);
-    if (handle == -EEXIST) {
-        flag.outcome = FlagOutcome::Exists;
-        return flag;
+    flag.outcome =
+        madeByLink(hostJoin(place->directory, draftName(thisProcessId())), hostPath, contents);
+    if (flag.outcome == FlagOutcome::Made) {
+        flag.hostPath = hostPath;
     }
-    if (handle < 0) {
-        return flag;
-    }
-    const long put = hostFiles().write(handle, contents.data(), contents.size());
-    const bool closed = hostFiles().close(handle) == 0;
-    // A flag that does not say who holds it is none: it goes again.
-    if (put != static_cast<long>(contents.size()) || !closed) {
-        hostFiles().remove(hostPath.c_str());
-        return flag;
-    }
-    flag.outcome = FlagOutcome::Made;
-    flag.hostPath = hostPath;
     return flag;
 }
 

@@ -107,9 +107,13 @@ struct MadeFlag {
 };
 
 // Makes the file only if no file of that very name exists (named as
-// openDosFile would create it), holding `contents`. One that cannot be filled
-// and closed is removed again, and so is the place a path's open would be
-// refused: CannotMake.
+// openDosFile would create it), holding `contents`, and never without them:
+// they are written and synced under a name of this process's own
+// ("repoll-<pid>.tmp" beside it), which is then linked to the flag's and
+// removed. Where the file system keeps one name a file, the flag is made in
+// place and filled. Such a name that a killed run left goes once its process
+// is gone. What cannot be filled, synced and closed goes again, and so does
+// the place a path's open would be refused: CannotMake.
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents);
 
 }  // namespace repoll::platform

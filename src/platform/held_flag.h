@@ -6,6 +6,7 @@
 // flag of a run that was stopped keeps the node from being called.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -16,7 +17,16 @@ namespace repoll::platform {
 // feed, as the Unix mailers write theirs. Only Made leaves a flag held.
 FlagOutcome takeFlag(const DosPath& path);
 
-// Removes the flag held, if there is one; never raises.
-void giveBackFlag();
+// What giving the flag back did: the flag's host path, and the host's
+// refusal (an errno) where it could not be removed and stays, else 0.
+struct GivenBackFlag {
+    std::string hostPath;
+    int hostError = 0;
+};
+
+// Removes the flag held, if there is one (none held: an empty path); never
+// raises. A flag that stays is held no longer either: its removal is never
+// tried again behind the caller's back.
+GivenBackFlag giveBackFlag();
 
 }  // namespace repoll::platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include "platform/held_flag.h"
@@ -88,14 +89,16 @@ FlagOutcome takeFlag(const DosPath& path) {
     return made.outcome;
 }
 
-void giveBackFlag() {
+GivenBackFlag giveBackFlag() {
     if (holding == 0) {
-        return;
+        return {};
     }
     const EndingSignalsBlocked blocked;
-    removeHeld(heldPath.c_str());
+    const int removed = removeHeld(heldPath.c_str());
     holding = 0;
     restoreActions();
+    // One that went meanwhile (the sysop, a cleaner) is given back as well.
+    return {heldPath, removed == 0 || removed == -ENOENT ? 0 : -removed};
 }
 
 }  // namespace repoll::platform

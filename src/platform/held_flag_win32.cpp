@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/held_flag.h"
@@ -63,14 +64,16 @@ FlagOutcome takeFlag(const DosPath& path) {
     return made.outcome;
 }
 
-void giveBackFlag() {
+GivenBackFlag giveBackFlag() {
     const Guarded guarded;
     if (!holding) {
-        return;
+        return {};
     }
-    removeHeld(heldPath.c_str());
+    const int removed = removeHeld(heldPath.c_str());
     holding = false;
     SetConsoleCtrlHandler(removeFlagAndEnd, FALSE);
+    // One that went meanwhile (the sysop, a cleaner) is given back as well.
+    return {heldPath, removed == 0 || removed == -ENOENT ? 0 : -removed};
 }
 
 }  // namespace repoll::platform

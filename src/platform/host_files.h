@@ -45,6 +45,9 @@ struct HostFiles {
     int (*seek)(int handle, std::uint64_t offsetBytes);
     int (*truncate)(int handle, std::uint64_t lengthBytes);
     int (*close)(int handle);
+    // Writes what the file holds through to the disk: a power cut after it
+    // finds the bytes there. 0 or -errno.
+    int (*sync)(int handle);
     int (*status)(int handle, HostFileStatus& status);
     // The entry itself, a symbolic link not followed.
     int (*statusOfPath)(const char* path, HostFileStatus& status);
@@ -55,6 +58,13 @@ struct HostFiles {
     // The name goes at once, also while another program has the file open:
     // a flag given back is never seen again, and a new one can be made there.
     int (*remove)(const char* path);
+    // Gives the file at `from` the name `to` in one step, only while nothing
+    // has that name (-EEXIST otherwise, as a create refuses): nobody ever
+    // meets `to` without the file's whole content. On POSIX `from` names the
+    // file still (a hard link); on Windows the file moves and `from` is gone.
+    // A file system that keeps one name a file refuses with -EPERM,
+    // -ENOTSUP, -EOPNOTSUPP, -EXDEV or -ENOSYS.
+    int (*linkNew)(const char* from, const char* to);
     // The names in a directory, without "." and ".."; 0 or -errno.
     int (*listDirectory)(const char* path, std::vector<std::string>& names);
     // The absolute working directory; 0 or -errno.

@@ -117,6 +117,10 @@ int closeFile(int handle) {
     return ::close(handle) == 0 ? 0 : failure();
 }
 
+int syncFile(int handle) {
+    return static_cast<int>(retried([&] { return ::fsync(handle); }));
+}
+
 void describe(const struct stat& facts, HostFileStatus& status) {
     status.kind = S_ISREG(facts.st_mode)   ? HostFileKind::Regular
                   : S_ISDIR(facts.st_mode) ? HostFileKind::Directory
@@ -170,6 +174,12 @@ int removeFile(const char* path) {
     return ::unlink(path) == 0 ? 0 : failure();
 }
 
+// A hard link: link() never replaces what has the name, as O_EXCL never
+// opens it.
+int linkNewName(const char* from, const char* to) {
+    return static_cast<int>(retried([&] { return ::link(from, to); }));
+}
+
 int listDirectory(const char* path, std::vector<std::string>& names) {
     DIR* directory = ::opendir(path);
     if (directory == nullptr) {
@@ -201,10 +211,22 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles PosixCalls = {
-    openFile,     readFile,      writeFile,        writeFileAt,         seekFile,
-    truncateFile, closeFile,     fileStatus,       pathStatus,          tryLockFile,
-    removeFile,   listDirectory, workingDirectory, HostPathStyle::Posix};
+constexpr HostFiles PosixCalls = {.open = openFile,
+                                  .read = readFile,
+                                  .write = writeFile,
+                                  .writeAt = writeFileAt,
+                                  .seek = seekFile,
+                                  .truncate = truncateFile,
+                                  .close = closeFile,
+                                  .sync = syncFile,
+                                  .status = fileStatus,
+                                  .statusOfPath = pathStatus,
+                                  .tryLock = tryLockFile,
+                                  .remove = removeFile,
+                                  .linkNew = linkNewName,
+                                  .listDirectory = listDirectory,
+                                  .workingDirectory = workingDirectory,
+                                  .pathStyle = HostPathStyle::Posix};
 
 }  // namespace
 

@@ -256,6 +256,14 @@ int closeFile(int handle) {
     return result;
 }
 
+int syncFile(int handle) {
+    const OpenHandle* open = openHandleAt(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    return FlushFileBuffers(open->handle) != 0 ? 0 : failure();
+}
+
 std::int64_t secondsSince1970(const FILETIME& time) {
     const auto ticks = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
@@ -331,6 +339,14 @@ int removeFile(const char* pathText) {
     return DeleteFileW(path.c_str()) != 0 ? 0 : failure(path);
 }
 
+// A move that never replaces: it fails where anything has the name, as
+// CREATE_NEW does, on every file system Windows writes, FAT too.
+int linkNewName(const char* fromText, const char* toText) {
+    const std::wstring from = cp437ToWide(fromText);
+    const std::wstring to = cp437ToWide(toText);
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0 ? 0 : failure(to);
+}
+
 bool isDotEntry(const wchar_t* name) {
     return std::wstring_view(name) == L"." || std::wstring_view(name) == L"..";
 }
@@ -375,13 +391,22 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles WindowsCalls = {openFile,         readFile,
-                                    writeFile,        writeFileAt,
-                                    seekFile,         truncateFile,
-                                    closeFile,        fileStatus,
-                                    pathStatus,       tryLockFile,
-                                    removeFile,       listDirectory,
-                                    workingDirectory, HostPathStyle::Windows};
+constexpr HostFiles WindowsCalls = {.open = openFile,
+                                    .read = readFile,
+                                    .write = writeFile,
+                                    .writeAt = writeFileAt,
+                                    .seek = seekFile,
+                                    .truncate = truncateFile,
+                                    .close = closeFile,
+                                    .sync = syncFile,
+                                    .status = fileStatus,
+                                    .statusOfPath = pathStatus,
+                                    .tryLock = tryLockFile,
+                                    .remove = removeFile,
+                                    .linkNew = linkNewName,
+                                    .listDirectory = listDirectory,
+                                    .workingDirectory = workingDirectory,
+                                    .pathStyle = HostPathStyle::Windows};
 
 }  // namespace
 

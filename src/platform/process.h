@@ -27,6 +27,9 @@ std::string_view environmentAt(int index);
 // program's name as written.
 std::string commandLineTail();
 
+// This process's id, as the host numbers its processes.
+long thisProcessId();
+
 // True when no process of this id exists on this host now. A process that
 // exists but belongs to someone else is not gone.
 bool processIsGone(long processId);

@@ -95,6 +95,10 @@ std::string commandLineTail() {
     return tail;
 }
 
+long thisProcessId() {
+    return static_cast<long>(GetCurrentProcessId());
+}
+
 // A process that has ended but whose handle someone still holds has its exit
 // code: it is gone as well.
 bool processIsGone(long processId) {

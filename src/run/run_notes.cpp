@@ -1,5 +1,7 @@
 #include "run/run_notes.h"
 
+#include <cstring>
+
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -43,6 +45,11 @@ std::string theFlag(const FlagNote& note) {
     return "the busy flag " + named(note.flagDosName, note.flagHostPath);
 }
 
+// The process id a flag holds, without its line end.
+std::string processNamed(const FlagNote& note) {
+    return shown(note.contents.substr(0, note.contents.find_first_of("\r\n")));
+}
+
 }  // namespace
 
 std::string flagNoteLine(const FlagNote& note) {
@@ -67,9 +74,18 @@ std::string flagNoteLine(const FlagNote& note) {
             break;
         case FlagNoteKind::GoneRemoved:
             line += "removed " + theFlag(note) + " of " + shown(note.subject) +
-                    ": it named process " +
-                    shown(note.contents.substr(0, note.contents.find_first_of("\r\n"))) +
-                    ", which is gone";
+                    ": it named process " + processNamed(note) + ", which is gone";
+            break;
+        case FlagNoteKind::EarlierStartRemoved:
+            line += "removed " + theFlag(note) + " of " + shown(note.subject) +
+                    ": it named process " + processNamed(note) +
+                    " and was written before this host was started";
+            break;
+        case FlagNoteKind::NotRemoved:
+            line += "cannot remove " + theFlag(note) + " of " + shown(note.subject) +
+                    ": the host says: " + std::strerror(note.hostError) +
+                    "; while it stands the mailer does not call " + shown(note.subject) +
+                    "; remove it";
             break;
         case FlagNoteKind::None:
             return {};

@@ -1,8 +1,10 @@
 // The lines on standard error that tell the sysop what the screen leaves
 // unsaid, besides why a run ended early: a node left alone because another
 // program held it, a stale busy flag the node's files were written beside, a
-// flag removed because the process it named is gone, a missing KVT, and a
-// scan that found no entry to start from. Each is one line, with its line
+// flag removed because the process it named is gone or because it was
+// written before the host was started, the run's own flag that the host
+// would not remove, a missing KVT, and a scan that found no entry to start
+// from. Each is one line, with its line
 // end.
 #pragma once
 

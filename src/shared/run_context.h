@@ -54,8 +54,17 @@ enum class ScanStart { NotScanned, Found, NoEntry, OnlyEarlierRuns };
 
 // A busy flag that the sysop hears of: who held a node, a stale flag the
 // node's files were written beside, a flag removed because the process it
-// names is gone.
-enum class FlagNoteKind { None, NodeBusy, RequestBusy, Stale, GoneRemoved };
+// names is gone or because it was written before the host was started, the
+// run's own flag that the host would not remove.
+enum class FlagNoteKind {
+    None,
+    NodeBusy,
+    RequestBusy,
+    Stale,
+    GoneRemoved,
+    EarlierStartRemoved,
+    NotRemoved
+};
 
 struct FlagNote {
     FlagNoteKind kind = FlagNoteKind::None;
@@ -70,6 +79,8 @@ struct FlagNote {
     Text subject;
     // The node's address beside the file a request asked for.
     Text node;
+    // Why the host would not remove the flag (an errno).
+    int hostError = 0;
     bool operator==(const FlagNote&) const = default;
 };
 

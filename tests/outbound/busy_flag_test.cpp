@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -66,6 +67,18 @@ struct Pauses {
     }
 };
 
+// When the host was started, as the run is told it: unknown unless a test
+// says.
+struct HostStart {
+    static inline std::optional<std::int64_t> seconds;
+    static std::optional<std::int64_t> source() { return seconds; }
+    HostStart() {
+        seconds.reset();
+        platform::setHostStartSource(source);
+    }
+    ~HostStart() { platform::setHostStartSource(nullptr); }
+};
+
 const std::string FlowFile = "C:\\OUT\\00F1000C.ILO";
 const std::string OurFlag = "/c/out/00f1000c.bsy";
 
@@ -73,6 +86,7 @@ struct Station {
     FakeHostScope scope{"C=/c"};
     FakeHost& host = scope.host;
     Pauses pauses;
+    HostStart hostStart;
     shared::RunContext context;
     Station() { host.addDirectory("/c/out"); }
 };

@@ -67,15 +67,34 @@ int parentErrno(const std::string& path) {
     }
 }
 
+// Every call of the fake starts here.
+void callMade() {
+    if (theHost.callsBeforeKill == 0) {
+        throw ProgramKilled{};
+    }
+    if (theHost.callsBeforeKill > 0) {
+        --theHost.callsBeforeKill;
+    }
+    ++theHost.callsMade;
+}
+
+// Another program makes its file right before we make ours.
+void othersMadeBefore(const std::string& path) {
+    if (const auto others = theHost.madeBeforeNextCreate.find(path);
+        others != theHost.madeBeforeNextCreate.end()) {
+        theHost.addFile(path, others->second);
+        theHost.madeBeforeNextCreate.erase(others);
+    }
+}
+
 int fakeOpen(const char* pathText, HostAccess access, bool create) {
+    callMade();
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
     }
-    if (const auto others = theHost.madeBeforeNextCreate.find(path);
-        create && others != theHost.madeBeforeNextCreate.end()) {
-        theHost.addFile(path, others->second);
-        theHost.madeBeforeNextCreate.erase(others);
+    if (create) {
+        othersMadeBefore(path);
     }
     const auto found = theHost.entries.find(path);
     if (create) {
@@ -122,6 +141,7 @@ FakeHandle* handleOf(int handle) {
 }
 
 long fakeRead(int handle, char* buffer, std::size_t count) {
+    callMade();
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Write) {
         return -EBADF;
@@ -179,6 +199,7 @@ long writeInPlace(const FakeHandle& open, const char* bytes, std::size_t count,
 }
 
 long fakeWrite(int handle, const char* bytes, std::size_t count) {
+    callMade();
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -196,6 +217,7 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
 }
 
 long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes) {
+    callMade();
     const FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -205,6 +227,7 @@ long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t
 }
 
 int fakeSeek(int handle, std::uint64_t offsetBytes) {
+    callMade();
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -214,6 +237,7 @@ int fakeSeek(int handle, std::uint64_t offsetBytes) {
 }
 
 int fakeTruncate(int handle, std::uint64_t lengthBytes) {
+    callMade();
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -226,6 +250,7 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
 }
 
 int fakeClose(int handle) {
+    callMade();
     if (handles.erase(handle) == 0) {
         return -EBADF;
     }
@@ -245,7 +270,16 @@ void describe(const std::string& path, platform::HostFileStatus& status) {
     status.modifiedSeconds = entry.modifiedSeconds;
 }
 
+int fakeSync(int handle) {
+    callMade();
+    if (handleOf(handle) == nullptr) {
+        return -EBADF;
+    }
+    return -theHost.syncErrno;
+}
+
 int fakeStatus(int handle, platform::HostFileStatus& status) {
+    callMade();
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -255,6 +289,7 @@ int fakeStatus(int handle, platform::HostFileStatus& status) {
 }
 
 int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
+    callMade();
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -267,6 +302,7 @@ int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
 }
 
 int fakeTryLock(int handle) {
+    callMade();
     if (handleOf(handle) == nullptr) {
         return -EBADF;
     }
@@ -282,6 +318,7 @@ int fakeTryLock(int handle) {
 }
 
 int fakeRemove(const char* pathText) {
+    callMade();
     const std::string path = pathText;
     const auto found = theHost.entries.find(path);
     if (found == theHost.entries.end()) {
@@ -290,11 +327,42 @@ int fakeRemove(const char* pathText) {
     if (found->second.directory) {
         return -EISDIR;
     }
+    if (found->second.removeErrno != 0) {
+        return -found->second.removeErrno;
+    }
     theHost.entries.erase(found);
     return 0;
 }
 
+int fakeLinkNew(const char* fromText, const char* toText) {
+    callMade();
+    const std::string from = fromText;
+    const std::string to = toText;
+    if (const int refused = parentErrno(to)) {
+        return -refused;
+    }
+    othersMadeBefore(to);
+    const auto found = theHost.entries.find(from);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (theHost.linkErrno != 0) {
+        return -theHost.linkErrno;
+    }
+    if (theHost.exists(to)) {
+        return -EEXIST;
+    }
+    if (const int refused = theHost.entries[parentOf(to)].createErrno) {
+        return -refused;
+    }
+    // A copy: the fake keeps no file under two names, and nothing here
+    // writes a file after naming it.
+    theHost.entries[to] = found->second;
+    return 0;
+}
+
 int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
+    callMade();
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -319,24 +387,27 @@ int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
 }
 
 int fakeWorkingDirectory(std::string& path) {
+    callMade();
     path = theHost.workingDirectory;
     return 0;
 }
 
-constexpr platform::HostFiles FakeCalls = {fakeOpen,
-                                           fakeRead,
-                                           fakeWrite,
-                                           fakeWriteAt,
-                                           fakeSeek,
-                                           fakeTruncate,
-                                           fakeClose,
-                                           fakeStatus,
-                                           fakeStatusOfPath,
-                                           fakeTryLock,
-                                           fakeRemove,
-                                           fakeListDirectory,
-                                           fakeWorkingDirectory,
-                                           platform::HostPathStyle::Posix};
+constexpr platform::HostFiles FakeCalls = {.open = fakeOpen,
+                                           .read = fakeRead,
+                                           .write = fakeWrite,
+                                           .writeAt = fakeWriteAt,
+                                           .seek = fakeSeek,
+                                           .truncate = fakeTruncate,
+                                           .close = fakeClose,
+                                           .sync = fakeSync,
+                                           .status = fakeStatus,
+                                           .statusOfPath = fakeStatusOfPath,
+                                           .tryLock = fakeTryLock,
+                                           .remove = fakeRemove,
+                                           .linkNew = fakeLinkNew,
+                                           .listDirectory = fakeListDirectory,
+                                           .workingDirectory = fakeWorkingDirectory,
+                                           .pathStyle = platform::HostPathStyle::Posix};
 
 }  // namespace
 
@@ -374,6 +445,7 @@ FakeHost& fakeHost() {
 FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view workingDirectory,
                              platform::HostPathStyle pathStyle)
     : host(theHost) {
+    theHost.callsBeforeKill = -1;
     channels::closeAllChannels();
     handles.clear();
     theHost = FakeHost{};
@@ -388,6 +460,7 @@ FakeHostScope::FakeHostScope(std::string_view driveSetting, std::string_view wor
 }
 
 FakeHostScope::~FakeHostScope() {
+    theHost.callsBeforeKill = -1;
     // The channels hold fake handles: they go before the real calls return.
     channels::closeAllChannels();
     platform::setHostFiles(platform::systemHostFiles());

@@ -31,6 +31,8 @@ struct FakeEntry {
     // A directory: creating in it, or listing it, is refused with this errno.
     int createErrno = 0;
     int listErrno = 0;
+    // Removing this entry is refused with this errno.
+    int removeErrno = 0;
     // Seconds since 1970; a file added or made is made now.
     std::int64_t modifiedSeconds = 0;
 };
@@ -54,6 +56,14 @@ struct FakeHost {
     // Another program makes a file at this host path, holding these bytes,
     // right before we make it: between our look and our making it.
     std::map<std::string, std::string> madeBeforeNextCreate;
+    // Every sync, or every new name given to a file, is refused with this
+    // errno (EPERM: a file system without hard links).
+    int syncErrno = 0;
+    int linkErrno = 0;
+    // The program is killed once it has made so many more calls: the call
+    // after them throws ProgramKilled and changes nothing. Negative: never.
+    int callsBeforeKill = -1;
+    int callsMade = 0;
     // Every lock is refused with this errno; locksTaken counts the others.
     int lockErrno = 0;
     int locksTaken = 0;
@@ -68,6 +78,9 @@ struct FakeHost {
     bool exists(const std::string& path) const;
     std::string contentOf(const std::string& path) const;
 };
+
+// What a call of the fake throws where the program is killed.
+struct ProgramKilled {};
 
 // The fake in force.
 FakeHost& fakeHost();
