@@ -1,11 +1,5 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <charconv>
 #include <ctime>
-#include <string>
-#include <string_view>
 
 #include "platform/clock.h"
 
@@ -41,42 +35,9 @@ std::int64_t secondsSinceEpoch() {
     return static_cast<std::int64_t>(now.tv_sec);
 }
 
-namespace {
-
-// The "btime" line of /proc/stat: the kernel's own figure, which a fake
-// clock of the process does not change.
-std::optional<std::int64_t> bootTimeOfProcStat() {
-    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno != EINTR) {
-            break;
-        }
-        text.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    ::close(fd);
-    constexpr std::string_view Key = "\nbtime ";
-    const std::size_t at = text.find(Key);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    std::int64_t seconds = 0;
-    const char* first = text.data() + at + Key.size();
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), seconds);
-    return error == std::errc() && end != first ? std::optional(seconds) : std::nullopt;
-}
-
-}  // namespace
-
-// Where /proc is not there: the clock now less the time since the start.
+// The clock now less the time since the start, sleep included: the start
+// as this process's clock tells it, the clock that file times are read by.
 std::optional<std::int64_t> systemHostStartSeconds() {
-    if (const std::optional<std::int64_t> boot = bootTimeOfProcStat()) {
-        return boot;
-    }
     timespec now{};
     timespec sinceStart{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0 ||

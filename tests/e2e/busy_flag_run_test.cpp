@@ -55,12 +55,13 @@ void setModified(const std::filesystem::path& path, std::time_t seconds) {
 }
 
 // Tells what happens in a directory: who opens it to look, which file is
-// made there.
+// made there, written and closed or linked there whole.
 class DirectoryWatch {
   public:
     explicit DirectoryWatch(const std::filesystem::path& directory)
         : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        EXPECT_GE(::inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+        EXPECT_GE(::inotify_add_watch(fd_, directory.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CREATE),
+                  0);
     }
     ~DirectoryWatch() { ::close(fd_); }
     DirectoryWatch(const DirectoryWatch&) = delete;
@@ -70,8 +71,9 @@ class DirectoryWatch {
     bool waitForLooks(int looks) {
         return waitFor([&] { return looks_ >= looks; });
     }
-    // True once a file of this name has been written and closed there.
-    bool waitForWritten(const std::string& name) {
+    // True once a file of this name has been written and closed there, or
+    // linked there, which a flag is with its content.
+    bool waitForPlaced(const std::string& name) {
         return waitFor([&] { return written_.count(name) != 0; });
     }
 
@@ -93,7 +95,7 @@ class DirectoryWatch {
                     event->len == 0) {
                     ++looks_;
                 }
-                if ((event->mask & IN_CLOSE_WRITE) != 0 && event->len != 0) {
+                if ((event->mask & (IN_CLOSE_WRITE | IN_CREATE)) != 0 && event->len != 0) {
                     written_.insert(event->name);
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -336,7 +338,7 @@ TEST_F(BusyNodeRun, ARunEndedByASignalWhileItHoldsAFlagLeavesNone) {
         ASSERT_GE(pipe, 0);
         DirectoryWatch outbound(station.path("OUTBOUND"));
         std::future<RunResult> running = start(brokenSession("2:241/12", "NODELIST.ZIP"));
-        ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
+        ASSERT_TRUE(outbound.waitForPlaced("00f1000c.bsy"));
         const std::string flag = station.readFile("OUTBOUND/00f1000c.bsy");
         const pid_t holder = static_cast<pid_t>(std::stol(flag));
         EXPECT_EQ(flag, std::to_string(holder) + "\n");
@@ -365,7 +367,7 @@ TEST_F(BusyNodeRun, ARunKilledWhileItHoldsAFlagDoesNotKeepTheNextFromPolling) {
     ASSERT_GE(pipe, 0);
     DirectoryWatch outbound(station.path("OUTBOUND"));
     std::future<RunResult> killed = start(brokenSession("2:241/12", "NODELIST.ZIP"));
-    ASSERT_TRUE(outbound.waitForWritten("00f1000c.bsy"));
+    ASSERT_TRUE(outbound.waitForPlaced("00f1000c.bsy"));
     const std::string holder = station.readFile("OUTBOUND/00f1000c.bsy");
     ::kill(static_cast<pid_t>(std::stol(holder)), SIGKILL);
     EXPECT_EQ(killed.get().signal, SIGKILL);
