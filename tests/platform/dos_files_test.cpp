@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/clock.h"
+#include "support/another_program.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
@@ -421,8 +428,159 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
         EXPECT_EQ(makeFlagFile(resolveDosPath(refused), "1\n").outcome, FlagOutcome::CannotMake)
             << refused;
     }
+    // Its draft is gone: the flag is all the directory holds.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(station.dir.path("empty"))) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"00f1000c.bsy"});
     std::filesystem::remove(made.hostPath);
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
+}
+
+const std::string FlagHostPath = "/c/out/00f1000c.bsy";
+const std::string OwnDraft = "/c/out/repoll-" + std::to_string(testing::thisProcessId()) + ".tmp";
+const std::string OwnContents = std::to_string(testing::thisProcessId()) + "\n";
+
+MadeFlag makeTheFlag() {
+    return makeFlagFile(resolveDosPath("C:\\OUT\\00f1000c.bsy"), OwnContents);
+}
+
+// The host paths of every file in the outbound, with what they hold.
+std::map<std::string, std::string> outboundFiles(const FakeHost& host) {
+    std::map<std::string, std::string> files;
+    for (const auto& [path, entry] : host.entries) {
+        if (path.starts_with("/c/out/")) {
+            files[path] = entry.content;
+        }
+    }
+    return files;
+}
+
+// A run killed after any of its calls leaves no flag without its process
+// id: the flag is there whole or not at all. The next run removes what the
+// killed one left of its own and makes the flag, or finds it made.
+TEST(DosFiles, AFlagIsNeverThereWithoutItsContentWhereverTheRunIsKilled) {
+    int calls = 0;
+    {
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c/out");
+        const int before = scope.host.callsMade;
+        ASSERT_EQ(makeTheFlag().outcome, FlagOutcome::Made);
+        calls = scope.host.callsMade - before;
+    }
+    for (int killedAfter = 0; killedAfter < calls; ++killedAfter) {
+        SCOPED_TRACE("killed after call " + std::to_string(killedAfter));
+        FakeHostScope scope("C=/c");
+        FakeHost& host = scope.host;
+        host.addDirectory("/c/out");
+        host.callsBeforeKill = killedAfter;
+        EXPECT_THROW(makeTheFlag(), testing::ProgramKilled);
+        host.callsBeforeKill = -1;
+        // The killed run's handles went with it; the fake keeps them.
+        const int leftOpen = host.openHandles;
+        if (host.exists(FlagHostPath)) {
+            EXPECT_EQ(host.contentOf(FlagHostPath), OwnContents);
+        }
+        const bool flagStood = host.exists(FlagHostPath);
+        EXPECT_EQ(makeTheFlag().outcome, flagStood ? FlagOutcome::Exists : FlagOutcome::Made);
+        EXPECT_EQ(outboundFiles(host),
+                  (std::map<std::string, std::string>{{FlagHostPath, OwnContents}}));
+        EXPECT_EQ(host.openHandles, leftOpen);
+    }
+}
+
+struct LinkRefusalCase {
+    int error;
+    FlagOutcome outcome;
+};
+
+// A file system without second names gets its flag made in place and
+// filled; any other refusal leaves no flag and no draft.
+TEST(DosFiles, WhereNoLinkCanBeMadeTheFlagIsMadeInPlace) {
+    const LinkRefusalCase cases[] = {
+        {EPERM, FlagOutcome::Made},       {ENOTSUP, FlagOutcome::Made},
+        {EOPNOTSUPP, FlagOutcome::Made},  {EXDEV, FlagOutcome::Made},
+        {ENOSYS, FlagOutcome::Made},      {EACCES, FlagOutcome::CannotMake},
+        {EIO, FlagOutcome::CannotMake},   {ENOSPC, FlagOutcome::CannotMake},
+        {EROFS, FlagOutcome::CannotMake},
+    };
+    for (const LinkRefusalCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c/out");
+        scope.host.linkErrno = c.error;
+        const MadeFlag made = makeTheFlag();
+        EXPECT_EQ(made.outcome, c.outcome);
+        std::map<std::string, std::string> expected;
+        if (c.outcome == FlagOutcome::Made) {
+            EXPECT_EQ(made.hostPath, FlagHostPath);
+            expected[FlagHostPath] = OwnContents;
+        }
+        EXPECT_EQ(outboundFiles(scope.host), expected);
+        // In place, too, a flag that exists is never opened or replaced.
+        if (c.outcome == FlagOutcome::Made) {
+            EXPECT_EQ(makeFlagFile(resolveDosPath("C:\\OUT\\00f1000c.bsy"), "1\n").outcome,
+                      FlagOutcome::Exists);
+            EXPECT_EQ(scope.host.contentOf(FlagHostPath), OwnContents);
+        }
+    }
+}
+
+// What is not synced to the disk is no flag; a file system that cannot
+// sync has nothing to lose.
+TEST(DosFiles, AFlagThatCannotBeSyncedIsNone) {
+    for (const int error : {EIO, ENOSPC, EINVAL, ENOTSUP}) {
+        SCOPED_TRACE(error);
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c/out");
+        scope.host.syncErrno = error;
+        const bool cannotSync = error == EIO || error == ENOSPC;
+        EXPECT_EQ(makeTheFlag().outcome, cannotSync ? FlagOutcome::CannotMake : FlagOutcome::Made);
+        EXPECT_EQ(outboundFiles(scope.host).size(), cannotSync ? 0u : 1u);
+    }
+}
+
+struct DraftCase {
+    std::string name;
+    // Seconds after the host's start it was written: negative before.
+    std::int64_t writtenAfterStart;
+    bool removed;
+};
+
+std::optional<std::int64_t> startedAnHourAgo() {
+    return std::time(nullptr) - 3600;
+}
+
+// A draft that a killed run left goes once its process is gone, or where it
+// was written before the host was started; nothing else is touched.
+TEST(DosFiles, ADraftLeftByAKilledRunIsRemoved) {
+    const std::string gone = std::to_string(testing::goneProcessId());
+    const std::string live = std::to_string(testing::liveProcessId());
+    const DraftCase cases[] = {
+        {"repoll-" + gone + ".tmp", 60, true},
+        {"repoll-" + live + ".tmp", 60, false},
+        {"repoll-" + live + ".tmp", -60, true},
+        {"repoll-" + std::to_string(testing::thisProcessId()) + ".tmp", 60, true},
+        {"REPOLL-" + gone + ".TMP", 60, false},
+        {"repoll-" + gone + ".tmp.x", 60, false},
+        {"repoll-" + gone + "x.tmp", 60, false},
+        {"repoll-.tmp", 60, false},
+        {"repoll-12345678901.tmp", 60, false},
+        {"00f1000c.bsy." + gone, -60, false},
+    };
+    setHostStartSource(startedAnHourAgo);
+    for (const DraftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostScope scope("C=/c");
+        const std::string path = "/c/out/" + c.name;
+        scope.host.addFile(path, "1\n").modifiedSeconds = *startedAnHourAgo() + c.writtenAfterStart;
+        EXPECT_EQ(makeFlagFile(resolveDosPath("C:\\OUT\\00f10005.bsy"), OwnContents).outcome,
+                  FlagOutcome::Made);
+        EXPECT_EQ(scope.host.exists(path), !c.removed);
+        EXPECT_EQ(scope.host.contentOf("/c/out/00f10005.bsy"), OwnContents);
+    }
+    setHostStartSource(nullptr);
 }
 
 }  // namespace
