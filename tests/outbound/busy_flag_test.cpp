@@ -344,5 +344,100 @@ TEST(BusyFlag, TheFlagsInTheWayAreToldOnce) {
     EXPECT_LT(stale.ageSeconds, 13 * Hours + 60);
 }
 
+struct StartCase {
+    std::string contents;
+    // Seconds after the host's start it was written: negative before.
+    std::int64_t writtenAfterStart;
+    bool removed;
+};
+
+// No process of an earlier start of the host lives, whatever its number: a
+// flag of a process id written before the start was left behind. Any other
+// flag is judged by its age alone.
+TEST(BusyFlag, AProcessFlagWrittenBeforeTheHostStartedIsRemoved) {
+    const StartCase cases[] = {
+        {Theirs, -1, true},        {Theirs, -20 * Hours, true},
+        {Theirs, 0, false},        {Theirs, 60, false},
+        {"", -1, false},           {"busy\n", -1, false},
+        {" " + Theirs, -1, false},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE("[" + c.contents + "] " + std::to_string(c.writtenAfterStart));
+        Station station;
+        const std::int64_t started = std::time(nullptr) - Hours;
+        HostStart::seconds = started;
+        station.host.addFile(OurFlag, c.contents).modifiedSeconds = started + c.writtenAfterStart;
+        station.context.busyWaitMilliseconds = 10'000;
+        {
+            const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
+            EXPECT_EQ(flag.state, c.removed ? NodeFlag::Taken : NodeFlag::Busy);
+        }
+        EXPECT_EQ(station.host.exists(OurFlag), !c.removed);
+        ASSERT_EQ(station.context.flagNotes.size(), c.removed ? 1u : 0u);
+        if (c.removed) {
+            const shared::FlagNote& note = station.context.flagNotes.front();
+            EXPECT_EQ(note.kind, shared::FlagNoteKind::EarlierStartRemoved);
+            EXPECT_EQ(note.flagHostPath, OurFlag);
+            EXPECT_EQ(note.contents, c.contents);
+            EXPECT_EQ(note.subject, Node);
+        }
+    }
+}
+
+const std::string Ours = std::to_string(repoll::testing::thisProcessId()) + "\n";
+
+// The host would not remove the flag the poll gave back: that is told once,
+// with the host's reason, and the request's step takes the flag that holds
+// the run's own process id for its own: no wait, its file written beside it.
+TEST(BusyFlag, TheRunsOwnFlagThatStaysIsToldOnceAndNeverWaitedFor) {
+    Station station;
+    {
+        HeldNodeFlag poll = takeNodeFlag(FlowFile, Node, station.context);
+        ASSERT_EQ(poll.state, NodeFlag::Taken);
+        station.host.entries[OurFlag].removeErrno = EACCES;
+        poll.giveBack();
+    }
+    EXPECT_EQ(station.host.contentOf(OurFlag), Ours);
+    for (const char* step : {"C:\\OUT\\00F1000C.REQ", "C:\\OUT\\00F1000C.ILO"}) {
+        SCOPED_TRACE(step);
+        station.host.entries[OurFlag].removeErrno = EIO;
+        const HeldNodeFlag request = takeNodeFlag(step, Node, station.context);
+        EXPECT_EQ(request.state, NodeFlag::Without);
+    }
+    EXPECT_EQ(station.pauses.count, 0);
+    EXPECT_EQ(station.context.busyWaitMilliseconds, 0);
+    ASSERT_EQ(station.context.flagNotes.size(), 1u);
+    const shared::FlagNote& note = station.context.flagNotes.front();
+    EXPECT_EQ(note.kind, shared::FlagNoteKind::NotRemoved);
+    EXPECT_EQ(note.flagDosName, "C:\\OUT\\00F1000C.BSY");
+    EXPECT_EQ(note.flagHostPath, OurFlag);
+    EXPECT_EQ(note.subject, Node);
+    EXPECT_EQ(note.hostError, EACCES);
+
+    // Once the host removes it after all, it no longer stands to be told of.
+    station.host.entries[OurFlag].removeErrno = 0;
+    {
+        const HeldNodeFlag again = takeNodeFlag(FlowFile, Node, station.context);
+        EXPECT_EQ(again.state, NodeFlag::Taken);
+        EXPECT_EQ(station.host.contentOf(OurFlag), Ours);
+    }
+    EXPECT_FALSE(station.host.exists(OurFlag));
+    EXPECT_TRUE(station.context.flagNotes.empty());
+    EXPECT_EQ(station.pauses.count, 0);
+    expectNoFlagHeld(station);
+}
+
+// A flag that went meanwhile (the sysop removed it) is given back as well.
+TEST(BusyFlag, AFlagThatWentMeanwhileIsGivenBackInSilence) {
+    Station station;
+    {
+        const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
+        ASSERT_EQ(flag.state, NodeFlag::Taken);
+        station.host.entries.erase(OurFlag);
+    }
+    EXPECT_TRUE(station.context.flagNotes.empty());
+    expectNoFlagHeld(station);
+}
+
 }  // namespace
 }  // namespace repoll::outbound

@@ -440,4 +440,21 @@ inline std::string goneFlagLine(std::string_view flag, std::string_view address,
            ": it named process " + std::string(processId) + ", which is gone\n";
 }
 
+// A flag of a process id written before the host was started: its process
+// is of an earlier start, whatever process has that number now.
+inline std::string earlierStartFlagLine(std::string_view flag, std::string_view address,
+                                        std::string_view processId) {
+    return "repoll: removed the busy flag " + std::string(flag) + " of " + std::string(address) +
+           ": it named process " + std::string(processId) +
+           " and was written before this host was started\n";
+}
+
+// The run's own flag, which the host would not remove.
+inline std::string flagStaysLine(std::string_view flag, std::string_view address,
+                                 std::string_view hostSays) {
+    return "repoll: cannot remove the busy flag " + std::string(flag) + " of " +
+           std::string(address) + ": the host says: " + std::string(hostSays) +
+           "; while it stands the mailer does not call " + std::string(address) + "; remove it\n";
+}
+
 }  // namespace repoll::golden
