@@ -670,7 +670,8 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
         failurePipe.writeEnd.get(),
     };
 
-    const Clock::time_point deadline = Clock::now() + options.timeout;
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = started + options.timeout;
     const pid_t pid = ::fork();
     if (pid < 0) {
         throwErrno("fork");
@@ -705,7 +706,10 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
         Stream{onTerminal ? std::move(terminal.master) : std::move(outputPipe.readEnd),
                &result.standardOutput});
     streams.push_back(Stream{std::move(errorPipe.readEnd), &result.standardError});
-    const bool ended = readUntilEnd(streams, deadline) && waitForEnd(pid, deadline);
+    const Clock::time_point stopAt =
+        options.killAfter ? std::min<Clock::time_point>(deadline, started + *options.killAfter)
+                          : deadline;
+    const bool ended = readUntilEnd(streams, stopAt) && waitForEnd(pid, stopAt);
     // Whatever of its process group is still running goes with it.
     ::kill(-pid, SIGKILL);
     if (!ended) {
@@ -718,7 +722,7 @@ RunResult runExecutable(const std::string& executable, const RunOptions& options
     }
 
     result.peakResidentKilobytes = child.peakResidentKilobytes;
-    result.timedOut = !ended;
+    result.timedOut = !ended && stopAt == deadline;
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -71,6 +71,10 @@ struct RunOptions {
     // When it passes, the process and its process group are killed and the
     // test gets a failure saying so.
     std::chrono::milliseconds timeout{10'000};
+    // When this passes first, the process and its process group are killed
+    // with SIGKILL, as the OOM killer or a power cut ends a program: no
+    // failure, and the result tells the signal where it came in time.
+    std::optional<std::chrono::microseconds> killAfter;
 };
 
 // One character cell of the screen as the terminal shows it.

@@ -124,6 +124,7 @@ RunResult runOnStation(const Station& station, const StationRun& run) {
     options.standardErrorOnOutput = run.standardErrorOnOutput;
     options.runAs = run.runAs;
     options.timeout = run.timeout;
+    options.killAfter = run.killAfter;
     if (!run.clock.empty()) {
         options.fixedClock = run.clock;
     }

@@ -37,6 +37,8 @@ struct StationRun {
     std::string clock = std::string(StationClock);
     std::optional<RunAs> runAs;
     std::chrono::milliseconds timeout{10'000};
+    // SIGKILL once this has passed, unless the run has ended.
+    std::optional<std::chrono::microseconds> killAfter;
 };
 
 RunResult runOnStation(const Station& station, const StationRun& run);
