@@ -285,5 +285,24 @@ TEST(HostFilesWin32, TheWorkingDirectoryIsDriveQualified) {
     EXPECT_EQ(host().pathStyle, HostPathStyle::Windows);
 }
 
+// A flag's new name is never taken from a file that has it: the move
+// fails as CREATE_NEW does, and leaves both as they were.
+TEST(HostFilesWin32, ANewNameIsGivenOnlyWhereNothingHasIt) {
+    ScratchDir dir;
+    dir.write("repoll-1.tmp", "1\n");
+    dir.write("theirs.bsy", "2\n");
+    EXPECT_EQ(host().linkNew(dir.path("repoll-1.tmp").c_str(), dir.path("theirs.bsy").c_str()),
+              -EEXIST);
+    EXPECT_EQ(dir.read("theirs.bsy"), "2\n");
+    EXPECT_EQ(dir.read("repoll-1.tmp"), "1\n");
+    EXPECT_EQ(host().linkNew(dir.path("repoll-1.tmp").c_str(), dir.path("ours.bsy").c_str()), 0);
+    EXPECT_EQ(dir.read("ours.bsy"), "1\n");
+    EXPECT_FALSE(dir.exists("repoll-1.tmp"));
+    const int handle = host().open(dir.path("ours.bsy").c_str(), HostAccess::Write, false);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(host().sync(handle), 0);
+    EXPECT_EQ(host().close(handle), 0);
+}
+
 }  // namespace
 }  // namespace repoll::platform

@@ -12,8 +12,8 @@ bool lockableByAnother(const std::string& hostPath);
 // The id of this test's own process, as the program writes it in its flags.
 long thisProcessId();
 
-// The id of a process that is there all the while the test runs: another
-// one (this one's parent) where the host tells it, else this one.
+// The id of a process that is there all the while the test runs, never this
+// one: its parent on POSIX, on Windows a child it keeps suspended.
 long liveProcessId();
 
 // The id of a process that has just ended and is gone.

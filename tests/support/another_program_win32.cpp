@@ -25,9 +25,30 @@ long thisProcessId() {
     return static_cast<long>(GetCurrentProcessId());
 }
 
-// A Windows process tells no parent that is sure to live.
+// A Windows process tells no parent that is sure to live: a child of the
+// test's own is started suspended, and lives until the test process ends,
+// which takes it along (a job that kills its processes on its close).
 long liveProcessId() {
-    return thisProcessId();
+    static const long id = [] {
+        const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        std::wstring command = L"cmd.exe /c exit 0";
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                            CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                            &started)) {
+            return thisProcessId();
+        }
+        AssignProcessToJobObject(job, started.hProcess);
+        // Its handle stays open, so that its number is given to no other.
+        CloseHandle(started.hThread);
+        return static_cast<long>(started.dwProcessId);
+    }();
+    return id;
 }
 
 long goneProcessId() {
