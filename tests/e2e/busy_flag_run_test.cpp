@@ -390,6 +390,50 @@ TEST_F(BusyNodeRun, ARunKilledWhileItHoldsAFlagDoesNotKeepTheNextFromPolling) {
                                    "2:241/12", holder.substr(0, holder.size() - 1)));
 }
 
+// The outbound turns read-only while the run holds the node's flag (its poll
+// line waits for room in the mailer log, a full pipe): the host will not
+// remove the flag. That is said once, with the host's reason, and the
+// request's step takes the flag that holds the run's own process id for its
+// own: no wait, and the file is asked for.
+TEST_F(BusyNodeRun, AFlagTheHostWillNotRemoveIsSaidAndNeverWaitedFor) {
+    station.writeFile(requestFile("OUTBOUND/00F1000C"), "");
+    const int pipe = fullPipeAsMailerLog();
+    ASSERT_GE(pipe, 0);
+    StationRun blocked = runOf(brokenSession("2:241/12", "NODELIST.ZIP"));
+    runAsOperator(station, blocked);
+    DirectoryWatch outbound(station.path("OUTBOUND"));
+    const Clock::time_point started = Clock::now();
+    std::future<RunResult> running =
+        std::async(std::launch::async, [&] { return runOnStation(station, blocked); });
+    // The marker is the poll's last file before its log line.
+    ASSERT_TRUE(outbound.waitForPlaced("00F1000C.-00"));
+    const std::filesystem::perms writable =
+        std::filesystem::status(station.path("OUTBOUND")).permissions();
+    station.setPermissions(
+        "OUTBOUND", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                        std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    char room[4096];
+    while (::read(pipe, room, sizeof room) > 0) {
+    }
+    const RunResult result = running.get();
+    station.setPermissions("OUTBOUND", writable);
+    ::close(pipe);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_LT(secondsSince(started), 5.0) << "the run waited for its own flag";
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+    const std::map<std::string, std::string> left = flags();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->first, "00f1000c.bsy");
+    EXPECT_EQ(result.standardError,
+              golden::flagStaysLine("C:\\OUTBOUND\\00F1000C.BSY (" +
+                                        station.path("OUTBOUND/00f1000c.bsy").string() + ")",
+                                    "2:241/12", "Permission denied"));
+    EXPECT_EQ(station.readFile(requestFile("OUTBOUND/00F1000C")), golden::lines({"NODELIST.ZIP"}));
+    EXPECT_EQ(station.readFile(markerFile("OUTBOUND/00F1000C")), PollFileBytes);
+    EXPECT_EQ(station.readFile(flowFile("OUTBOUND/00F1000C")), PollFileBytes);
+}
+
 TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {
     // The mailer log and the request file without their last line ends.
     station.writeFile("MAILER/MAILER.LOG", OldMailerLog.substr(0, OldMailerLog.size() - 2));
