@@ -22,8 +22,6 @@ constexpr int LookEveryMilliseconds = 100;
 constexpr int RunWaitsAtMostMilliseconds = 10'000;
 constexpr std::int64_t StaleAfterSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::string_view FlagExtension = ".bsy";
-// More digits than any process id of a host.
-constexpr std::size_t MostProcessIdDigits = 10;
 
 char lowerCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -41,12 +39,7 @@ std::optional<long> processIdOf(std::string_view contents) {
     } else if (contents.ends_with('\n')) {
         contents.remove_suffix(1);
     }
-    if (contents.empty() || contents.size() > MostProcessIdDigits ||
-        !std::all_of(contents.begin(), contents.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stol(std::string(contents));
+    return platform::processIdOfDigits(contents);
 }
 
 // A flag of a process that no longer exists, or one written before the host
@@ -195,10 +188,11 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
     for (;;) {
         const FlagsFound found = flagsInTheWay(*flagPath, nodeText, context);
         const std::vector<platform::StandingFlag>& standing = found.others;
-        std::optional<FlagNote> holder;
+        // The node is the run's own while its own flag stands.
         if (standing.empty() && found.oursStays) {
             return HeldNodeFlag(NodeFlag::Without);
         }
+        std::optional<FlagNote> holder;
         if (standing.empty()) {
             switch (platform::takeFlag(*flagPath)) {
                 case platform::FlagOutcome::Made:

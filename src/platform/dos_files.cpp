@@ -337,7 +337,6 @@ namespace {
 // name, no address, no extension of a flow, request or control file.
 constexpr std::string_view DraftPrefix = "repoll-";
 constexpr std::string_view DraftSuffix = ".tmp";
-constexpr std::size_t MostProcessIdDigits = 10;
 
 std::string draftName(long processId) {
     return std::string(DraftPrefix) + std::to_string(processId) + std::string(DraftSuffix);
@@ -345,16 +344,12 @@ std::string draftName(long processId) {
 
 // The process that wrote a draft of that name.
 std::optional<long> draftWriter(std::string_view name) {
-    if (!name.starts_with(DraftPrefix) || !name.ends_with(DraftSuffix)) {
+    if (!name.starts_with(DraftPrefix) || !name.ends_with(DraftSuffix) ||
+        name.size() < DraftPrefix.size() + DraftSuffix.size()) {
         return std::nullopt;
     }
-    const std::string_view digits =
-        name.substr(DraftPrefix.size(), name.size() - DraftPrefix.size() - DraftSuffix.size());
-    if (digits.empty() || digits.size() > MostProcessIdDigits ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stol(std::string(digits));
+    return processIdOfDigits(
+        name.substr(DraftPrefix.size(), name.size() - DraftPrefix.size() - DraftSuffix.size()));
 }
 
 // A draft is left only by a run that was killed between writing it and

@@ -281,6 +281,10 @@ TEST(BusyFlag, AFlagOfAProcessThatIsGoneIsRemoved) {
         {"", false},
         {"0\n", false},
         {"99999999999999\n", false},
+        // No host numbers a process so: not the form of a process id.
+        {"2147483648\n", false},
+        {"9999999999\n", false},
+        {"+" + gone + "\n", false},
         {Theirs, false},
     };
     for (const LeftBehindCase& c : cases) {
