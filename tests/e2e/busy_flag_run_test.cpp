@@ -434,6 +434,37 @@ TEST_F(BusyNodeRun, AFlagTheHostWillNotRemoveIsSaidAndNeverWaitedFor) {
     EXPECT_EQ(station.readFile(flowFile("OUTBOUND/00F1000C")), PollFileBytes);
 }
 
+// A flag of a live process's id, written before this host was started, was
+// left by a process of an earlier start that had the number. The run is on
+// the host's own clock (a fake clock would move the start with it), its log
+// of the minute the test starts in.
+TEST_F(BusyNodeRun, AProcessFlagWrittenBeforeTheHostStartedIsRemoved) {
+    timespec now{};
+    timespec sinceStart{};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &sinceStart), 0);
+    station.writeFile("OUTBOUND/00f1000c.bsy", LiveFlag);
+    setModified(station.path("OUTBOUND/00f1000c.bsy"), now.tv_sec - sinceStart.tv_sec - Hours);
+    std::tm utc{};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d %b %H:%M", &utc);
+    StationRun onTheHostsClock =
+        runOf(std::string("? ") + stamp + ":00 [7] call to 2:241/12\r\n" + "? " + stamp +
+              ":01 [7] Carrier lost (2:241/12.0)\r\n" + "+ " + stamp + ":02 [7] session ended\r\n");
+    onTheHostsClock.clock.clear();
+    const Clock::time_point started = Clock::now();
+    const RunResult result = runOnStation(station, onTheHostsClock);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_LT(secondsSince(started), 5.0) << "the flag was waited for";
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+    EXPECT_EQ(flags(), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(result.standardError,
+              golden::earlierStartFlagLine("C:\\OUTBOUND\\00F1000C.BSY (" +
+                                               station.path("OUTBOUND/00f1000c.bsy").string() + ")",
+                                           "2:241/12", std::to_string(::getpid())));
+}
+
 TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {
     // The mailer log and the request file without their last line ends.
     station.writeFile("MAILER/MAILER.LOG", OldMailerLog.substr(0, OldMailerLog.size() - 2));
