@@ -52,8 +52,13 @@ void readMailerConfig(RunContext& context) {
     // Set before the opening, so that a missing file already finds it set.
     context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
     context.configPath = configurationPath(context);
-    context.opening = shared::FileRole::Configuration;
-    channels::openChannel(context.configPath, shared::ConfigChannel, channels::OpenMode::Input);
+    const errors::NamedFile file{.name = context.configPath,
+                                 .role = errors::FileRole::Configuration,
+                                 .origin = {.source = errors::NameSource::KvtAndTask,
+                                            .text = context.mailerDir,
+                                            .taskSet = context.taskFound,
+                                            .task = context.taskId}};
+    channels::openChannel(file, shared::ConfigChannel, channels::OpenMode::Input);
     while (!channels::atEnd(shared::ConfigChannel)) {
         takeKeys(channels::readItem(shared::ConfigChannel), context);
     }

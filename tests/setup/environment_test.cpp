@@ -94,7 +94,7 @@ class CommandTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTail, GivesTheScanLogPath) {
     ProcessImage image(GetParam().arguments, {});
-    EXPECT_EQ(commandTail(), GetParam().tail);
+    EXPECT_EQ(readCommandTail(), GetParam().tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
