@@ -93,6 +93,12 @@ TEST(StopReasonLine, WordsEveryCause) {
         {"no memory",
          RunError{.code = ErrorCode::OutOfStringSpace, .cause = FailureCause::NoMemoryLeft},
          "repoll: cannot go on: out of string space (14); no memory is left\n"},
+        {"a command tail too long",
+         RunError{.code = ErrorCode::IllegalFunctionCall,
+                  .cause = FailureCause::TextTooLong,
+                  .activity = errors::Activity::ReadingCommandTail},
+         "repoll: cannot read the command tail: illegal function call (5); it is longer than "
+         "32767 bytes\n"},
         {"a type character",
          aboutItem(ErrorCode::TypeMismatch, FailureCause::AddressNumberTooLarge, ""),
          "repoll: cannot take the node address from the log item \"\": type mismatch (13); its "
