@@ -60,12 +60,12 @@ void readConfiguration(shared::RunContext& context) {
 }
 
 // The log to scan is named by the command tail.
-void openScannedLog(std::string_view tail, shared::RunContext& context) {
-    context.scanLogPath = setup::scannedLogName(tail);
+void openScannedLog(std::string_view tail) {
+    const prims::Text name = setup::scannedLogName(tail);
     const errors::NamedFile log{
-        .name = context.scanLogPath,
+        .name = name,
         .role = errors::FileRole::ScannedLog,
-        .origin = {.source = errors::NameSource::CommandTail, .text = context.scanLogPath}};
+        .origin = {.source = errors::NameSource::CommandTail, .text = name}};
     channels::openChannel(log, shared::ScannedLogChannel, channels::OpenMode::Input);
 }
 
@@ -103,7 +103,7 @@ void runStages(std::string_view tail, shared::RunContext& context, SysopLines& t
 
     readConfiguration(context);
 
-    openScannedLog(tail, context);
+    openScannedLog(tail);
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
     if (const std::optional<QuietScan> quiet = quietScanOf(context)) {
@@ -125,17 +125,18 @@ void writeMessage(const shared::ScreenText& placed, std::string_view text) {
 
 }  // namespace
 
-std::string handleRunError(const RunError& error, const shared::RunContext& context) {
+std::string handleRunError(const RunError& error) {
     // A missing scanned log is told as such: the configuration was found, and
     // its message would send the user to the wrong file.
+    const errors::NamedFile& file = error.file;
     const bool configurationMissing =
-        error.code == ErrorCode::FileNotFound && error.file.role == errors::FileRole::Configuration;
-    if (configurationMissing && context.configMode == shared::ConfigMode::TaskConfig) {
+        error.code == ErrorCode::FileNotFound && file.role == errors::FileRole::Configuration;
+    if (configurationMissing && file.origin.taskSet) {
         writeMessage(shared::TaskConfigMissingPrefix,
                      prims::textConcat(
-                         prims::textConcat(shared::TaskConfigMissingPrefix.text, context.taskId),
+                         prims::textConcat(shared::TaskConfigMissingPrefix.text, file.origin.task),
                          shared::TaskConfigMissingSuffix));
-    } else if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
+    } else if (configurationMissing) {
         writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
     } else if (error.code == ErrorCode::BadFileNameOrNumber ||
                error.code == ErrorCode::FileNotFound) {
@@ -176,11 +177,10 @@ int runProgram(shared::ConsoleTarget target) {
     try {
         runStages(tail, context, told);
     } catch (const RunError& error) {
-        whyItEnded = handleRunError(error, context);
+        whyItEnded = handleRunError(error);
     } catch (const std::bad_alloc&) {
         whyItEnded = handleRunError(RunError{.code = ErrorCode::OutOfStringSpace,
-                                             .cause = errors::FailureCause::NoMemoryLeft},
-                                    context);
+                                             .cause = errors::FailureCause::NoMemoryLeft});
     }
     endRun();
     // After the screen is finished, so that the lines never stand in it: what

@@ -19,7 +19,7 @@ int runProgram(shared::ConsoleTarget target);
 // Writes at most one message for the error, chosen by its code and the file
 // it is about, and gives the line for standard error (empty when the
 // screen's message says it all); the run then goes to endRun.
-std::string handleRunError(const errors::RunError& error, const shared::RunContext& context);
+std::string handleRunError(const errors::RunError& error);
 
 // Closes every channel still open and releases the console.
 void endRun();

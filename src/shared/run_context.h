@@ -23,8 +23,6 @@ inline constexpr channels::ChannelNumber ConfigChannel = 3;
 inline constexpr channels::ChannelNumber RescanFlagChannel = 4;
 inline constexpr channels::ChannelNumber MailerLogChannel = 5;
 
-enum class ConfigMode : int { None = 0, TaskConfig = 2, DefaultConfig = 3 };
-
 // How the scan of the log began: at a start item, or not at all because the
 // log holds no entry of the two minutes, or only ones that entries of other
 // dates follow.
@@ -66,12 +64,10 @@ struct RunContext {
     Text mailerDir;
     // A "KVT=" entry was there, if with nothing after it.
     bool mailerDirFound = false;
-    ConfigMode configMode = ConfigMode::None;
     // The path of the configuration file, as it was opened.
     Text configPath;
     Text outboundDir;
     Text mailerLogPath;
-    Text scanLogPath;
     SessionStamp stamp;
     SearchPatterns patterns;
     bool sessionFound = false;
