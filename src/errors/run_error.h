@@ -29,7 +29,7 @@ enum class ErrorCode : int {
     PathNotFound = 76,
 };
 
-// Why a file operation failed, where more is known than the code tells.
+// Why an operation failed, where more is known than the code tells.
 // `subject` names what the cause is about.
 enum class FailureCause {
     None,
