@@ -10,9 +10,11 @@
 // node is free.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "platform/dos_path.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -26,7 +28,7 @@ enum class NodeFlag {
 
 // Beside a node's flow or request file: the same directory, the file's name
 // part in lower case (as the Unix peers write and look for it), ".bsy".
-prims::Text busyFlagPath(std::string_view nodeFilePath);
+platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath);
 
 // A taken flag is given back at the latest when this goes, a RunError that
 // ends the run included; one that the host would not remove is told in the
@@ -48,14 +50,14 @@ struct HeldNodeFlag {
     shared::FlagNote staysNote;
 };
 
-// Never raises: a flag that cannot be made (a refused name, a read-only
-// outbound, a full disk) leaves the run as it was without flags. A stale
-// flag and a flag removed as left behind are told in the run's notes, for
-// the node named `nodeText`. A flag that holds this process's id is the
-// run's own, left by an earlier step whose removal failed: it is removed
-// again, never waited for, and where it still stays the node's files are
-// written beside it.
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
-                          shared::RunContext& context);
+// Never raises: a flag that cannot be made (a node file whose name is
+// refused, given as nullopt, a read-only outbound, a full disk) leaves the
+// run as it was without flags. A stale flag and a flag removed as left
+// behind are told in the run's notes, for the node named `nodeText`. A flag
+// that holds this process's id is the run's own, left by an earlier step
+// whose removal failed: it is removed again, never waited for, and where it
+// still stays the node's files are written beside it.
+HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
+                          std::string_view nodeText, shared::RunContext& context);
 
 }  // namespace repoll::outbound
