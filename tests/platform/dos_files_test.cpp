@@ -468,9 +468,9 @@ TEST(DosFiles, AFlagIsNeverThereWithoutItsContentWhereverTheRunIsKilled) {
     {
         FakeHostScope scope("C=/c");
         scope.host.addDirectory("/c/out");
-        const int before = scope.host.callsMade;
+        const int before = scope.host.callsInAll;
         ASSERT_EQ(makeTheFlag().outcome, FlagOutcome::Made);
-        calls = scope.host.callsMade - before;
+        calls = scope.host.callsInAll - before;
     }
     for (int killedAfter = 0; killedAfter < calls; ++killedAfter) {
         SCOPED_TRACE("killed after call " + std::to_string(killedAfter));

@@ -75,7 +75,7 @@ void callMade() {
     if (theHost.callsBeforeKill > 0) {
         --theHost.callsBeforeKill;
     }
-    ++theHost.callsMade;
+    ++theHost.callsInAll;
 }
 
 // Another program makes its file right before we make ours.

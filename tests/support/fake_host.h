@@ -63,7 +63,7 @@ struct FakeHost {
     // The program is killed once it has made so many more calls: the call
     // after them throws ProgramKilled and changes nothing. Negative: never.
     int callsBeforeKill = -1;
-    int callsMade = 0;
+    int callsInAll = 0;
     // Every lock is refused with this errno; locksTaken counts the others.
     int lockErrno = 0;
     int locksTaken = 0;
