@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
@@ -79,7 +80,7 @@ Text commandTail() {
 // Never raises: it is asked before the run's handler is there.
 CommandRequest commandRequest() {
     const std::string joined = platform::commandLineTail();
-    const std::string tail = platform::dosUpper(tailProper(joined));
+    const std::string tail = bytes::dosUpper(tailProper(joined));
     for (const RequestWord& word : RequestWords) {
         if (tail == word.tail) {
             const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
