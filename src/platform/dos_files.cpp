@@ -184,6 +184,21 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count) {
+    std::string bytes(count, '\0');
+    seekDosFile(file, offsetBytes);
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t more = readDosFile(file, bytes.data() + got, count - got);
+        if (more == 0) {
+            break;
+        }
+        got += more;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 void writeDosFile(const DosFile& file, std::string& pending) {
     writeAll(file, pending, [&](std::string_view bytes) {
         return hostFiles().write(file.handle, bytes.data(), bytes.size());

@@ -334,6 +334,34 @@ TEST(DosFiles, WritesAndTheirFailures) {
     EXPECT_EQ(scope.host.openHandles, 0);
 }
 
+// However few bytes each read of the host gives, the reading goes on until
+// all the bytes asked for are there or the file ends; the next read goes on
+// after them.
+TEST(DosFiles, AReadFromAnOffsetGoesOnUntilFullOrTheEnd) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/log.txt", "0123456789");
+    scope.host.maxReadBytes = 3;
+    DosFile file = openDosFile(resolveDosPath("C:\\LOG.TXT"), In);
+    const struct {
+        std::uint64_t offset;
+        std::size_t count;
+        const char* bytes;
+    } cases[] = {
+        {0, 10, "0123456789"}, {2, 7, "2345678"}, {4, 100, "456789"},
+        {10, 5, ""},           {20, 5, ""},       {0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readDosFileFrom(file, c.offset, c.count), c.bytes) << c.offset << " " << c.count;
+    }
+    EXPECT_EQ(readDosFileFrom(file, 1, 4), "1234");
+    char next[4] = {};
+    EXPECT_EQ(readDosFile(file, next, 3), 3u);
+    EXPECT_EQ(std::string(next, 3), "567");
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(raisedCode([&] { readDosFileFrom(file, 0, 4); }), 75);
+    closeDosFile(file);
+}
+
 // ---- The same on a real directory ----
 
 // What only a POSIX host can hold or do (two names that differ in case
