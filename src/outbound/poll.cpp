@@ -85,7 +85,7 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     }
     showPoll(shared::PollLinePrefix, address.displayText);
 
-    // The mailer log is opened first, as ever, so that nothing is written
+    // The mailer log is opened first, so that nothing is written
     // when it cannot be; its poll line follows the files it tells of, so
     // that it never tells of a poll whose files are not there.
     context.opening = shared::FileRole::MailerLog;

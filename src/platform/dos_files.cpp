@@ -216,7 +216,7 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
 // Another run holds a lock for a few microseconds, between its look at the
 // end of the file and its write. One held for longer is no run of ours at
 // work (a run that was stopped, a program that keeps the file locked): after
-// a while the file is used without, as it always was.
+// a while the file is used without the lock.
 void lockDosFile(const DosFile& file) {
     if (file.nullDevice || !file.regular) {
         return;

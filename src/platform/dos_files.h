@@ -65,7 +65,7 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
 // Takes an exclusive lock of the whole file, which its close gives back,
 // waiting up to 2 seconds for one that another holds. It orders only those
 // who lock; where the host refuses one, or the wait ends, the file is used
-// without, as it always was. Nothing for a device.
+// without one. Nothing for a device.
 void lockDosFile(const DosFile& file);
 
 // Its length now (0 for a device).
