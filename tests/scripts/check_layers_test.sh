@@ -11,26 +11,36 @@ trap 'rm -rf "$scratch"' EXIT
 
 "$check" "$project"
 
-# A copy whose includes break the layers in the ways the check must see.
-planted() {
+fresh_copy() {
     rm -rf "$scratch/copy"
     mkdir "$scratch/copy"
     cp -r "$project/ARCHITECTURE.md" "$project/src" "$scratch/copy/"
+}
+
+# A copy whose includes break the layers in the ways the check must see.
+planted() {
+    fresh_copy
     sed -i "$2a #include \"$3\"" "$scratch/copy/$1"
+}
+
+# The check refuses the copy, saying just this.
+expect_said() {
+    local what=$1 said=$2
+    if output=$("$check" "$scratch/copy" 2>&1); then
+        echo "not refused: $what"
+        exit 1
+    fi
+    if [ "$output" != "$said" ]; then
+        echo "for $what, the check said:"
+        echo "$output"
+        exit 1
+    fi
 }
 
 expect_refused() {
     local file=$1 line=$2 header=$3 words=$4
     planted "$file" "$((line - 1))" "$header"
-    if output=$("$check" "$scratch/copy" 2>&1); then
-        echo "not refused: $file including $header"
-        exit 1
-    fi
-    if [ "$output" != "$file:$line: includes $header, which $words" ]; then
-        echo "for $file including $header, the check said:"
-        echo "$output"
-        exit 1
-    fi
+    expect_said "$file including $header" "$file:$line: includes $header, which $words"
 }
 
 expect_refused src/prims/text.cpp 3 run/run_program.h "points up (layer 3 includes layer 7)"
@@ -44,19 +54,9 @@ expect_refused src/shared/stamp.cpp 2 nowhere/at_all.h "is in no layer of ARCHIT
 # A copy with a file named for a host's side planted outside src/platform/.
 expect_host_unit_refused() {
     local file=$1
-    rm -rf "$scratch/copy"
-    mkdir "$scratch/copy"
-    cp -r "$project/ARCHITECTURE.md" "$project/src" "$scratch/copy/"
+    fresh_copy
     printf '// planted\n' >"$scratch/copy/$file"
-    if output=$("$check" "$scratch/copy" 2>&1); then
-        echo "not refused: $file"
-        exit 1
-    fi
-    if [ "$output" != "$file: is named for a host's side, which only src/platform/ has" ]; then
-        echo "for $file, the check said:"
-        echo "$output"
-        exit 1
-    fi
+    expect_said "$file" "$file: is named for a host's side, which only src/platform/ has"
 }
 
 expect_host_unit_refused src/channels/x_win32.cpp
