@@ -16,7 +16,7 @@ struct StampCase {
     bool otherDate;
 };
 
-// The patterns of 00:00 on 5 March 2026: the dates of the window are 05 Mar
+// The patterns of 00:00 on 5 March 2026: the two minutes' dates are 05 Mar
 // and 04 Mar.
 shared::SearchPatterns midnightPatterns() {
     shared::SessionStamp stamp;
@@ -141,9 +141,9 @@ TEST(DateStamp, TheReaderTellsTheDateTheHourAndTheMinute) {
     }
 }
 
-// A "?" that begins one of them begins a stamp of the window's dates at an
+// A "?" that begins one of them begins a stamp of the two minutes' dates at an
 // hour of that day.
-TEST(DateStamp, TheStartsOfTheWindowsOwnStamps) {
+TEST(DateStamp, TheStartsOfTheTwoMinutesOwnStamps) {
     EXPECT_EQ(
         ownDateStampStarts(midnightPatterns()),
         (std::vector<prims::Text>{"? 05 Mar 0", "? 05 Mar 1", "? 05 Mar 20", "? 05 Mar 21",
