@@ -11,8 +11,6 @@ namespace repoll::logscan {
 
 namespace {
 
-// Far more than the last entries of any log take.
-constexpr std::size_t LookBackBytes = std::size_t{64} * 1024;
 // A date stamp followed by a time, "HH:MM".
 bool isDatedEntryAt(std::string_view bytes, std::size_t at) {
     const std::optional<StampRead> stamp = readStamp(bytes, at);

@@ -145,6 +145,10 @@ void forgetDrives() {
     state.loaded = false;
 }
 
+void mapDrives() {
+    ensureLoaded();
+}
+
 char currentDrive() {
     ensureLoaded();
     return state.current;
