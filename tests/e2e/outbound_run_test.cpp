@@ -108,6 +108,20 @@ struct StationCase {
 };
 
 const std::string Configuration = DefaultConfigFile;
+
+// The files a poll for 2:241/12 with its request leaves on the standard
+// station, but for those given otherwise.
+Files polledFiles(const Files& otherwise = {}) {
+    Files files = {{RescanFlagFile, RescanFlagBytes},
+                   {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                   {Marker, PollFileBytes},
+                   {Flow, PollFileBytes},
+                   {Request, "NODELIST.ZIP\r\n"}};
+    for (const auto& [name, bytes] : otherwise) {
+        files[name] = bytes;
+    }
+    return files;
+}
 const Shown OnePollThenNoLogfile = OnePoll + handlerShown(golden::LogfileMissingMessage);
 
 const StationCase StationCases[] = {
@@ -115,37 +129,18 @@ const StationCase StationCases[] = {
     {"AFlowFileWithQueuedEntriesIsKept",
      {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A"}, {Marker, "old marker\r\n"}},
      &OnePoll,
-     {{RescanFlagFile, RescanFlagBytes},
-      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-      {Marker, PollFileBytes},
-      {Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A"},
-      {Request, "NODELIST.ZIP\r\n"}}},
-    {"AnEmptyFlowFileGetsItsEmptyLine",
-     {{Flow, ""}},
-     &OnePoll,
-     {{RescanFlagFile, RescanFlagBytes},
-      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-      {Marker, PollFileBytes},
-      {Flow, PollFileBytes},
-      {Request, "NODELIST.ZIP\r\n"}}},
+     polledFiles({{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A"}})},
+    {"AnEmptyFlowFileGetsItsEmptyLine", {{Flow, ""}}, &OnePoll, polledFiles()},
     // A request written before, by hand or by an earlier run, is still asked
     // for.
     {"AnExistingRequestFileIsAppendedTo",
      {{Request, "FILES\r\n\x1A"}},
      &OnePoll,
-     {{RescanFlagFile, RescanFlagBytes},
-      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-      {Marker, PollFileBytes},
-      {Flow, PollFileBytes},
-      {Request, "FILES\r\nNODELIST.ZIP\r\n"}}},
+     polledFiles({{Request, "FILES\r\nNODELIST.ZIP\r\n"}})},
     {"AMissingMailerLogIsCreated",
      {{"MAILER/MAILER.LOG", std::nullopt}},
      &OnePoll,
-     {{RescanFlagFile, RescanFlagBytes},
-      {"MAILER/MAILER.LOG", pollLogLine("2:241/12")},
-      {Marker, PollFileBytes},
-      {Flow, PollFileBytes},
-      {Request, "NODELIST.ZIP\r\n"}}},
+     polledFiles({{"MAILER/MAILER.LOG", pollLogLine("2:241/12")}})},
     {"WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory",
      {{Configuration, "logfile C:\\MAILER\\MAILER.LOG\r\n"}},
      &OnePoll,
@@ -157,11 +152,7 @@ const StationCase StationCases[] = {
     {"BlanksBeforeTheOutboundDirectoryAreNotPartOfThePaths",
      {{Configuration, "outbound    C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"}},
      &OnePoll,
-     {{RescanFlagFile, RescanFlagBytes},
-      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-      {Marker, PollFileBytes},
-      {Flow, PollFileBytes},
-      {Request, "NODELIST.ZIP\r\n"}}},
+     polledFiles()},
     {"TheMailerLogBeingTheScannedLogEndsQuietlyAfterTheScreenLines",
      {{Configuration, "outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n"}},
      &OnePoll,
