@@ -10,12 +10,6 @@
 namespace repoll::platform {
 namespace {
 
-using fake_station::App;
-using fake_station::buildStation;
-using fake_station::In;
-using fake_station::LookupCase;
-using fake_station::openAndRead;
-using fake_station::Out;
 using repoll::testing::FakeHostScope;
 
 // The DOS code of a refusal by what was being done and in which mode, as a

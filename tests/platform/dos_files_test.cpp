@@ -13,12 +13,6 @@
 namespace repoll::platform {
 namespace {
 
-using fake_station::App;
-using fake_station::buildStation;
-using fake_station::In;
-using fake_station::LookupCase;
-using fake_station::openAndRead;
-using fake_station::Out;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;

@@ -11,7 +11,7 @@
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 
-namespace repoll::platform::fake_station {
+namespace repoll::platform {
 
 // Opens the file and gives what it holds ("null" for the null device), or
 // "code N" for the failure. Every open handle is closed again.
@@ -38,15 +38,15 @@ struct LookupCase {
     std::string_view outcome;
 };
 
-constexpr OpenMode In = OpenMode::Input;
-constexpr OpenMode Out = OpenMode::Output;
-constexpr OpenMode App = OpenMode::Append;
+inline constexpr OpenMode In = OpenMode::Input;
+inline constexpr OpenMode Out = OpenMode::Output;
+inline constexpr OpenMode App = OpenMode::Append;
 
 // A full quota, where the host has quotas; a full disk elsewhere.
 #ifdef EDQUOT
-constexpr int QuotaErrno = EDQUOT;
+inline constexpr int QuotaErrno = EDQUOT;
 #else
-constexpr int QuotaErrno = ENOSPC;
+inline constexpr int QuotaErrno = ENOSPC;
 #endif
 
 // Every file holds its own host path, so the outcome shows which one was opened.
@@ -82,4 +82,4 @@ inline void buildStation(repoll::testing::FakeHost& host) {
     host.addDirectory("/c/secret").listErrno = EACCES;
 }
 
-}  // namespace repoll::platform::fake_station
+}  // namespace repoll::platform

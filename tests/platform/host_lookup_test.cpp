@@ -12,12 +12,6 @@
 namespace repoll::platform {
 namespace {
 
-using fake_station::App;
-using fake_station::buildStation;
-using fake_station::In;
-using fake_station::LookupCase;
-using fake_station::openAndRead;
-using fake_station::Out;
 using repoll::testing::FakeHostScope;
 
 // The entry a canonical component names: the same bytes first, else the one
