@@ -40,6 +40,10 @@ using HostStartSource = std::optional<std::int64_t> (*)();
 void setHostStartSource(HostStartSource source);
 std::optional<std::int64_t> systemHostStartSeconds();
 
+// A Windows time, 100-nanosecond ticks since 1601 (UTC) in two 32-bit
+// halves as its FILETIME holds them, in those seconds.
+std::int64_t secondsSinceEpochOfTicks(std::uint32_t highTicks, std::uint32_t lowTicks);
+
 // Lets the given time pass, whatever the clock says meanwhile. Tests put a
 // pause of their own in place; nullptr restores the real one.
 void pauseMilliseconds(int milliseconds);

@@ -30,11 +30,6 @@ std::string commandLineTail();
 // This process's id, as the host numbers its processes.
 long thisProcessId();
 
-// The process id that `digits` spell, decimal digits and nothing else; none
-// for anything else, or for a number beyond the ids of any host (above
-// 2147483647).
-std::optional<long> processIdOfDigits(std::string_view digits);
-
 // True when no process of this id exists on this host now. A process that
 // exists but belongs to someone else is not gone.
 bool processIsGone(long processId);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "logscan/newest_entry.h"
+#include "platform/flag_content.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -20,14 +21,9 @@ std::string named(std::string_view dosName, std::string_view hostPath) {
     return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
 }
 
-// What a flag holds, without the line end that ends its one line.
 std::string holding(std::string_view contents) {
-    if (contents.ends_with("\r\n")) {
-        contents.remove_suffix(2);
-    } else if (contents.ends_with('\n')) {
-        contents.remove_suffix(1);
-    }
-    return contents.empty() ? "which is empty" : "which holds " + quoted(contents);
+    const std::string_view shownContent = platform::flagContentShown(contents);
+    return shownContent.empty() ? "which is empty" : "which holds " + quoted(shownContent);
 }
 
 std::string age(std::int64_t seconds) {
@@ -49,7 +45,7 @@ std::string theFlag(const FlagNote& note) {
 
 // The process id a flag holds, without its line end.
 std::string processNamed(const FlagNote& note) {
-    return shown(note.contents.substr(0, note.contents.find_first_of("\r\n")));
+    return shown(platform::flagContentShown(note.contents));
 }
 
 }  // namespace
