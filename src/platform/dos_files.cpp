@@ -10,6 +10,7 @@
 #include "platform/dos_failures.h"
 #include "platform/host_files.h"
 #include "platform/host_lookup.h"
+#include "platform/process.h"
 
 namespace repoll::platform {
 
@@ -256,6 +257,87 @@ void closeDosFile(DosFile& file) {
     file.handle = -1;
 }
 
+// Where a file read or put whole is on the host: the entry the open would
+// find, or where one would be made. Reading finds none where the open would
+// be refused; writing raises as the open would.
+std::optional<std::string> wholeFilePlace(const DosPath& path, OpenMode mode) {
+    if (path.endsInSeparator || namesNullDevice(path)) {
+        return std::nullopt;
+    }
+    HostWalk walk = walkToLastComponent(path, mode);
+    if (walk.refusal) {
+        if (mode == OpenMode::Input) {
+            return std::nullopt;
+        }
+        raise(std::move(*walk.refusal));
+    }
+    const EntryMatch entry = matchEntry(walk.place.names, path.components.back());
+    if (entry.alike && mode != OpenMode::Input) {
+        raiseAbout({path.text, walk.place.hostPath}, ErrorCode::PathFileAccessError,
+                   FailureCause::AmbiguousHostNames, *entry.name + "/" + *entry.alike);
+    }
+    if (entry.alike || (!entry.name && mode == OpenMode::Input)) {
+        return std::nullopt;
+    }
+    return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
+}
+
+std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
+    HostFileStatus status;
+    if (hostFiles().status(handle, status) != 0 || status.kind != HostFileKind::Regular ||
+        status.sizeBytes > maxBytes) {
+        return std::nullopt;
+    }
+    // One byte more than may be there shows a file that grew meanwhile.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    for (long more = 1; more > 0 && got < bytes.size(); got += static_cast<std::size_t>(more)) {
+        more = hostFiles().read(handle, bytes.data() + got, bytes.size() - got);
+        if (more < 0) {
+            return std::nullopt;
+        }
+        if (more == 0) {
+            break;
+        }
+    }
+    if (got > maxBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// The unique file made beside a file that is put in place whole: no DOS name
+// reaches it (it holds more than one dot), and no other process makes one of
+// this name.
+// One left by a killed process of the same id goes first.
+std::string uniqueFileFor(const FailureNaming& naming, int& handle) {
+    const std::string path = std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
+    handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    if (handle == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
+        handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    }
+    if (handle < 0) {
+        raiseFor(handle, HostStep::Creating, naming, OpenMode::Output);
+    }
+    return path;
+}
+
+// Written, on the disk and closed, or the errno of the step that failed.
+int fillUniqueFile(int handle, std::string_view contents) {
+    int result = 0;
+    while (!contents.empty() && result == 0) {
+        const long put = hostFiles().write(handle, contents.data(), contents.size());
+        result = put < 0 ? static_cast<int>(put) : put == 0 ? -ENOSPC : 0;
+        contents.remove_prefix(put > 0 ? static_cast<std::size_t>(put) : 0);
+    }
+    if (result == 0) {
+        result = hostFiles().sync(handle);
+    }
+    const int closed = hostFiles().close(handle);
+    return result != 0 ? result : closed;
+}
+
 // A flag's place is where the open would find its file; where the open would
 // be refused, there is no place for a flag.
 std::optional<HostPlace> flagPlaceOf(const DosPath& path) {
@@ -324,6 +406,41 @@ bool removeStandingFlag(const StandingFlag& flag) {
         return false;
     }
     return hostFiles().remove(flag.hostPath.c_str()) == 0;
+}
+
+std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {
+    const std::optional<std::string> place = wholeFilePlace(path, OpenMode::Input);
+    if (!place) {
+        return std::nullopt;
+    }
+    const int handle = hostFiles().open(place->c_str(), HostAccess::Read, false);
+    if (handle < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = readWholeHandle(handle, maxBytes);
+    hostFiles().close(handle);
+    return bytes;
+}
+
+void replaceDosFile(const DosPath& path, std::string_view contents) {
+    if (path.endsInSeparator) {
+        raiseAbout({path.text, {}}, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
+    }
+    const std::optional<std::string> place = wholeFilePlace(path, OpenMode::Output);
+    if (!place) {
+        return;  // the null device takes every byte
+    }
+    const FailureNaming naming{path.text, *place};
+    int handle = -1;
+    const std::string unique = uniqueFileFor(naming, handle);
+    int result = fillUniqueFile(handle, contents);
+    if (result == 0) {
+        result = hostFiles().rename(unique.c_str(), place->c_str());
+    }
+    if (result != 0) {
+        hostFiles().remove(unique.c_str());
+        raiseFor(result, HostStep::Transfer, naming);
+    }
 }
 
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {
