@@ -65,13 +65,16 @@ std::vector<Text> skipNeedlesOf(const std::vector<std::string_view>& patterns) {
 
 struct Window {
     const SearchPatterns& search;
+    // An earlier run answered every item that begins before it.
+    std::uint64_t answeredBytes;
     std::vector<std::string_view> patterns;
     std::vector<Text> skipNeedles;
     // A "?" that begins one of these begins no date stamp of another date.
     std::vector<Text> ownDates;
 
-    explicit Window(const SearchPatterns& searched)
+    Window(const SearchPatterns& searched, std::uint64_t answered)
         : search(searched),
+          answeredBytes(answered),
           patterns(allPatterns(searched)),
           skipNeedles(skipNeedlesOf(patterns)),
           ownDates(ownDateStampStarts(searched)) {}
@@ -88,16 +91,36 @@ struct Window {
                            [&](std::string_view pattern) { return holds(item, pattern); });
     }
     bool holdsOtherDate(std::string_view item) const { return holdsOtherDateStamp(item, search); }
+    // What the examining sees of an item: nothing of one already answered.
+    Text examined(Text item, std::uint64_t beginsBytes) const {
+        return beginsBytes < answeredBytes ? Text() : std::move(item);
+    }
 };
+
+// An item read, and where in the file it begins.
+struct PlacedItem {
+    Text text;
+    std::uint64_t beginsBytes = 0;
+};
+
+PlacedItem readPlacedItem() {
+    const std::uint64_t begins = channels::inputBytesConsumed(ScannedLogChannel);
+    return {channels::readItem(ScannedLogChannel), begins};
+}
 
 // An item holding a pattern, and what the scan has met after it. It is the
 // start item when no item after it, up to the end of the data or up to an
 // item that cannot be read, holds a date stamp of another date than the two
 // patterns'; its own stamps do not count.
 struct HeldStart {
+    // Empty when an earlier run answered it.
     Text item;
     // Where the channel stood right after it.
     std::uint64_t placeAfter = 0;
+    // Where the last item met so far begins, and whether the examining will
+    // have taken it for a lost carrier but for its being the last.
+    std::uint64_t lastBeginsBytes = 0;
+    bool lastIsLostCarrier = false;
     // The items after it that hold a trigger text, in order; an empty text
     // stands for each run of items that hold neither.
     std::vector<Text> later;
@@ -106,12 +129,20 @@ struct HeldStart {
     bool readAgain = false;
 };
 
-HeldStart holdStart(Text item) {
-    return HeldStart{
-        std::move(item), channels::inputBytesConsumed(ScannedLogChannel), {}, 0, false};
+HeldStart holdStart(PlacedItem placed, const Window& window) {
+    HeldStart held;
+    held.item = window.examined(std::move(placed.text), placed.beginsBytes);
+    held.placeAfter = channels::inputBytesConsumed(ScannedLogChannel);
+    held.lastBeginsBytes = placed.beginsBytes;
+    held.lastIsLostCarrier = holds(held.item, CarrierLostText);
+    return held;
 }
 
-void keepItem(HeldStart& held, Text item) {
+// `item` is what the examining sees of an item that begins at `beginsBytes`,
+// or the empty text for items that hold no trigger text.
+void keepItem(HeldStart& held, Text item, std::uint64_t beginsBytes) {
+    held.lastBeginsBytes = beginsBytes;
+    held.lastIsLostCarrier = holds(item, CarrierLostText);
     if (held.readAgain) {
         return;
     }
@@ -146,6 +177,7 @@ struct KeptItems {
 // first reading of them ended, whatever the file has gained since.
 struct ItemsReadAgain {
     std::uint64_t endBytes;
+    const Window& window;
     bool more() const {
         return channels::inputBytesConsumed(ScannedLogChannel) < endBytes &&
                !channels::atEnd(ScannedLogChannel);
@@ -158,7 +190,8 @@ struct ItemsReadAgain {
         if (channels::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
             return Text();
         }
-        return channels::readItem(ScannedLogChannel);
+        PlacedItem placed = readPlacedItem();
+        return window.examined(std::move(placed.text), placed.beginsBytes);
     }
 };
 
@@ -183,14 +216,14 @@ void examine(Text item, Items&& items, HeldEnd end, shared::RunContext& context,
     }
 }
 
-void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::RunContext& context,
-                 const ScanActions& actions) {
+void examineHeld(HeldStart& held, const Window& window, HeldEnd end, std::uint64_t endBytes,
+                 shared::RunContext& context, const ScanActions& actions) {
     if (!held.readAgain) {
         examine(std::move(held.item), KeptItems{held.later}, end, context, actions);
         return;
     }
     channels::returnToInput(ScannedLogChannel, held.placeAfter);
-    examine(std::move(held.item), ItemsReadAgain{endBytes}, end, context, actions);
+    examine(std::move(held.item), ItemsReadAgain{endBytes, window}, end, context, actions);
 }
 
 // With no start held, only an item holding a pattern matters. The channel
@@ -203,9 +236,9 @@ std::optional<HeldStart> findCandidate(const Window& window) {
         if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
-        Text item = channels::readItem(ScannedLogChannel);
-        if (window.opensAt(item)) {
-            return holdStart(std::move(item));
+        PlacedItem placed = readPlacedItem();
+        if (window.opensAt(placed.text)) {
+            return holdStart(std::move(placed), window);
         }
     }
     return std::nullopt;
@@ -214,14 +247,23 @@ std::optional<HeldStart> findCandidate(const Window& window) {
 // A read that fails ends the run there: no item after the held start up to
 // it holds another date, so that start is the start item, and its items are
 // examined before the failure goes on to the run's handler.
-Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions& actions) {
+PlacedItem readHolding(HeldStart& held, const Window& window, shared::RunContext& context,
+                       const ScanActions& actions) {
     const std::uint64_t before = channels::inputBytesConsumed(ScannedLogChannel);
     try {
-        return channels::readItem(ScannedLogChannel);
+        return readPlacedItem();
     } catch (...) {
-        examineHeld(held, HeldEnd::FailedRead, before, context, actions);
+        examineHeld(held, window, HeldEnd::FailedRead, before, context, actions);
         throw;
     }
+}
+
+// Just past the last line end the scan read, or, where the last item would
+// have been taken for a lost carrier but for its being the last, where that
+// item begins: the next run reads it again, and polls once more follows it.
+std::uint64_t answeringEnd(const HeldStart& held) {
+    const std::uint64_t lineEnd = channels::lastLineEndConsumed(ScannedLogChannel);
+    return held.lastIsLostCarrier ? std::min(lineEnd, held.lastBeginsBytes) : lineEnd;
 }
 
 }  // namespace
@@ -232,7 +274,7 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 // data ends. Only a start followed by more than a bound of items that hold a
 // trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
-    const Window window(context.patterns);
+    const Window window(context.patterns, context.answered.recordedBytes);
     const std::vector<std::string_view> ownDates = viewsOf(window.ownDates);
     std::optional<HeldStart> held = findCandidate(window);
     // Whether the log holds an entry of the two minutes at all, for the
@@ -244,15 +286,17 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
         // date stamp of another date (its text is its bytes without the
         // blanks at its ends, which can only cut a stamp short): for the
         // start and for the examining it is only an item.
+        const std::uint64_t skipFrom = channels::inputBytesConsumed(ScannedLogChannel);
         if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDates)) {
-            keepItem(*held, Text());
+            keepItem(*held, Text(), skipFrom);
             continue;
         }
-        Text item = readHolding(*held, context, actions);
-        if (!window.holdsOtherDate(item)) {
-            keepItem(*held, std::move(item));
-        } else if (window.opensAt(item)) {
-            held = holdStart(std::move(item));
+        PlacedItem placed = readHolding(*held, window, context, actions);
+        if (!window.holdsOtherDate(placed.text)) {
+            keepItem(*held, window.examined(std::move(placed.text), placed.beginsBytes),
+                     placed.beginsBytes);
+        } else if (window.opensAt(placed.text)) {
+            held = holdStart(std::move(placed), window);
         } else {
             held = findCandidate(window);
         }
@@ -261,8 +305,9 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
                         : metAnEntry ? shared::ScanStart::OnlyEarlierRuns
                                      : shared::ScanStart::NoEntry;
     if (held) {
-        examineHeld(*held, HeldEnd::DataEnd, channels::inputBytesConsumed(ScannedLogChannel),
-                    context, actions);
+        context.answered.reachedBytes = answeringEnd(*held);
+        examineHeld(*held, window, HeldEnd::DataEnd,
+                    channels::inputBytesConsumed(ScannedLogChannel), context, actions);
     }
 }
 

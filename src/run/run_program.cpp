@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "channels/channel_table.h"
+#include "logscan/answered_record.h"
 #include "logscan/log_scan.h"
 #include "logscan/newest_entry.h"
 #include "logscan/session_stamp.h"
@@ -122,6 +123,7 @@ void runStages(shared::RunContext& context, SysopLines& told) {
     readConfiguration(context);
 
     openScannedLog(context);
+    logscan::readAnsweredRecord(context);
     context.step = RunStep::Scan;
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
@@ -134,6 +136,9 @@ void runStages(shared::RunContext& context, SysopLines& told) {
         writePlaced(shared::NoSessionErrorNotice);
     }
     shared::setColour(shared::NoticeColour);
+    context.step = RunStep::Recording;
+    context.opening = shared::FileRole::AnsweredRecord;
+    logscan::writeAnsweredRecord(context);
 }
 
 void writeMessage(const shared::ScreenText& placed, std::string_view text) {

@@ -59,7 +59,7 @@ bool reads(RunStep step) {
 }
 
 bool writes(RunStep step) {
-    return step == RunStep::Poll || step == RunStep::Request;
+    return step == RunStep::Poll || step == RunStep::Request || step == RunStep::Recording;
 }
 
 // What the run was doing with which file, or with what else.
@@ -97,6 +97,7 @@ std::string whatFailed(const RunError& error, const RunContext& context) {
             return "cannot take the file name from the log item " + quotedItem(context.stepItem);
         case RunStep::Start:
         case RunStep::Closing:
+        case RunStep::Recording:
             break;
     }
     return "cannot go on";
@@ -212,6 +213,7 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
             break;
         case RunStep::Start:
         case RunStep::Closing:
+        case RunStep::Recording:
             break;
     }
     return {};
@@ -243,6 +245,7 @@ std::string kvtAndTask(const RunContext& context) {
 std::string nameSource(const RunContext& context) {
     switch (context.opening) {
         case FileRole::Configuration:
+        case FileRole::AnsweredRecord:
             return "its name comes from " + kvtAndTask(context);
         case FileRole::ScannedLog:
             return "the name is the command tail " + quoted(context.scanLogPath);
@@ -362,6 +365,8 @@ std::string stopReasonLine(const RunError& error, const RunContext& context) {
         configurationGap(error, context),
         aboutName ? nameHint(error, context) : "",
         defaultDrives(error),
+        // What the run did stands; only the record of it is missing.
+        context.step == RunStep::Recording ? "the next run may answer these calls again" : "",
     };
     for (const std::string& clause : clauses) {
         if (!clause.empty()) {

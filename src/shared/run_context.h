@@ -34,6 +34,8 @@ enum class RunStep {
     Poll,
     Request,
     Closing,
+    // Leaving the record of how far the log is answered.
+    Recording,
 };
 
 // The file a stage is opening, so that a failure can say where its name came
@@ -45,6 +47,7 @@ enum class FileRole {
     MailerLog,      // the logfile line
     NodeFile,       // the outbound line: flow, marker and request files
     RescanFlag,     // KVT
+    AnsweredRecord, // KVT, and TASK in its name
 };
 
 // How the scan of the log began: at a start item, or not at all because the
@@ -73,6 +76,16 @@ struct FlagNote {
     bool operator==(const FlagNote&) const = default;
 };
 
+// How far the scanned log is answered. An earlier run's record says where
+// the items this run examines begin; the scan says where this run's answering
+// ends, which the record it leaves holds.
+struct AnsweredLog {
+    // Every item that begins before it was answered by an earlier run.
+    std::uint64_t recordedBytes = 0;
+    // Where this run's answering ends; 0 leaves the record as it is.
+    std::uint64_t reachedBytes = 0;
+};
+
 struct RunContext {
     Text taskId;
     bool taskFound = false;
@@ -99,6 +112,7 @@ struct RunContext {
     Text polledNode;
     FileRole opening = FileRole::None;
     ScanStart scanStart = ScanStart::NotScanned;
+    AnsweredLog answered;
     // Told on standard error once the run is over, in their order.
     std::vector<FlagNote> flagNotes;
 };
