@@ -4,8 +4,7 @@
 # broke off to C:\BT\BINK.LOG, each stamped with the DOS clock by DOSCLK.COM,
 # and the emulator ends. example/emulator/mailer-loop.sh runs two such
 # sessions, and repoll after each polls for its break once; then a DOSBox run
-# looks at the outbound
-# with DIR and TYPE. A busy flag written from DOS keeps repoll from the node;
+# looks at the outbound with DIR and TYPE. A busy flag written from DOS keeps repoll from the node;
 # a DOSBox started just before midnight stamps a session after it with the
 # old date and hour 24, and repoll after it polls; a mistyped outbound is
 # told on standard error.
