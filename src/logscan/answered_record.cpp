@@ -47,8 +47,7 @@ std::optional<std::uint64_t> decimalField(std::string_view field) {
 
 std::optional<std::uint32_t> checksumField(std::string_view field) {
     const auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    if (field.size() != ChecksumDigits ||
-        !std::all_of(field.begin(), field.end(), upperHex)) {
+    if (field.size() != ChecksumDigits || !std::all_of(field.begin(), field.end(), upperHex)) {
         return std::nullopt;
     }
     std::uint32_t value = 0;
@@ -111,8 +110,7 @@ void readAnsweredRecord(shared::RunContext& context) {
     context.answered = {};
     const platform::DosPath path = recordDosPath(context);
     const std::optional<std::string> bytes = platform::readSmallDosFile(path, MaxRecordBytes);
-    const std::optional<AnsweredRecord> record =
-        bytes ? parseAnsweredRecord(*bytes) : std::nullopt;
+    const std::optional<AnsweredRecord> record = bytes ? parseAnsweredRecord(*bytes) : std::nullopt;
     if (!record || record->logName != channels::channelFile(ScannedLogChannel).dosName) {
         return;
     }

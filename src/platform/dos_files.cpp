@@ -312,7 +312,8 @@ std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
 // this name.
 // One left by a killed process of the same id goes first.
 std::string uniqueFileFor(const FailureNaming& naming, int& handle) {
-    const std::string path = std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
+    const std::string path =
+        std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
     handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
     if (handle == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
         handle = hostFiles().open(path.c_str(), HostAccess::Write, true);

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host_files.h"
@@ -211,8 +211,8 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,   readFile,    writeFile,  writeFileAt,   seekFile,         truncateFile,
-    syncFile,   closeFile,   fileStatus, pathStatus,    tryLockFile,      removeFile,
+    openFile,   readFile,      writeFile,        writeFileAt,         seekFile,    truncateFile,
+    syncFile,   closeFile,     fileStatus,       pathStatus,          tryLockFile, removeFile,
     renameFile, listDirectory, workingDirectory, HostPathStyle::Posix};
 
 }  // namespace

@@ -345,8 +345,7 @@ int removeFile(const char* pathText) {
 int renameFile(const char* fromText, const char* toText) {
     const std::wstring from = cp437ToWide(fromText);
     const std::wstring to = cp437ToWide(toText);
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0
-                                                                                 : failure(to);
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : failure(to);
 }
 
 bool isDotEntry(const wchar_t* name) {
@@ -393,12 +392,11 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles WindowsCalls = {openFile,      readFile,         writeFile,
-                                    writeFileAt,   seekFile,         truncateFile,
-                                    syncFile,      closeFile,        fileStatus,
-                                    pathStatus,    tryLockFile,      removeFile,
-                                    renameFile,    listDirectory,    workingDirectory,
-                                    HostPathStyle::Windows};
+constexpr HostFiles WindowsCalls = {
+    openFile,   readFile,      writeFile,        writeFileAt,
+    seekFile,   truncateFile,  syncFile,         closeFile,
+    fileStatus, pathStatus,    tryLockFile,      removeFile,
+    renameFile, listDirectory, workingDirectory, HostPathStyle::Windows};
 
 }  // namespace
 

@@ -14,8 +14,8 @@ constexpr std::array<std::uint32_t, 256> ByteRemainders = [] {
     for (std::uint32_t byte = 0; byte < table.size(); ++byte) {
         std::uint32_t remainder = byte;
         for (int bit = 0; bit < 8; ++bit) {
-            remainder = (remainder & 1U) != 0 ? (remainder >> 1) ^ ReflectedPolynomial
-                                              : remainder >> 1;
+            remainder =
+                (remainder & 1U) != 0 ? (remainder >> 1) ^ ReflectedPolynomial : remainder >> 1;
         }
         table[byte] = remainder;
     }

@@ -42,12 +42,12 @@ enum class RunStep {
 // from: the command tail, KVT and TASK, or a line of the configuration file.
 enum class FileRole {
     None,
-    Configuration,  // KVT, and TASK in its name
-    ScannedLog,     // the command tail
-    MailerLog,      // the logfile line
-    NodeFile,       // the outbound line: flow, marker and request files
-    RescanFlag,     // KVT
-    AnsweredRecord, // KVT, and TASK in its name
+    Configuration,   // KVT, and TASK in its name
+    ScannedLog,      // the command tail
+    MailerLog,       // the logfile line
+    NodeFile,        // the outbound line: flow, marker and request files
+    RescanFlag,      // KVT
+    AnsweredRecord,  // KVT, and TASK in its name
 };
 
 // How the scan of the log began: at a start item, or not at all because the

@@ -69,8 +69,7 @@ inline const std::string RescanFlagFile = "MAILER/" + std::string(golden::Rescan
 // scan found its start leaves beside the configuration. The run tests of
 // other behaviours look at every file but the record; its own tests look at
 // it.
-inline const std::string AnsweredRecordFile =
-    "MAILER/" + std::string(golden::AnsweredRecordName);
+inline const std::string AnsweredRecordFile = "MAILER/" + std::string(golden::AnsweredRecordName);
 bool isAnsweredRecord(std::string_view relative);
 std::string taskConfigFile(std::string_view task);
 
