@@ -307,25 +307,21 @@ std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
     return bytes;
 }
 
-// The unique file made beside a file that is put in place whole: no DOS name
-// reaches it (it holds more than one dot), and no other process makes one of
-// this name.
-// One left by a killed process of the same id goes first.
-std::string uniqueFileFor(const FailureNaming& naming, int& handle) {
-    const std::string path =
+// A new file beside the one the naming names, of a name that no DOS name
+// reaches (it holds more than one dot) and no other process makes, written
+// with `contents`, on the disk and closed: its host path. One left by a
+// killed process of the same id goes first. A failure takes it away again
+// and raises.
+std::string writeUniqueFile(const FailureNaming& naming, std::string_view contents) {
+    std::string path =
         std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
-    handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    int handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
     if (handle == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
         handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
     }
     if (handle < 0) {
         raiseFor(handle, HostStep::Creating, naming, OpenMode::Output);
     }
-    return path;
-}
-
-// Written, on the disk and closed, or the errno of the step that failed.
-int fillUniqueFile(int handle, std::string_view contents) {
     int result = 0;
     while (!contents.empty() && result == 0) {
         const long put = hostFiles().write(handle, contents.data(), contents.size());
@@ -336,7 +332,11 @@ int fillUniqueFile(int handle, std::string_view contents) {
         result = hostFiles().sync(handle);
     }
     const int closed = hostFiles().close(handle);
-    return result != 0 ? result : closed;
+    if (result != 0 || closed != 0) {
+        hostFiles().remove(path.c_str());
+        raiseFor(result != 0 ? result : closed, HostStep::Transfer, naming);
+    }
+    return path;
 }
 
 // A flag's place is where the open would find its file; where the open would
@@ -432,15 +432,10 @@ void replaceDosFile(const DosPath& path, std::string_view contents) {
         return;  // the null device takes every byte
     }
     const FailureNaming naming{path.text, *place};
-    int handle = -1;
-    const std::string unique = uniqueFileFor(naming, handle);
-    int result = fillUniqueFile(handle, contents);
-    if (result == 0) {
-        result = hostFiles().rename(unique.c_str(), place->c_str());
-    }
-    if (result != 0) {
+    const std::string unique = writeUniqueFile(naming, contents);
+    if (const int renamed = hostFiles().rename(unique.c_str(), place->c_str()); renamed != 0) {
         hostFiles().remove(unique.c_str());
-        raiseFor(result, HostStep::Transfer, naming);
+        raiseFor(renamed, HostStep::Transfer, naming);
     }
 }
 
