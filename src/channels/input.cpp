@@ -64,9 +64,9 @@ bool refill(TextChannel& channel) {
         input.endSeen = true;
         return false;
     }
-    // The block changes only once the read has succeeded.
-    const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    // The read takes the block's bytes, its place only once it has succeeded.
     keepLineEnds(input);
+    const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
     input.blockStartBytes += input.fill;
     input.pos = 0;
     input.fill = got;

@@ -172,6 +172,7 @@ TEST(ChannelsReturn, TheLastLineEndConsumedIsKnown) {
         scope.host.addFile("/c/z.log",
                            "a\r\nb\x1A"
                            "c\r\n");
+        scope.host.addFile("/c/long.log", "abcde\r\nfghijklmnopq");
         scope.host.maxReadBytes = readBytes;
         openChannel("C:\\IN.LOG", 1, OpenMode::Input);
         EXPECT_EQ(lastLineEndConsumed(1), 0U);
@@ -196,6 +197,13 @@ TEST(ChannelsReturn, TheLastLineEndConsumedIsKnown) {
             readItem(2);
         }
         EXPECT_EQ(lastLineEndConsumed(2), 3U) << "nothing after the Ctrl-Z counts";
+        closeChannel(2);
+        // A last line longer than a read: the line end lies in a block before.
+        openChannel("C:\\LONG.LOG", 2, OpenMode::Input);
+        while (!atEnd(2)) {
+            readItem(2);
+        }
+        EXPECT_EQ(lastLineEndConsumed(2), 7U);
         closeChannel(2);
         closeChannel(1);
     }
