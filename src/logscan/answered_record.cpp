@@ -25,15 +25,30 @@ constexpr int ChecksumDigits = 8;
 // A canonical name, two blanks, the offset, the CRC and the line end fit.
 constexpr std::size_t MaxRecordBytes = 512;
 
+// The record as the run names it: its name comes from KVT and TASK, as the
+// configuration's does.
+errors::NamedFile recordFile(const shared::RunContext& context) {
+    return {.name = answeredRecordPath(context),
+            .role = errors::FileRole::AnsweredRecord,
+            .origin = {.source = errors::NameSource::KvtAndTask,
+                       .text = context.mailerDir,
+                       .taskSet = context.taskFound,
+                       .task = context.taskId}};
+}
+
 // Raises as opening the record as a channel would for a name that the DOS
 // rules refuse.
-platform::DosPath recordDosPath(const shared::RunContext& context) {
-    const Text path = answeredRecordPath(context);
-    if (platform::isDeviceChannelPath(path)) {
-        errors::raise(
-            errors::RunError{.code = errors::ErrorCode::DeviceUnavailable, .dosName = path});
+platform::DosPath recordDosPath(const errors::NamedFile& file) {
+    if (platform::isDeviceChannelPath(file.name)) {
+        errors::raise(errors::RunError{
+            .code = errors::ErrorCode::DeviceUnavailable, .dosName = file.name, .file = file});
     }
-    return platform::resolveDosPath(path);
+    platform::ResolvedDosPath resolved = platform::resolveKeepingRefusal(file.name);
+    if (resolved.refusal) {
+        resolved.refusal->file = file;
+        errors::raise(std::move(*resolved.refusal));
+    }
+    return std::move(*resolved.path);
 }
 
 std::optional<std::uint64_t> decimalField(std::string_view field) {
@@ -108,7 +123,7 @@ std::optional<AnsweredRecord> parseAnsweredRecord(std::string_view bytes) {
 
 void readAnsweredRecord(shared::RunContext& context) {
     context.answered = {};
-    const platform::DosPath path = recordDosPath(context);
+    const platform::DosPath path = recordDosPath(recordFile(context));
     const std::optional<std::string> bytes = platform::readSmallDosFile(path, MaxRecordBytes);
     const std::optional<AnsweredRecord> record = bytes ? parseAnsweredRecord(*bytes) : std::nullopt;
     if (!record || record->logName != channels::channelFile(ScannedLogChannel).dosName) {
@@ -130,7 +145,8 @@ void writeAnsweredRecord(const shared::RunContext& context) {
     }
     const AnsweredRecord record{channels::channelFile(ScannedLogChannel).dosName, reached,
                                 *checksum};
-    platform::replaceDosFile(recordDosPath(context), answeredRecordLine(record));
+    const errors::NamedFile file = recordFile(context);
+    platform::replaceDosFile(recordDosPath(file), file, answeredRecordLine(record));
 }
 
 }  // namespace repoll::logscan

@@ -128,10 +128,11 @@ void writeAll(const DosFile& file, std::string& pending, Write write) {
     while (!pending.empty()) {
         const long put = write(std::string_view(pending));
         if (put < 0) {
-            raiseFor(static_cast<int>(put), HostStep::Transfer, {file.dosName, file.hostPath});
+            raiseFor(static_cast<int>(put), HostStep::Transfer,
+                     {file.dosName, file.hostPath, &file.named});
         }
         if (put == 0) {
-            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
+            raiseAbout({file.dosName, file.hostPath, &file.named}, ErrorCode::DiskFull);
         }
         pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
     }
@@ -161,9 +162,8 @@ DosFile openDosFile(const DosPath& path, OpenMode mode) {
         raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
     }
     const EntryMatch entry = matchEntry(place.names, path.components.back());
-    if (entry.alike) {
-        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                   *entry.name + "/" + *entry.alike);
+    if (std::optional<RunError> refused = ambiguity(entry, naming)) {
+        raise(std::move(*refused));
     }
     if (entry.name) {
         return openExisting(hostJoin(place.directory, *entry.name), path.text, mode);
@@ -180,7 +180,8 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     }
     const long got = hostFiles().read(file.handle, buffer, count);
     if (got < 0) {
-        raiseFor(static_cast<int>(got), HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(static_cast<int>(got), HostStep::Transfer,
+                 {file.dosName, file.hostPath, &file.named});
     }
     return static_cast<std::size_t>(got);
 }
@@ -221,7 +222,7 @@ std::uint64_t dosFileSizeBytes(const DosFile& file) {
     HostFileStatus status;
     const int result = hostFiles().status(file.handle, status);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
     return status.sizeBytes;
 }
@@ -232,7 +233,7 @@ void cutDosFile(const DosFile& file) {
     }
     const int result = hostFiles().truncate(file.handle, 0);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 
@@ -242,7 +243,7 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     }
     const int result = hostFiles().seek(file.handle, offsetBytes);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 
@@ -258,25 +259,30 @@ void closeDosFile(DosFile& file) {
 }
 
 // Where a file read or put whole is on the host: the entry the open would
-// find, or where one would be made. Reading finds none where the open would
-// be refused; writing raises as the open would.
-std::optional<std::string> wholeFilePlace(const DosPath& path, OpenMode mode) {
+// find, or where one would be made. Reading (no file named) finds none where
+// the open would be refused; writing raises as the open would, about the file
+// named.
+std::optional<std::string> wholeFilePlace(const DosPath& path,
+                                          const errors::NamedFile* writing = nullptr) {
     if (path.endsInSeparator || namesNullDevice(path)) {
         return std::nullopt;
     }
+    const OpenMode mode = writing != nullptr ? OpenMode::Output : OpenMode::Input;
     HostWalk walk = walkToLastComponent(path, mode);
-    if (walk.refusal) {
-        if (mode == OpenMode::Input) {
-            return std::nullopt;
-        }
+    if (walk.refusal && writing != nullptr) {
+        walk.refusal->file = *writing;
         raise(std::move(*walk.refusal));
     }
-    const EntryMatch entry = matchEntry(walk.place.names, path.components.back());
-    if (entry.alike && mode != OpenMode::Input) {
-        raiseAbout({path.text, walk.place.hostPath}, ErrorCode::PathFileAccessError,
-                   FailureCause::AmbiguousHostNames, *entry.name + "/" + *entry.alike);
+    if (walk.refusal) {
+        return std::nullopt;
     }
-    if (entry.alike || (!entry.name && mode == OpenMode::Input)) {
+    const EntryMatch entry = matchEntry(walk.place.names, path.components.back());
+    if (std::optional<RunError> refused =
+            ambiguity(entry, {path.text, walk.place.hostPath, writing});
+        refused && writing != nullptr) {
+        raise(std::move(*refused));
+    }
+    if (entry.alike || (!entry.name && writing == nullptr)) {
         return std::nullopt;
     }
     return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
@@ -291,14 +297,15 @@ std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
     // One byte more than may be there shows a file that grew meanwhile.
     std::string bytes(maxBytes + 1, '\0');
     std::size_t got = 0;
-    for (long more = 1; more > 0 && got < bytes.size(); got += static_cast<std::size_t>(more)) {
-        more = hostFiles().read(handle, bytes.data() + got, bytes.size() - got);
+    while (got < bytes.size()) {
+        const long more = hostFiles().read(handle, bytes.data() + got, bytes.size() - got);
         if (more < 0) {
             return std::nullopt;
         }
         if (more == 0) {
             break;
         }
+        got += static_cast<std::size_t>(more);
     }
     if (got > maxBytes) {
         return std::nullopt;
@@ -410,7 +417,7 @@ bool removeStandingFlag(const StandingFlag& flag) {
 }
 
 std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {
-    const std::optional<std::string> place = wholeFilePlace(path, OpenMode::Input);
+    const std::optional<std::string> place = wholeFilePlace(path);
     if (!place) {
         return std::nullopt;
     }
@@ -423,15 +430,16 @@ std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t max
     return bytes;
 }
 
-void replaceDosFile(const DosPath& path, std::string_view contents) {
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents) {
     if (path.endsInSeparator) {
-        raiseAbout({path.text, {}}, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
+        raiseAbout({path.text, {}, &file}, ErrorCode::PathFileAccessError,
+                   FailureCause::IsDirectory);
     }
-    const std::optional<std::string> place = wholeFilePlace(path, OpenMode::Output);
+    const std::optional<std::string> place = wholeFilePlace(path, &file);
     if (!place) {
         return;  // the null device takes every byte
     }
-    const FailureNaming naming{path.text, *place};
+    const FailureNaming naming{path.text, *place, &file};
     const std::string unique = writeUniqueFile(naming, contents);
     if (const int renamed = hostFiles().rename(unique.c_str(), place->c_str()); renamed != 0) {
         hostFiles().remove(unique.c_str());

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/dos_path.h"
 
 namespace repoll::platform {
@@ -32,6 +33,7 @@ struct DosFile {
     // What a failure of reading or writing names.
     std::string dosName;
     std::string hostPath;
+    errors::NamedFile named;
 };
 
 // An entry of the path's name stands in its directory, as openDosFile would
@@ -93,7 +95,7 @@ std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t max
 // after a run killed on the way, finds the old file or the new one, never a
 // part of either. A failure raises as openDosFile and writeDosFile do, and
 // takes the unique file away again.
-void replaceDosFile(const DosPath& path, std::string_view contents);
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents);
 
 // Flag files: they tell by their being there, and nothing here raises.
 

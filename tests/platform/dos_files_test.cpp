@@ -168,6 +168,8 @@ struct NamedFailureCase {
     errors::FailureCause cause;
     std::string_view subject = {};
     int hostError = 0;
+    // The second of two host names that fit alike.
+    std::string_view alike = {};
 };
 
 TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
@@ -183,7 +185,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
         {"E:\\X.LOG", Out, ErrorCode::PathNotFound, "/nonexistent/X.LOG",
          FailureCause::DriveDirectoryMissing, "/nonexistent"},
         {"C:\\TWINS\\NOTES.TXT", In, ErrorCode::PathFileAccessError, "/c/twins/NOTES.TXT",
-         FailureCause::AmbiguousHostNames, "Notes.txt/notes.TXT"},
+         FailureCause::AmbiguousHostNames, "Notes.txt", 0, "notes.TXT"},
         {"C:\\BT", In, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
         {"C:\\BT\\", Out, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
         {"C:\\READONLY.TXT", Out, ErrorCode::PathFileAccessError, "/c/readonly.txt",
@@ -215,6 +217,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
             EXPECT_EQ(error.cause, c.cause) << c.canonicalName;
             EXPECT_EQ(error.subject, c.subject) << c.canonicalName;
             EXPECT_EQ(error.hostError, c.hostError) << c.canonicalName;
+            EXPECT_EQ(error.alike, c.alike) << c.canonicalName;
         }
     }
 }
@@ -425,6 +428,10 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 
+// The record a run leaves, as the run names it.
+const errors::NamedFile RecordFile{.name = "C:\\MAILER\\REPOLL.DAT",
+                                   .role = errors::FileRole::AnsweredRecord};
+
 // A file put in place whole goes through a file of its own beside it, which
 // reaches the disk before it takes the name; a failure on the way leaves the
 // old file and takes the new one away again.
@@ -448,9 +455,15 @@ TEST(ReplaceDosFile, PutsTheFileInPlaceWholeOrNotAtAll) {
         FakeHostScope scope("C=/c");
         scope.host.addFile("/c/MAILER/repoll.dat", "old\r\n");
         c.fault(scope.host);
-        const int code =
-            raisedCode([] { replaceDosFile(resolveDosPath("C:\\MAILER\\REPOLL.DAT"), "new\r\n"); });
-        EXPECT_EQ(code, c.code);
+        const std::optional<errors::RunError> error = repoll::testing::raisedError([] {
+            replaceDosFile(resolveDosPath("C:\\MAILER\\REPOLL.DAT"), RecordFile, "new\r\n");
+        });
+        EXPECT_EQ(error ? static_cast<int>(error->code) : 0, c.code);
+        if (error) {
+            EXPECT_EQ(error->dosName, "C:\\MAILER\\REPOLL.DAT");
+            EXPECT_EQ(error->hostPath, "/c/MAILER/repoll.dat");
+            EXPECT_EQ(error->file.role, errors::FileRole::AnsweredRecord);
+        }
         std::vector<std::string> names;
         for (const auto& [path, entry] : scope.host.entries) {
             if (!entry.directory) {
@@ -468,11 +481,14 @@ TEST(ReplaceDosFile, PutsTheFileInPlaceWholeOrNotAtAll) {
 TEST(ReplaceDosFile, MakesAMissingFileAsItsPathSpellsIt) {
     FakeHostScope scope("C=/c");
     scope.host.addDirectory("/c/MAILER");
-    replaceDosFile(resolveDosPath("C:\\MAILER\\Repoll1.dat"), "one\r\n");
+    replaceDosFile(resolveDosPath("C:\\MAILER\\Repoll1.dat"), RecordFile, "one\r\n");
     EXPECT_EQ(scope.host.contentOf("/c/MAILER/Repoll1.dat"), "one\r\n");
     EXPECT_EQ(scope.host.renames, 1);
-    EXPECT_EQ(raisedCode([] { replaceDosFile(resolveDosPath("C:\\NOWHERE\\REPOLL.DAT"), ""); }),
-              76);
+    const std::optional<errors::RunError> missing = repoll::testing::raisedError(
+        [] { replaceDosFile(resolveDosPath("C:\\NOWHERE\\REPOLL.DAT"), RecordFile, ""); });
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code, errors::ErrorCode::PathNotFound);
+    EXPECT_EQ(missing->file.role, errors::FileRole::AnsweredRecord);
 }
 
 TEST(ReadSmallDosFile, ReadsARegularFileOfAtMostItsBytes) {
