@@ -160,6 +160,33 @@ TEST_F(AnsweredRun, ARecordOfAnotherLogOrOfNoFormIsNone) {
     }
 }
 
+// A run that found no start, or that stopped on the way, leaves the record as
+// it was: what it read does not count as answered.
+TEST_F(AnsweredRun, ARunWithoutAStartOrStoppedEarlyLeavesTheRecord) {
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string config;
+    };
+    const Case cases[] = {
+        {"no entry of the two minutes", OlderSession + "+ 05 Mar 13:51:00 [6] done\r\n",
+         StandardConfig},
+        {"only an earlier day's run", BrokenLog + "? 06 Mar 10:00:00 [6] the day after\r\n",
+         StandardConfig},
+        {"a poll that fails", BrokenLog + GoodSession,
+         "outbound C:\\OUTBOND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        station.writeFile(DefaultConfigFile, c.config);
+        station.writeFile("MAILER/REPOLL.DAT", "C:\\BT\\BINK.LOG 100 01234567\r\n");
+        const RunResult result = run(c.log);
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_NE(result.standardError, "");
+        EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 100 01234567\r\n");
+    }
+}
+
 // What the run did stands; one line says that the next may do it again.
 TEST_F(AnsweredRun, ARecordThatCannotBeWrittenIsToldInOneLine) {
     station.makeDirectory("MAILER/REPOLL.DAT");
