@@ -270,6 +270,24 @@ TEST_F(AnsweredRun, WhatMayStillGrowIsReadAgain) {
     EXPECT_FALSE(station.exists("MAILER/REPOLL.DAT"));
 }
 
+// Runs on one log at once may each answer it; the record the last of them
+// leaves is whole, and nothing of the others' stays.
+TEST_F(AnsweredRun, RunsAtOnceLeaveOneWholeRecord) {
+    station.writeFile("BT/BINK.LOG", BrokenLog);
+    std::vector<std::future<RunResult>> running;
+    for (int run = 0; run < 4; ++run) {
+        running.push_back(std::async(std::launch::async, [this] { return runAgain(); }));
+    }
+    for (std::future<RunResult>& run : running) {
+        const RunResult result = run.get();
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_EQ(result.standardError, "");
+    }
+    EXPECT_EQ(record(), BrokenLogRecord);
+    EXPECT_EQ(station.list("MAILER"),
+              (std::vector<std::string>{"DURAZA.cfg", "KVTSCAN.ALL", "MAILER.LOG", "REPOLL.DAT"}));
+}
+
 // Each line of a station has its task, its log and its record.
 TEST_F(AnsweredRun, TwoTasksKeepTwoRecords) {
     for (const std::string task : {"1", "2"}) {
