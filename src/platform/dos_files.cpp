@@ -258,6 +258,8 @@ void closeDosFile(DosFile& file) {
     file.handle = -1;
 }
 
+namespace {
+
 // Where a file read or put whole is on the host: the entry the open would
 // find, or where one would be made. Reading (no file named) finds none where
 // the open would be refused; writing raises as the open would, about the file
@@ -288,6 +290,7 @@ std::optional<std::string> wholeFilePlace(const DosPath& path,
     return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
 }
 
+// What the open regular file holds, when that is at most `maxBytes`.
 std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
     HostFileStatus status;
     if (hostFiles().status(handle, status) != 0 || status.kind != HostFileKind::Regular ||
@@ -345,6 +348,8 @@ std::string writeUniqueFile(const FailureNaming& naming, std::string_view conten
     }
     return path;
 }
+
+}  // namespace
 
 // A flag's place is where the open would find its file; where the open would
 // be refused, there is no place for a flag.
