@@ -51,33 +51,39 @@ std::size_t commonStartBytes(std::string_view a, std::string_view b) {
 std::vector<Text> skipNeedlesOf(const std::vector<std::string_view>& patterns) {
     std::vector<Text> needles;
     for (const std::string_view pattern : patterns) {
-        const auto kin = std::find_if(needles.begin(), needles.end(), [&](const Text& needle) {
-            return commonStartBytes(needle, pattern) > DateStampBytes;
-        });
-        if (kin == needles.end()) {
+        // A needle of the pattern's date and hour's first digit: it shares
+        // more than the date stamp with the pattern, and is cut to what they
+        // share.
+        const auto sameDateAndDigit = std::find_if(
+            needles.begin(), needles.end(),
+            [&](const Text& needle) { return commonStartBytes(needle, pattern) > DateStampBytes; });
+        if (sameDateAndDigit == needles.end()) {
             needles.emplace_back(pattern);
         } else {
-            kin->resize(commonStartBytes(*kin, pattern));
+            sameDateAndDigit->resize(commonStartBytes(*sameDateAndDigit, pattern));
         }
     }
     return needles;
 }
 
-struct Window {
+// The set of texts the scan looks for, made once from the run's patterns:
+// every pattern a start item may hold (the two minutes and their counted-on
+// forms), the skip's needles made of them, and the starts of the stamps of
+// the two minutes' own dates.
+struct PatternSet {
     const SearchPatterns& search;
-    // An earlier run answered every item that begins before it.
-    std::uint64_t answeredBytes;
     std::vector<std::string_view> patterns;
     std::vector<Text> skipNeedles;
-    // A "?" that begins one of these begins no date stamp of another date.
-    std::vector<Text> ownDates;
+    // The two minutes' own dates at an hour of their day
+    // (ownDateStampStarts): a "?" that begins one of these begins no date
+    // stamp of another date.
+    std::vector<Text> ownDateStarts;
 
-    Window(const SearchPatterns& searched, std::uint64_t answered)
+    explicit PatternSet(const SearchPatterns& searched)
         : search(searched),
-          answeredBytes(answered),
           patterns(allPatterns(searched)),
           skipNeedles(skipNeedlesOf(patterns)),
-          ownDates(ownDateStampStarts(searched)) {}
+          ownDateStarts(ownDateStampStarts(searched)) {}
 
     static std::vector<std::string_view> allPatterns(const SearchPatterns& searched) {
         std::vector<std::string_view> all = {searched.currentMinutePattern,
@@ -91,9 +97,14 @@ struct Window {
                            [&](std::string_view pattern) { return holds(item, pattern); });
     }
     bool holdsOtherDate(std::string_view item) const { return holdsOtherDateStamp(item, search); }
-    // What the examining sees of an item: nothing of one already answered.
+};
+
+// Where an earlier run's answering ended: the examining sees nothing of an
+// item that begins before it.
+struct AnsweredBefore {
+    std::uint64_t bytes = 0;
     Text examined(Text item, std::uint64_t beginsBytes) const {
-        return beginsBytes < answeredBytes ? Text() : std::move(item);
+        return beginsBytes < bytes ? Text() : std::move(item);
     }
 };
 
@@ -129,9 +140,9 @@ struct HeldStart {
     bool readAgain = false;
 };
 
-HeldStart holdStart(PlacedItem placed, const Window& window) {
+HeldStart holdStart(PlacedItem placed, const AnsweredBefore& answered) {
     HeldStart held;
-    held.item = window.examined(std::move(placed.text), placed.beginsBytes);
+    held.item = answered.examined(std::move(placed.text), placed.beginsBytes);
     held.placeAfter = channels::inputBytesConsumed(ScannedLogChannel);
     held.lastBeginsBytes = placed.beginsBytes;
     held.lastIsLostCarrier = holds(held.item, CarrierLostText);
@@ -177,7 +188,7 @@ struct KeptItems {
 // first reading of them ended, whatever the file has gained since.
 struct ItemsReadAgain {
     std::uint64_t endBytes;
-    const Window& window;
+    const AnsweredBefore& answered;
     bool more() const {
         return channels::inputBytesConsumed(ScannedLogChannel) < endBytes &&
                !channels::atEnd(ScannedLogChannel);
@@ -191,7 +202,7 @@ struct ItemsReadAgain {
             return Text();
         }
         PlacedItem placed = readPlacedItem();
-        return window.examined(std::move(placed.text), placed.beginsBytes);
+        return answered.examined(std::move(placed.text), placed.beginsBytes);
     }
 };
 
@@ -216,29 +227,30 @@ void examine(Text item, Items&& items, HeldEnd end, shared::RunContext& context,
     }
 }
 
-void examineHeld(HeldStart& held, const Window& window, HeldEnd end, std::uint64_t endBytes,
-                 shared::RunContext& context, const ScanActions& actions) {
+void examineHeld(HeldStart& held, const AnsweredBefore& answered, HeldEnd end,
+                 std::uint64_t endBytes, shared::RunContext& context, const ScanActions& actions) {
     if (!held.readAgain) {
         examine(std::move(held.item), KeptItems{held.later}, end, context, actions);
         return;
     }
     channels::returnToInput(ScannedLogChannel, held.placeAfter);
-    examine(std::move(held.item), ItemsReadAgain{endBytes, window}, end, context, actions);
+    examine(std::move(held.item), ItemsReadAgain{endBytes, answered}, end, context, actions);
 }
 
-// With no start held, only an item holding a pattern matters. The channel
-// skips items with neither pattern: each would have been read here and
-// passed over.
-std::optional<HeldStart> findCandidate(const Window& window) {
-    const std::vector<std::string_view> needles = viewsOf(window.skipNeedles);
+// With no start held, only an item holding a pattern matters; the channel
+// skips items that hold none of the needles, which every pattern begins
+// with, as channels/item_skipper.h says a reader may that asks no more.
+std::optional<HeldStart> findCandidate(const PatternSet& patternSet,
+                                       const AnsweredBefore& answered) {
+    const std::vector<std::string_view> needles = viewsOf(patternSet.skipNeedles);
     while (!channels::atEnd(ScannedLogChannel)) {
         channels::skipItemsWithout(ScannedLogChannel, needles);
         if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
         PlacedItem placed = readPlacedItem();
-        if (window.opensAt(placed.text)) {
-            return holdStart(std::move(placed), window);
+        if (patternSet.opensAt(placed.text)) {
+            return holdStart(std::move(placed), answered);
         }
     }
     return std::nullopt;
@@ -247,13 +259,13 @@ std::optional<HeldStart> findCandidate(const Window& window) {
 // A read that fails ends the run there: no item after the held start up to
 // it holds another date, so that start is the start item, and its items are
 // examined before the failure goes on to the run's handler.
-PlacedItem readHolding(HeldStart& held, const Window& window, shared::RunContext& context,
+PlacedItem readHolding(HeldStart& held, const AnsweredBefore& answered, shared::RunContext& context,
                        const ScanActions& actions) {
     const std::uint64_t before = channels::inputBytesConsumed(ScannedLogChannel);
     try {
         return readPlacedItem();
     } catch (...) {
-        examineHeld(held, window, HeldEnd::FailedRead, before, context, actions);
+        examineHeld(held, answered, HeldEnd::FailedRead, before, context, actions);
         throw;
     }
 }
@@ -274,31 +286,32 @@ std::uint64_t answeringEnd(const HeldStart& held) {
 // data ends. Only a start followed by more than a bound of items that hold a
 // trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
-    const Window window(context.patterns, context.answered.recordedBytes);
-    const std::vector<std::string_view> ownDates = viewsOf(window.ownDates);
-    std::optional<HeldStart> held = findCandidate(window);
+    const PatternSet patternSet(context.patterns);
+    const AnsweredBefore answered{context.answered.recordedBytes};
+    const std::vector<std::string_view> ownDateStarts = viewsOf(patternSet.ownDateStarts);
+    std::optional<HeldStart> held = findCandidate(patternSet, answered);
     // Whether the log holds an entry of the two minutes at all, for the
     // sysop's line when no start is found.
     bool metAnEntry = held.has_value();
     while (held && !channels::atEnd(ScannedLogChannel)) {
-        // A skipped item holds no trigger text, and no "?" but where a date
-        // stamp of the patterns' dates begins at an hour of that day, so no
-        // date stamp of another date (its text is its bytes without the
-        // blanks at its ends, which can only cut a stamp short): for the
-        // start and for the examining it is only an item.
+        // Held, an item matters when it holds a trigger text or a date stamp
+        // of another date, which begins with a "?" that begins none of the
+        // own date starts, and a stamp cut short is no stamp: a reader that
+        // asks no more may skip (channels/item_skipper.h). For the start and
+        // for the examining a skipped item is only an item.
         const std::uint64_t skipFrom = channels::inputBytesConsumed(ScannedLogChannel);
-        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDates)) {
+        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDateStarts)) {
             keepItem(*held, Text(), skipFrom);
             continue;
         }
-        PlacedItem placed = readHolding(*held, window, context, actions);
-        if (!window.holdsOtherDate(placed.text)) {
-            keepItem(*held, window.examined(std::move(placed.text), placed.beginsBytes),
+        PlacedItem placed = readHolding(*held, answered, context, actions);
+        if (!patternSet.holdsOtherDate(placed.text)) {
+            keepItem(*held, answered.examined(std::move(placed.text), placed.beginsBytes),
                      placed.beginsBytes);
-        } else if (window.opensAt(placed.text)) {
-            held = holdStart(std::move(placed), window);
+        } else if (patternSet.opensAt(placed.text)) {
+            held = holdStart(std::move(placed), answered);
         } else {
-            held = findCandidate(window);
+            held = findCandidate(patternSet, answered);
         }
     }
     context.scanStart = held         ? shared::ScanStart::Found
@@ -306,7 +319,7 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
                                      : shared::ScanStart::NoEntry;
     if (held) {
         context.answered.reachedBytes = answeringEnd(*held);
-        examineHeld(*held, window, HeldEnd::DataEnd,
+        examineHeld(*held, answered, HeldEnd::DataEnd,
                     channels::inputBytesConsumed(ScannedLogChannel), context, actions);
     }
 }
