@@ -276,6 +276,126 @@ void closeDosFile(DosFile& file) {
     file.handle = -1;
 }
 
+namespace {
+
+// Where a file read or put whole is on the host: the entry the open would
+// find, or where one would be made. Reading (no file named) finds none where
+// the open would be refused; writing raises as the open would, about the file
+// named.
+std::optional<std::string> wholeFilePlace(const DosPath& path,
+                                          const errors::NamedFile* writing = nullptr) {
+    if (path.endsInSeparator || namesNullDevice(path)) {
+        return std::nullopt;
+    }
+    const OpenMode mode = writing != nullptr ? OpenMode::Output : OpenMode::Input;
+    HostWalk walk = walkToLastComponent(path, mode);
+    if (walk.refusal && writing != nullptr) {
+        walk.refusal->file = *writing;
+        raise(std::move(*walk.refusal));
+    }
+    if (walk.refusal) {
+        return std::nullopt;
+    }
+    const EntryMatch entry = matchEntry(walk.place.names, path.components.back());
+    if (std::optional<RunError> refused =
+            ambiguity(entry, {path.text, walk.place.hostPath, writing});
+        refused && writing != nullptr) {
+        raise(std::move(*refused));
+    }
+    if (entry.alike || (!entry.name && writing == nullptr)) {
+        return std::nullopt;
+    }
+    return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
+}
+
+// What the open regular file holds, when that is at most `maxBytes`.
+std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
+    HostFileStatus status;
+    if (hostFiles().status(handle, status) != 0 || status.kind != HostFileKind::Regular ||
+        status.sizeBytes > maxBytes) {
+        return std::nullopt;
+    }
+    // One byte more than may be there shows a file that grew meanwhile.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const long more = hostFiles().read(handle, bytes.data() + got, bytes.size() - got);
+        if (more < 0) {
+            return std::nullopt;
+        }
+        if (more == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(more);
+    }
+    if (got > maxBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// What syncing the file says: 0 or -errno, and 0 where the file system
+// cannot sync, which has nothing to lose by it.
+int syncResult(int handle) {
+    const int result = hostFiles().sync(handle);
+    return result == -EINVAL || result == -ENOTSUP ? 0 : result;
+}
+
+// A file made at `path` only where nothing has that name, holding `contents`
+// written through to the disk and closed; after a failure nothing made
+// stays. `error` is 0 or the -errno of the failure, `made` whether it came
+// after the file was made.
+struct NewFile {
+    int error = 0;
+    bool made = false;
+};
+
+NewFile writeNewFile(const std::string& path, std::string_view contents) {
+    const int handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    if (handle < 0) {
+        return {handle, false};
+    }
+    int result = 0;
+    while (!contents.empty() && result == 0) {
+        const long put = hostFiles().write(handle, contents.data(), contents.size());
+        result = put < 0 ? static_cast<int>(put) : put == 0 ? -ENOSPC : 0;
+        contents.remove_prefix(put > 0 ? static_cast<std::size_t>(put) : 0);
+    }
+    if (result == 0) {
+        result = syncResult(handle);
+    }
+    const int closed = hostFiles().close(handle);
+    if (result != 0 || closed != 0) {
+        hostFiles().remove(path.c_str());
+        return {result != 0 ? result : closed, true};
+    }
+    return {};
+}
+
+// A new file beside the one the naming names, of a name that no DOS name
+// reaches (it holds more than one dot) and no other process makes, written
+// with `contents`, on the disk and closed: its host path. One left by a
+// killed process of the same id goes first. A failure takes it away again
+// and raises.
+std::string writeUniqueFile(const FailureNaming& naming, std::string_view contents) {
+    std::string path =
+        std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
+    NewFile written = writeNewFile(path, contents);
+    if (written.error == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
+        written = writeNewFile(path, contents);
+    }
+    if (written.error != 0 && !written.made) {
+        raiseFor(written.error, HostStep::Creating, naming, OpenMode::Output);
+    }
+    if (written.error != 0) {
+        raiseFor(written.error, HostStep::Transfer, naming);
+    }
+    return path;
+}
+
+}  // namespace
+
 // A flag's place is where the open would find its file; where the open would
 // be refused, there is no place for a flag.
 std::optional<HostPlace> flagPlaceOf(const DosPath& path) {
@@ -394,30 +514,6 @@ void removeLeftDrafts(const HostPlace& place) {
     }
 }
 
-// A file system that cannot sync has nothing to lose by it.
-bool synced(int handle) {
-    const int result = hostFiles().sync(handle);
-    return result == 0 || result == -EINVAL || result == -ENOTSUP;
-}
-
-// Makes the file at `hostPath` only where nothing has that name, holding
-// `contents` written through to the disk and closed: 0, or -EEXIST, or
-// another refusal, after which nothing made stays.
-int madeWhole(const std::string& hostPath, std::string_view contents) {
-    const int handle = hostFiles().open(hostPath.c_str(), HostAccess::Write, true);
-    if (handle < 0) {
-        return handle;
-    }
-    const long put = hostFiles().write(handle, contents.data(), contents.size());
-    const bool wrote = put == static_cast<long>(contents.size()) && synced(handle);
-    const int closed = hostFiles().close(handle);
-    if (!wrote || closed != 0) {
-        hostFiles().remove(hostPath.c_str());
-        return put < 0 ? static_cast<int>(put) : closed != 0 ? closed : -EIO;
-    }
-    return 0;
-}
-
 // The refusals of a file system that keeps one name a file (FAT, exFAT,
 // some network shares): there the flag is made in place, as it always was,
 // and a run killed between its making and its writing leaves it empty.
@@ -436,17 +532,48 @@ FlagOutcome outcomeOf(int made) {
 
 FlagOutcome madeByLink(const std::string& draft, const std::string& hostPath,
                        std::string_view contents) {
-    if (madeWhole(draft, contents) != 0) {
+    if (writeNewFile(draft, contents).error != 0) {
         return FlagOutcome::CannotMake;
     }
     const int linked = hostFiles().linkNew(draft.c_str(), hostPath.c_str());
     // Where the draft moved to the flag's name, it is gone already.
     hostFiles().remove(draft.c_str());
-    return refusesSecondNames(linked) ? outcomeOf(madeWhole(hostPath, contents))
+    return refusesSecondNames(linked) ? outcomeOf(writeNewFile(hostPath, contents).error)
                                       : outcomeOf(linked);
 }
 
 }  // namespace
+
+std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {
+    const std::optional<std::string> place = wholeFilePlace(path);
+    if (!place) {
+        return std::nullopt;
+    }
+    const int handle = hostFiles().open(place->c_str(), HostAccess::Read, false);
+    if (handle < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = readWholeHandle(handle, maxBytes);
+    hostFiles().close(handle);
+    return bytes;
+}
+
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents) {
+    if (path.endsInSeparator) {
+        raiseAbout({path.text, {}, &file}, ErrorCode::PathFileAccessError,
+                   FailureCause::IsDirectory);
+    }
+    const std::optional<std::string> place = wholeFilePlace(path, &file);
+    if (!place) {
+        return;  // the null device takes every byte
+    }
+    const FailureNaming naming{path.text, *place, &file};
+    const std::string unique = writeUniqueFile(naming, contents);
+    if (const int renamed = hostFiles().rename(unique.c_str(), place->c_str()); renamed != 0) {
+        hostFiles().remove(unique.c_str());
+        raiseFor(renamed, HostStep::Transfer, naming);
+    }
+}
 
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {
     MadeFlag flag;

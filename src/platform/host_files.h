@@ -44,10 +44,9 @@ struct HostFiles {
     // Moves to an offset from the start; 0 or -errno.
     int (*seek)(int handle, std::uint64_t offsetBytes);
     int (*truncate)(int handle, std::uint64_t lengthBytes);
-    int (*close)(int handle);
-    // Writes what the file holds through to the disk: a power cut after it
-    // finds the bytes there. 0 or -errno.
+    // What was written reaches the disk before it returns; 0 or -errno.
     int (*sync)(int handle);
+    int (*close)(int handle);
     int (*status)(int handle, HostFileStatus& status);
     // The entry itself, a symbolic link not followed.
     int (*statusOfPath)(const char* path, HostFileStatus& status);
@@ -58,6 +57,10 @@ struct HostFiles {
     // The name goes at once, also while another program has the file open:
     // a flag given back is never seen again, and a new one can be made there.
     int (*remove)(const char* path);
+    // The file at `from` takes the name `to` in one step, in place of any
+    // file of that name: whoever opens `to` finds the one or the other,
+    // never neither. Both in one directory; 0 or -errno.
+    int (*rename)(const char* from, const char* to);
     // Gives the file at `from` the name `to` in one step, only while nothing
     // has that name (-EEXIST otherwise, as a create refuses): nobody ever
     // meets `to` without the file's whole content. On POSIX `from` names the

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host_files.h"
@@ -113,12 +114,12 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
         retried([&] { return ::ftruncate(handle, static_cast<off_t>(lengthBytes)); }));
 }
 
-int closeFile(int handle) {
-    return ::close(handle) == 0 ? 0 : failure();
-}
-
 int syncFile(int handle) {
     return static_cast<int>(retried([&] { return ::fsync(handle); }));
+}
+
+int closeFile(int handle) {
+    return ::close(handle) == 0 ? 0 : failure();
 }
 
 void describe(const struct stat& facts, HostFileStatus& status) {
@@ -174,6 +175,10 @@ int removeFile(const char* path) {
     return ::unlink(path) == 0 ? 0 : failure();
 }
 
+int renameFile(const char* from, const char* to) {
+    return ::rename(from, to) == 0 ? 0 : failure();
+}
+
 // A hard link: link() never replaces what has the name, as O_EXCL never
 // opens it.
 int linkNewName(const char* from, const char* to) {
@@ -217,12 +222,13 @@ constexpr HostFiles PosixCalls = {.open = openFile,
                                   .writeAt = writeFileAt,
                                   .seek = seekFile,
                                   .truncate = truncateFile,
-                                  .close = closeFile,
                                   .sync = syncFile,
+                                  .close = closeFile,
                                   .status = fileStatus,
                                   .statusOfPath = pathStatus,
                                   .tryLock = tryLockFile,
                                   .remove = removeFile,
+                                  .rename = renameFile,
                                   .linkNew = linkNewName,
                                   .listDirectory = listDirectory,
                                   .workingDirectory = workingDirectory,

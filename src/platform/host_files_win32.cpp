@@ -242,6 +242,14 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
                : failure();
 }
 
+int syncFile(int handle) {
+    const OpenHandle* open = openHandleAt(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    return FlushFileBuffers(open->handle) != 0 ? 0 : failure();
+}
+
 int closeFile(int handle) {
     OpenHandle* open = openHandleAt(handle);
     if (open == nullptr) {
@@ -251,14 +259,6 @@ int closeFile(int handle) {
     const int result = closed ? 0 : failure();
     *open = OpenHandle{};
     return result;
-}
-
-int syncFile(int handle) {
-    const OpenHandle* open = openHandleAt(handle);
-    if (open == nullptr) {
-        return -EBADF;
-    }
-    return FlushFileBuffers(open->handle) != 0 ? 0 : failure();
 }
 
 int describe(HANDLE handle, HostFileStatus& status) {
@@ -331,6 +331,15 @@ int removeFile(const char* pathText) {
     return DeleteFileW(path.c_str()) != 0 ? 0 : failure(path);
 }
 
+// The name goes over in one step where the file system can, as rename()
+// does; a target that another handle holds open without FILE_SHARE_DELETE
+// is refused.
+int renameFile(const char* fromText, const char* toText) {
+    const std::wstring from = cp437ToWide(fromText);
+    const std::wstring to = cp437ToWide(toText);
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : failure(to);
+}
+
 // A move that never replaces: it fails where anything has the name, as
 // CREATE_NEW does, on every file system Windows writes, FAT too.
 int linkNewName(const char* fromText, const char* toText) {
@@ -389,12 +398,13 @@ constexpr HostFiles WindowsCalls = {.open = openFile,
                                     .writeAt = writeFileAt,
                                     .seek = seekFile,
                                     .truncate = truncateFile,
-                                    .close = closeFile,
                                     .sync = syncFile,
+                                    .close = closeFile,
                                     .status = fileStatus,
                                     .statusOfPath = pathStatus,
                                     .tryLock = tryLockFile,
                                     .remove = removeFile,
+                                    .rename = renameFile,
                                     .linkNew = linkNewName,
                                     .listDirectory = listDirectory,
                                     .workingDirectory = workingDirectory,

@@ -27,12 +27,12 @@ std::string_view environmentAt(int index);
 // program's name as written.
 std::string commandLineTail();
 
-// This process's id, as the host numbers its processes.
-long thisProcessId();
-
 // True when no process of this id exists on this host now. A process that
 // exists but belongs to someone else is not gone.
 bool processIsGone(long processId);
+
+// This process's id, which no other process on this host has while it runs.
+long thisProcessId();
 
 // The value of the first entry named `name` (for the host layer's own
 // settings, such as REPOLL_DRIVES), on Windows in any case of its letters;

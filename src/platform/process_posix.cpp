@@ -53,13 +53,13 @@ std::string commandLineTail() {
     return tail;
 }
 
-long thisProcessId() {
-    return static_cast<long>(::getpid());
-}
-
 bool processIsGone(long processId) {
     // Signal 0 asks only whether the process is there.
     return processId > 0 && ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
+}
+
+long thisProcessId() {
+    return static_cast<long>(::getpid());
 }
 
 std::optional<std::string_view> environmentValue(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <set>
@@ -88,6 +89,13 @@ class KilledRuns : public ::testing::Test {
         return run;
     }
 
+    // Every round answers the same broken calls: the record of how far the
+    // log was answered goes, as the sysop removes it to have them answered
+    // again.
+    void forgetWhatWasAnswered() const {
+        std::filesystem::remove(station.path("MAILER/REPOLL.DAT"));
+    }
+
     // The lines of the mailer log that are no line a run writes.
     std::vector<std::string> strangeLogLines() const {
         std::set<std::string> whole = {OldMailerLog.substr(0, OldMailerLog.size() - 2), ""};
@@ -113,6 +121,7 @@ TEST_F(KilledRuns, NoFlagIsLeftEmptyAndNoNodeStaysBlocked) {
     std::vector<std::string> emptyFlags;
     const Clock::time_point started = Clock::now();
     for (int round = 0; round < Rounds; ++round) {
+        forgetWhatWasAnswered();
         std::vector<StationRun> runs;
         for (int i = 0; i < RunsAtOnce; ++i) {
             runs.push_back(runOf(std::chrono::microseconds(moment(random))));
@@ -142,6 +151,7 @@ TEST_F(KilledRuns, NoFlagIsLeftEmptyAndNoNodeStaysBlocked) {
     const double stormSeconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     // The clean run: every node is polled and asked again, without a wait.
+    forgetWhatWasAnswered();
     const Clock::time_point cleanStart = Clock::now();
     const RunResult clean = runOnStation(station, runOf(std::nullopt));
     const double cleanSeconds = std::chrono::duration<double>(Clock::now() - cleanStart).count();

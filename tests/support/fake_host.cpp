@@ -249,6 +249,18 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
     return 0;
 }
 
+int fakeSync(int handle) {
+    callMade();
+    if (handleOf(handle) == nullptr) {
+        return -EBADF;
+    }
+    if (theHost.syncErrno != 0) {
+        return -theHost.syncErrno;
+    }
+    ++theHost.syncs;
+    return 0;
+}
+
 int fakeClose(int handle) {
     callMade();
     if (handles.erase(handle) == 0) {
@@ -268,14 +280,6 @@ void describe(const std::string& path, platform::HostFileStatus& status) {
     status.device = 1;
     status.inode = std::hash<std::string>{}(path) | 1;
     status.modifiedSeconds = entry.modifiedSeconds;
-}
-
-int fakeSync(int handle) {
-    callMade();
-    if (handleOf(handle) == nullptr) {
-        return -EBADF;
-    }
-    return -theHost.syncErrno;
 }
 
 int fakeStatus(int handle, platform::HostFileStatus& status) {
@@ -331,6 +335,31 @@ int fakeRemove(const char* pathText) {
         return -found->second.removeErrno;
     }
     theHost.entries.erase(found);
+    return 0;
+}
+
+int fakeRename(const char* fromText, const char* toText) {
+    callMade();
+    const std::string from = fromText;
+    const std::string to = toText;
+    const auto found = theHost.entries.find(from);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (const int refused = parentErrno(to)) {
+        return -refused;
+    }
+    if (const auto target = theHost.entries.find(to);
+        target != theHost.entries.end() && target->second.directory) {
+        return -EISDIR;
+    }
+    if (theHost.renameErrno != 0) {
+        return -theHost.renameErrno;
+    }
+    FakeEntry moved = found->second;
+    theHost.entries.erase(found);
+    theHost.entries[to] = std::move(moved);
+    ++theHost.renames;
     return 0;
 }
 
@@ -398,12 +427,13 @@ constexpr platform::HostFiles FakeCalls = {.open = fakeOpen,
                                            .writeAt = fakeWriteAt,
                                            .seek = fakeSeek,
                                            .truncate = fakeTruncate,
-                                           .close = fakeClose,
                                            .sync = fakeSync,
+                                           .close = fakeClose,
                                            .status = fakeStatus,
                                            .statusOfPath = fakeStatusOfPath,
                                            .tryLock = fakeTryLock,
                                            .remove = fakeRemove,
+                                           .rename = fakeRename,
                                            .linkNew = fakeLinkNew,
                                            .listDirectory = fakeListDirectory,
                                            .workingDirectory = fakeWorkingDirectory,

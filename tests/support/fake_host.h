@@ -56,9 +56,8 @@ struct FakeHost {
     // Another program makes a file at this host path, holding these bytes,
     // right before we make it: between our look and our making it.
     std::map<std::string, std::string> madeBeforeNextCreate;
-    // Every sync, or every new name given to a file, is refused with this
+    // Every new name given to a file beside its first is refused with this
     // errno (EPERM: a file system without hard links).
-    int syncErrno = 0;
     int linkErrno = 0;
     // The program is killed once it has made so many more calls: the call
     // after them throws ProgramKilled and changes nothing. Negative: never.
@@ -69,6 +68,12 @@ struct FakeHost {
     int locksTaken = 0;
     // So many tries find the lock held by another program.
     int lockHeldForTries = 0;
+    // Every sync, or every rename, is refused with this errno; syncs and
+    // renames count the others.
+    int syncErrno = 0;
+    int renameErrno = 0;
+    int syncs = 0;
+    int renames = 0;
     std::uint64_t bytesRead = 0;
     int openHandles = 0;
 
