@@ -38,6 +38,9 @@ struct InputBlock {
     // The data ends at `fill`, where the block holds a Ctrl-Z.
     bool dataEndsInBlock = false;
     bool endSeen = false;
+    // Where in the file the item being read has taken the most bytes an
+    // item may take.
+    std::uint64_t itemLimitBytes = 0;
 };
 
 // Where an Append channel's lines go, fixed when it is opened: over the first

@@ -45,6 +45,9 @@ enum class FailureCause {
     OpenOnChannel,           // channel: the channel that has the file open
     OnlyBlanksLeft,          // only blanks follow the last item
     HostNameWithoutDosForm,  // subject: a host name that no DOS name reaches
+    CharacterDevice,         // the name leads to a character device, not a file
+    ItemWithoutEnd,          // an item took the most bytes an item may take and did not end
+    TextTooLong,             // subject: what the text is (the command tail, an entry's name)
 };
 
 struct RunError {

@@ -264,8 +264,9 @@ std::int64_t secondsSince1970(const FILETIME& time) {
 
 int describe(HANDLE handle, HostFileStatus& status) {
     status = HostFileStatus{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        status.kind = HostFileKind::Other;
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        status.kind = type == FILE_TYPE_CHAR ? HostFileKind::CharacterDevice : HostFileKind::Other;
         return 0;
     }
     BY_HANDLE_FILE_INFORMATION facts{};

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
+#include "channels/input.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "prims/text.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -102,9 +104,17 @@ std::string whatFailed(const RunError& error, const RunContext& context) {
     return "cannot go on";
 }
 
+// How REPOLL_DRIVES stands where it gave the host's default: unset or empty.
+std::string_view defaultSettingState() {
+    return platform::driveSetting() ? "empty" : "not set";
+}
+
 std::string settingShown() {
     const std::optional<std::string> setting = platform::driveSetting();
-    return setting ? "REPOLL_DRIVES=" + quoted(*setting) : "REPOLL_DRIVES, not set,";
+    if (setting && !setting->empty()) {
+        return "REPOLL_DRIVES=" + quoted(*setting);
+    }
+    return "REPOLL_DRIVES, " + std::string(defaultSettingState()) + ",";
 }
 
 std::string drivesFor(char drive) {
@@ -172,6 +182,14 @@ std::string causeOf(const RunError& error) {
             return "only blanks follow its last item";
         case FailureCause::HostNameWithoutDosForm:
             return shown(error.subject) + " has no 8.3 form, so no DOS name reaches it";
+        case FailureCause::CharacterDevice:
+            return "it is a character device, not a file";
+        case FailureCause::ItemWithoutEnd:
+            return "an item of it has no end within " +
+                   std::to_string(channels::MostItemFileBytes) + " bytes";
+        case FailureCause::TextTooLong:
+            return error.subject + " is longer than " + std::to_string(prims::MaxTextBytes) +
+                   " bytes";
     }
     return {};
 }
@@ -183,8 +201,6 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
         return "no memory is left";
     }
     switch (context.step) {
-        case RunStep::Environment:
-            return illegalCall ? "it holds 255 entries or more" : "";
         case RunStep::Configuration:
         case RunStep::Scan:
             return illegalCall ? "an item of it is longer than 32767 bytes" : "";
@@ -211,6 +227,7 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
             }
             break;
         case RunStep::Start:
+        case RunStep::Environment:
         case RunStep::Closing:
             break;
     }
@@ -228,6 +245,7 @@ bool aboutTheName(const RunError& error) {
             return !error.dosName.empty();
         case ErrorCode::PathFileAccessError:
             return error.cause == FailureCause::IsDirectory ||
+                   error.cause == FailureCause::CharacterDevice ||
                    error.cause == FailureCause::AmbiguousHostNames;
         default:
             return false;
@@ -337,9 +355,11 @@ std::string configurationGap(const RunError& error, const RunContext& context) {
 // With REPOLL_DRIVES unset, drive C is the host's root: a DOS path of the
 // mailer then points into the root, not into the station.
 std::string defaultDrives(const RunError& error) {
+    const std::optional<std::string> setting = platform::driveSetting();
     if (error.code == ErrorCode::PathNotFound && error.cause == FailureCause::None &&
-        !platform::driveSetting()) {
-        return "REPOLL_DRIVES is not set, so drive C is the host's " +
+        (!setting || setting->empty())) {
+        return "REPOLL_DRIVES is " + std::string(defaultSettingState()) +
+               ", so drive C is the host's " +
                platform::driveHostDirectory('C').value_or(std::string());
     }
     return {};
@@ -357,7 +377,8 @@ std::string stopReasonLine(const RunError& error, const RunContext& context) {
                        " (" + std::to_string(static_cast<int>(error.code)) + ")";
     const bool aboutName = aboutTheName(error);
     const std::string clauses[] = {
-        error.dosName.empty() ? causeOfStep(error, context) : causeOf(error),
+        error.dosName.empty() && error.cause == FailureCause::None ? causeOfStep(error, context)
+                                                                   : causeOf(error),
         aboutName ? nameSource(context) : "",
         configurationGap(error, context),
         aboutName ? nameHint(error, context) : "",

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
+#include <string>
 
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
@@ -15,7 +15,6 @@ using errors::ErrorCode;
 
 namespace {
 
-constexpr int MaxEnvironmentIndex = 255;
 constexpr std::string_view TaskPrefix = "TASK=";
 constexpr std::string_view MailerDirPrefix = "KVT=";
 
@@ -30,33 +29,53 @@ constexpr RequestWord RequestWords[] = {
     {"--VERSION", CommandRequest::Version},
 };
 
+// Outside bytes as a text; `what` names them where they are too long for one.
+Text textOf(std::string_view bytes, std::string_view what) {
+    if (bytes.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::TextTooLong,
+                                       .subject = std::string(what)});
+    }
+    return prims::makeText(bytes);
+}
+
 }  // namespace
 
-Text environmentEntry(int index) {
-    if (index < 1 || index > MaxEnvironmentIndex) {
+std::string_view environmentEntry(int index) {
+    if (index < 1) {
         errors::raise(ErrorCode::IllegalFunctionCall);
     }
     if (index > platform::environmentCount()) {
-        return Text();
+        return {};
     }
-    return prims::makeText(platform::environmentAt(index - 1));
+    return platform::environmentAt(index - 1);
 }
 
 void scanEnvironment(shared::RunContext& context) {
+    // Only the values that win become texts: an entry of any length, of
+    // any other name, is passed over.
+    std::optional<std::string_view> task;
+    std::optional<std::string_view> directory;
     // An empty entry ends the scan, as the end of an environment block does.
     for (int index = 1;; ++index) {
-        const Text entry = environmentEntry(index);
+        const std::string_view entry = environmentEntry(index);
         if (entry.empty()) {
-            return;
+            break;
         }
-        if (std::optional<Text> task = prims::textAfterPrefix(entry, TaskPrefix)) {
-            context.taskId = std::move(*task);
-            context.taskFound = true;
+        if (entry.starts_with(TaskPrefix)) {
+            task = entry.substr(TaskPrefix.size());
         }
-        if (std::optional<Text> directory = prims::textAfterPrefix(entry, MailerDirPrefix)) {
-            context.mailerDir = std::move(*directory);
-            context.mailerDirFound = true;
+        if (entry.starts_with(MailerDirPrefix)) {
+            directory = entry.substr(MailerDirPrefix.size());
         }
+    }
+    if (task) {
+        context.taskId = textOf(*task, "TASK");
+        context.taskFound = true;
+    }
+    if (directory) {
+        context.mailerDir = textOf(*directory, "KVT");
+        context.mailerDirFound = true;
     }
 }
 
@@ -73,7 +92,7 @@ std::string_view tailProper(std::string_view joined) {
 
 Text commandTail() {
     const std::string joined = platform::commandLineTail();
-    return prims::textUpper(prims::makeText(tailProper(joined)));
+    return prims::textUpper(textOf(tailProper(joined), "the command tail"));
 }
 
 // Never raises: it is asked before the run's handler is there.

@@ -2,6 +2,8 @@
 // and the path of the log to scan from the command tail.
 #pragma once
 
+#include <string_view>
+
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -9,15 +11,18 @@ namespace repoll::setup {
 
 using prims::Text;
 
-// The entry at a 1-based index, whole, or the empty text past the last entry.
-// Indexes outside 1 to 255 raise IllegalFunctionCall.
-Text environmentEntry(int index);
+// The entry at a 1-based index, whole however long, or empty past the last
+// entry; there is no last index. An index below 1 raises IllegalFunctionCall.
+std::string_view environmentEntry(int index);
 
 // Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
-// (exact case); the last matching entry wins.
+// (exact case) of an environment of any size; the last matching entry wins.
+// A winning value longer than a text raises IllegalFunctionCall (cause
+// TextTooLong, naming the entry).
 void scanEnvironment(shared::RunContext& context);
 
-// The command tail without leading blanks, a to z upper-cased, ended at a NUL.
+// The command tail without leading blanks, a to z upper-cased, ended at a NUL;
+// one longer than a text raises IllegalFunctionCall (cause TextTooLong).
 Text commandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
