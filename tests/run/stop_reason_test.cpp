@@ -83,6 +83,20 @@ TEST(StopReasonLine, WordsEveryCause) {
          RunStep::Scan,
          "repoll: cannot read C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): "
          "path/file access error (75)\n"},
+        {"a character device",
+         fileError(ErrorCode::PathFileAccessError, FailureCause::CharacterDevice), RunStep::Poll,
+         file + "path/file access error (75); it is a character device, not a file\n"},
+        {"an item without an end",
+         fileError(ErrorCode::IllegalFunctionCall, FailureCause::ItemWithoutEnd), RunStep::Scan,
+         "repoll: cannot read C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): "
+         "illegal function call (5); an item of it has no end within 1048576 bytes\n"},
+        {"a text too long, at any step",
+         RunError{.code = ErrorCode::IllegalFunctionCall,
+                  .cause = FailureCause::TextTooLong,
+                  .subject = "the command tail"},
+         RunStep::OpeningScannedLog,
+         "repoll: cannot read C:\\BT\\BINK.LOG: illegal function call (5); the command tail is "
+         "longer than 32767 bytes\n"},
         {"no memory", RunError{ErrorCode::OutOfStringSpace}, RunStep::Scan,
          "repoll: cannot go on: out of string space (14); no memory is left\n"},
         {"a type character", RunError{ErrorCode::TypeMismatch}, RunStep::Poll,
