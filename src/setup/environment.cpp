@@ -29,21 +29,24 @@ constexpr RequestWord RequestWords[] = {
     {"--VERSION", CommandRequest::Version},
 };
 
-// Outside bytes as a text; `what` names them where they are too long for one.
-Text textOf(std::string_view bytes, std::string_view what) {
-    if (bytes.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+// The value of an entry as a text; `name` names the entry where the value is
+// too long for one.
+Text valueText(std::string_view value, std::string_view name) {
+    if (value.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
         errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
                                        .cause = errors::FailureCause::TextTooLong,
-                                       .subject = std::string(what)});
+                                       .subject = std::string(name),
+                                       .activity = errors::Activity::ReadingEnvironment});
     }
-    return prims::makeText(bytes);
+    return prims::makeText(value);
 }
 
 }  // namespace
 
 std::string_view environmentEntry(int index) {
     if (index < 1) {
-        errors::raise(ErrorCode::IllegalFunctionCall);
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .activity = errors::Activity::ReadingEnvironment});
     }
     if (index > platform::environmentCount()) {
         return {};
@@ -70,11 +73,11 @@ void scanEnvironment(shared::RunContext& context) {
         }
     }
     if (task) {
-        context.taskId = textOf(*task, "TASK");
+        context.taskId = valueText(*task, "TASK");
         context.taskFound = true;
     }
     if (directory) {
-        context.mailerDir = textOf(*directory, "KVT");
+        context.mailerDir = valueText(*directory, "KVT");
         context.mailerDirFound = true;
     }
 }
@@ -90,15 +93,11 @@ std::string_view tailProper(std::string_view joined) {
 
 }  // namespace
 
-Text commandTail() {
-    const std::string joined = platform::commandLineTail();
-    return prims::textUpper(textOf(tailProper(joined), "the command tail"));
+std::string readCommandTail() {
+    return platform::dosUpper(tailProper(platform::commandLineTail()));
 }
 
-// Never raises: it is asked before the run's handler is there.
-CommandRequest commandRequest() {
-    const std::string joined = platform::commandLineTail();
-    const std::string tail = platform::dosUpper(tailProper(joined));
+CommandRequest commandRequest(std::string_view tail) {
     for (const RequestWord& word : RequestWords) {
         if (tail == word.tail) {
             const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
@@ -106,6 +105,15 @@ CommandRequest commandRequest() {
         }
     }
     return CommandRequest::Run;
+}
+
+Text scannedLogName(std::string_view tail) {
+    if (tail.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::TextTooLong,
+                                       .activity = errors::Activity::ReadingCommandTail});
+    }
+    return Text(tail);
 }
 
 }  // namespace repoll::setup

@@ -2,6 +2,7 @@
 // and the path of the log to scan from the command tail.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "prims/text.h"
@@ -21,14 +22,19 @@ std::string_view environmentEntry(int index);
 // TextTooLong, naming the entry).
 void scanEnvironment(shared::RunContext& context);
 
-// The command tail without leading blanks, a to z upper-cased, ended at a NUL;
-// one longer than a text raises IllegalFunctionCall (cause TextTooLong).
-Text commandTail();
+// The command tail as DOS gave it, read once for the run: without leading
+// blanks, up to its CR or a NUL, a to z upper-cased. Never raises: it is read
+// before the run's handler is there.
+std::string readCommandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
 // line ("--help" or "-h", "--version", in any case), but only where no file
-// of that name stands: a log really named so is scanned.
+// of that name stands: a log really named so is scanned. Never raises.
 enum class CommandRequest { Run, Usage, Version };
-CommandRequest commandRequest();
+CommandRequest commandRequest(std::string_view tail);
+
+// The tail as the name of the log to scan; IllegalFunctionCall (cause
+// TextTooLong) for one longer than a text may be.
+Text scannedLogName(std::string_view tail);
 
 }  // namespace repoll::setup

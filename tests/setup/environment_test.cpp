@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -95,17 +96,19 @@ TEST_P(LargeEnvironment, IsScannedWhole) {
     }
     ProcessImage image({}, environment);
     shared::RunContext context;
-    try {
-        scanEnvironment(context);
-        EXPECT_EQ(c.tooLong, "") << "nothing was raised";
-    } catch (const errors::RunError& error) {
-        EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-        EXPECT_EQ(error.cause, errors::FailureCause::TextTooLong);
-        EXPECT_EQ(error.subject, c.tooLong);
+    const std::optional<errors::RunError> error =
+        testing::raisedError([&] { scanEnvironment(context); });
+    if (c.tooLong.empty()) {
+        EXPECT_FALSE(error) << "raised " << static_cast<int>(error->code);
+        EXPECT_EQ(context.mailerDir, c.mailerDir);
+        EXPECT_EQ(context.taskId, c.taskId);
         return;
     }
-    EXPECT_EQ(context.mailerDir, c.mailerDir);
-    EXPECT_EQ(context.taskId, c.taskId);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(error->activity, errors::Activity::ReadingEnvironment);
+    EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
+    EXPECT_EQ(error->subject, c.tooLong);
 }
 
 const std::string LongestValue(32767, 'v');
@@ -152,7 +155,7 @@ class CommandTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTail, GivesTheScanLogPath) {
     ProcessImage image(GetParam().arguments, {});
-    EXPECT_EQ(commandTail(), GetParam().tail);
+    EXPECT_EQ(readCommandTail(), GetParam().tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,21 +171,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // The longest text, after the blanks that go.
                       TailCase{{"  " + std::string(32767, 'a')}, std::string(32767, 'A')}));
 
+// The arguments are joined before the limit is applied.
 TEST(CommandTail, LongerThanATextIsRefusedAsSuch) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{std::string(32768, 'a')},
           std::vector<std::string>{std::string(100'000, 'a')},
           std::vector<std::string>{std::string(16384, 'a'), std::string(16383, 'b')}}) {
         ProcessImage image(arguments, {});
-        try {
-            commandTail();
-            ADD_FAILURE() << "nothing was raised";
-        } catch (const errors::RunError& error) {
-            EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
-            EXPECT_EQ(error.cause, errors::FailureCause::TextTooLong);
-            EXPECT_EQ(error.subject, "the command tail");
-        }
+        const std::optional<errors::RunError> error =
+            testing::raisedError([&] { scannedLogName(readCommandTail()); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+        EXPECT_EQ(error->activity, errors::Activity::ReadingCommandTail);
+        EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
     }
+}
+
+TEST(ScannedLogName, IsTheTailUpToTheLongestText) {
+    const std::string longest(32767, 'X');
+    EXPECT_EQ(scannedLogName(longest), longest);
+    const std::optional<errors::RunError> error =
+        testing::raisedError([&] { scannedLogName(longest + "X"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(error->activity, errors::Activity::ReadingCommandTail);
+    EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ inline constexpr std::string_view ScannedLogIsDevZeroDiagnosis =
     "repoll: cannot read D:\\ZERO (/dev/zero): path/file access error (75); it is a "
     "character device, not a file; the name is the command tail \"D:\\ZERO\"\n";
 inline constexpr std::string_view CommandTailTooLongDiagnosis =
-    "repoll: no log to scan: illegal function call (5); the command tail is longer "
+    "repoll: cannot read the command tail: illegal function call (5); it is longer "
     "than 32767 bytes\n";
 // The address and the file name in a log item.
 inline constexpr std::string_view AddressCutOffByACommaDiagnosis =
