@@ -474,8 +474,8 @@ namespace {
 
 // A flag is first written under a name of this process's own, then linked
 // to its name whole: a run killed on the way leaves no empty flag. The name
-// is none that a reader of the outbound takes for a node's file: no 8.3
-// name, no address, no extension of a flow, request or control file.
+// is none that a reader of the outbound takes for a node's file: no
+// address, no extension of a flow, request or control file.
 constexpr std::string_view DraftPrefix = "repoll-";
 constexpr std::string_view DraftSuffix = ".tmp";
 
