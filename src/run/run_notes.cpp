@@ -1,6 +1,7 @@
 #include "run/run_notes.h"
 
 #include "run/shown_text.h"
+#include "setup/near_key.h"
 
 namespace repoll::run {
 
@@ -96,6 +97,26 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
     line += scan.newestEntry ? "; its newest dated entry is " + quotedItem(*scan.newestEntry)
                              : "; it holds no dated entry in its last 64 KiB";
     return line + "; the mailer's clock may differ from this one\n";
+}
+
+std::string meantLineClause(std::string_view key, std::string_view meant) {
+    if (meant.empty()) {
+        return {};
+    }
+    if (setup::beginsWithByteOrderMark(meant)) {
+        return "; its first line " + quotedItem(meant) +
+               " begins with the bytes of a byte-order mark, which hide its key: save the file "
+               "as plain text";
+    }
+    return "; its line " + quotedItem(meant) + " looks like a misspelt " + std::string(key) +
+           " line";
+}
+
+std::string bareNodeFilesLine(const BareNodeFiles& files) {
+    return "repoll: the configuration file " + named(files.configDosName, files.configHostPath) +
+           " names no outbound, so the node's files went to the current directory " +
+           named(files.directoryDosName, files.directoryHostPath) +
+           meantLineClause("outbound", files.outboundMeant) + "\n";
 }
 
 }  // namespace repoll::run

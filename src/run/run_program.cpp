@@ -1,5 +1,7 @@
 #include "run/run_program.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <optional>
 
@@ -9,6 +11,9 @@
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
+#include "platform/dos_path.h"
+#include "platform/drives.h"
+#include "platform/host_lookup.h"
 #include "platform/terminal.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
@@ -27,18 +32,33 @@ using shared::RunStep;
 
 namespace {
 
+// A node that another program held got no files.
+bool toldBusy(const shared::RunContext& context, std::size_t notesBefore) {
+    return std::any_of(context.flagNotes.begin() + static_cast<std::ptrdiff_t>(notesBefore),
+                       context.flagNotes.end(), [](const shared::FlagNote& note) {
+                           return note.kind == shared::FlagNoteKind::NodeBusy ||
+                                  note.kind == shared::FlagNoteKind::RequestBusy;
+                       });
+}
+
 // The scan's actions, with the step and its item kept for the handler.
 void pollStep(std::string_view item, shared::RunContext& context) {
     context.step = RunStep::Poll;
     context.stepItem = item;
+    const std::size_t notesBefore = context.flagNotes.size();
     outbound::createPoll(item, context);
+    context.bareNodeFilesWritten = context.bareNodeFilesWritten ||
+                                   (context.outboundDir.empty() && !toldBusy(context, notesBefore));
     context.step = RunStep::Scan;
 }
 
 void requestStep(std::string_view item, shared::RunContext& context) {
     context.step = RunStep::Request;
     context.stepItem = item;
+    const std::size_t notesBefore = context.flagNotes.size();
     outbound::requestFailedFile(item, context);
+    context.bareNodeFilesWritten = context.bareNodeFilesWritten ||
+                                   (context.outboundDir.empty() && !toldBusy(context, notesBefore));
     context.step = RunStep::Scan;
 }
 
@@ -101,8 +121,30 @@ std::optional<QuietScan> quietScanOf(const shared::RunContext& context) {
 // What the screen leaves unsaid, on standard error.
 struct SysopLines {
     std::string mailerDirMissing;
+    std::string bareNodeFiles;
     std::string quietScan;
 };
+
+// Where the node's files went for want of an outbound line: the current
+// directory, named while the configuration is still open.
+std::string bareNodeFilesOf(const shared::RunContext& context) {
+    if (!context.bareNodeFilesWritten) {
+        return {};
+    }
+    const channels::ChannelFile config = channels::channelFile(shared::ConfigChannel);
+    const char drive = platform::currentDrive();
+    const std::string directory = prims::textJoin(
+        {std::string_view(&drive, 1), ":\\", platform::currentDirectory(drive).value_or("")});
+    std::string hostDirectory;
+    if (const std::optional<platform::DosPath> path = platform::acceptedDosPath(
+            directory.ends_with('\\') ? directory : prims::textConcat(directory, "\\"))) {
+        const platform::HostWalk walk =
+            platform::walkToLastComponent(*path, platform::OpenMode::Input);
+        hostDirectory = walk.refusal ? std::string() : walk.place.directory;
+    }
+    return bareNodeFilesLine(BareNodeFiles{config.dosName, config.hostPath, directory,
+                                           hostDirectory, context.outboundMeant});
+}
 
 void runStages(shared::RunContext& context, SysopLines& told) {
     showBanner();
@@ -196,6 +238,7 @@ int runProgram(shared::ConsoleTarget target) {
     } catch (const std::bad_alloc&) {
         whyItEnded = handleRunError(RunError{ErrorCode::OutOfStringSpace}, context);
     }
+    told.bareNodeFiles = bareNodeFilesOf(context);
     endRun();
     // After the screen is finished, so that the lines never stand in it: what
     // the run met on its way, then why it ended. A run whose console is a
@@ -206,7 +249,7 @@ int runProgram(shared::ConsoleTarget target) {
         for (const shared::FlagNote& note : context.flagNotes) {
             lines += flagNoteLine(note);
         }
-        lines += told.mailerDirMissing + told.quietScan + whyItEnded;
+        lines += told.mailerDirMissing + told.bareNodeFiles + told.quietScan + whyItEnded;
         platform::writeStandardError(lines);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "channels/channel_table.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "run/run_notes.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -190,7 +191,11 @@ std::string causeOfStep(const RunError& error, const RunContext& context) {
             return illegalCall ? "an item of it is longer than 32767 bytes" : "";
         case RunStep::Poll:
             if (configurationNamesNoLogfile(error, context)) {
-                return "the configuration file " + shown(context.configPath) + " names no logfile";
+                if (context.logfileLineFound) {
+                    return "the logfile line of " + shown(context.configPath) + " names no file";
+                }
+                return "the configuration file " + shown(context.configPath) + " names no logfile" +
+                       meantLineClause("logfile", context.logfileMeant);
             }
             if (illegalCall) {
                 return "its address is not of the form (zone:net/node.point)";

@@ -139,6 +139,30 @@ TEST_F(PollRun, WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory) {
                                 {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}));
 }
 
+// A byte-order mark, as editors put before the first line, is no part of
+// the first key.
+TEST_F(PollRun, AConfigurationAsEditorsWriteItPollsIntoTheOutbound) {
+    for (const char* config :
+         {"\xEF\xBB\xBFoutbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n",
+          "\xEF\xBB\xBFoutbound C:\\OUTBOUND\nlogfile C:\\MAILER\\MAILER.LOG\n",
+          "\xEF\xBB\xBF  logfile C:\\MAILER\\MAILER.LOG\r\noutbound C:\\OUTBOUND\r\n"}) {
+        SCOPED_TRACE(config);
+        layOutStandardStation(station);
+        station.writeFile(DefaultConfigFile, config);
+        for (const std::string& file : {Flow, Marker, Request, RescanFlagFile}) {
+            std::filesystem::remove(station.path(file));
+        }
+        const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
+                                    {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                                    {Marker, PollFileBytes},
+                                    {Flow, PollFileBytes},
+                                    {Request, "NODELIST.ZIP\r\n"}}));
+    }
+}
+
 TEST_F(PollRun, BlanksBeforeTheOutboundDirectoryAreNotPartOfThePaths) {
     station.writeFile(DefaultConfigFile,
                       "outbound    C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");

@@ -246,10 +246,25 @@ inline constexpr std::string_view FailedTransferWithoutAFileNameDiagnosis =
     "\"? 05 Mar 14:07:21 [7] Error receiving NOFILE\": illegal function call "
     "(5); it holds no \".\" with eight characters before it\n";
 // The mailer log.
-// Without a logfile line, or with one that names nothing.
+// Without a logfile line.
 inline constexpr std::string_view NoLogfileDiagnosis =
     "repoll: cannot write the mailer log: bad file name or number (52); the "
     "configuration file C:\\MAILER\\DURAZA.cfg names no logfile\n";
+// With one that names nothing.
+inline constexpr std::string_view LogfileLineNamesNoFileDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "logfile line of C:\\MAILER\\DURAZA.cfg names no file\n";
+// Without one, but with a line that was probably meant as it.
+inline constexpr std::string_view LogfileMisspeltDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "configuration file C:\\MAILER\\DURAZA.cfg names no logfile; its line "
+    "\"logfle C:\\MAILER\\MAILER.LOG\" looks like a misspelt logfile line\n";
+// A second byte-order mark after the one that is passed over hides the key.
+inline constexpr std::string_view LogfileBehindAByteOrderMarkDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "configuration file C:\\MAILER\\DURAZA.cfg names no logfile; its first line "
+    "\"\\xEF\\xBB\\xBFlogfile C:\\MAILER\\MAILER.LOG\" begins with the bytes of a "
+    "byte-order mark, which hide its key: save the file as plain text\n";
 inline constexpr std::string_view MailerLogIsTheScannedLogDiagnosis =
     "repoll: cannot write C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): file already "
     "open (55); it is the scanned log, which is only read\n";
@@ -367,6 +382,22 @@ inline constexpr std::string_view ControlBytesInANameDiagnosis =
     "repoll: cannot read C:\\MAILER\\x1B]0;x\\x07\\x9B\\DURAZA.cfg: bad file name (64); "
     "a DOS name cannot hold \"\\x1B\"; its name comes from "
     "KVT=\"C:\\MAILER\\x1B]0;x\\x07\\x9B\", with TASK not set\n";
+
+// A configuration without an outbound line: the node's files went under bare
+// names into the current directory, drive C's root, and the line probably
+// meant, where there is one.
+inline constexpr std::string_view BareNodeFilesHead =
+    "repoll: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names "
+    "no outbound, so the node's files went to the current directory C:\\ (@ROOT@)";
+inline std::string bareNodeFilesLine(std::string_view meantClause = "") {
+    return std::string(BareNodeFilesHead) + std::string(meantClause) + "\n";
+}
+inline std::string misspeltOutboundClause(std::string_view item) {
+    return "; its line \"" + std::string(item) + "\" looks like a misspelt outbound line";
+}
+inline constexpr std::string_view OutboundBehindAByteOrderMarkClause =
+    "; its first line \"\\xEF\\xBB\\xBFoutbound C:\\OUTBOUND\" begins with the bytes of a "
+    "byte-order mark, which hide its key: save the file as plain text";
 
 // What the screen leaves unsaid, each in one line. Names stand as the run
 // writes them: the DOS name, then the host path in parentheses.
