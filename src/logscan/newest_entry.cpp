@@ -50,7 +50,64 @@ std::string_view itemAround(std::string_view bytes, std::size_t at) {
     return item;
 }
 
+constexpr std::int64_t DayMinutes = std::int64_t{24} * 60;
+
+int twoDigits(std::string_view bytes) {
+    return (bytes[0] - '0') * 10 + (bytes[1] - '0');
+}
+
+// Days since 1 March of year 0, by the Gregorian calendar's rule.
+std::int64_t daysOfDate(std::int64_t year, int month, int day) {
+    if (month <= 2) {
+        --year;
+    }
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+}
+
+int monthOf(std::string_view monthText) {
+    for (int month = 1; month <= 12; ++month) {
+        if (shared::MonthNames[static_cast<std::size_t>(month)] == monthText) {
+            return month;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::optional<std::int64_t> minutesBeforeClock(std::string_view entry,
+                                               const shared::SessionStamp& stamp) {
+    std::size_t at = entry.find('?');
+    while (at != std::string_view::npos && !isDatedEntryAt(entry, at)) {
+        at = entry.find('?', at + 1);
+    }
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view stampBytes = entry.substr(at, DateStampBytes + TimeBytes);
+    const int month = monthOf(stampBytes.substr(4, 5));
+    const std::int64_t entryMinutes =
+        twoDigits(stampBytes.substr(9)) * 60 + twoDigits(stampBytes.substr(12));
+    const std::string_view clock = stamp.hourMinuteText;
+    const std::int64_t clockMinutes =
+        daysOfDate(stamp.year, static_cast<int>(stamp.monthNumber + 0.5F),
+                   twoDigits(stamp.dayText)) *
+            DayMinutes +
+        twoDigits(clock) * 60 + twoDigits(clock.substr(3));
+    std::int64_t before =
+        clockMinutes -
+        (daysOfDate(stamp.year, month, twoDigits(stampBytes.substr(2))) * DayMinutes +
+         entryMinutes);
+    if (before < -DayMinutes) {
+        before = clockMinutes -
+                 (daysOfDate(stamp.year - 1, month, twoDigits(stampBytes.substr(2))) * DayMinutes +
+                  entryMinutes);
+    }
+    return before;
+}
 
 std::optional<prims::Text> newestDatedEntry() {
     const std::string tail = channels::dataReadLast(shared::ScannedLogChannel, LookBackBytes);

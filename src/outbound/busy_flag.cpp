@@ -52,8 +52,7 @@ std::optional<long> processIdOf(std::string_view contents) {
 // A flag of a process that no longer exists was left by a run or a mailer
 // that was killed: nobody holds the node.
 bool isLeftBehind(const platform::StandingFlag& flag) {
-    const std::optional<long> processId = processIdOf(flag.contents);
-    return processId && platform::processIsGone(*processId);
+    return flagHolder(flag).processGone;
 }
 
 FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
@@ -100,6 +99,15 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
 
 }  // namespace
 
+FlagHolder flagHolder(const platform::StandingFlag& flag) {
+    FlagHolder holder;
+    holder.processId = processIdOf(flag.contents);
+    holder.processGone = holder.processId && platform::processIsGone(*holder.processId);
+    holder.ageSeconds = ageSeconds(flag);
+    holder.stale = holder.ageSeconds > StaleAfterSeconds;
+    return holder;
+}
+
 prims::Text busyFlagPath(std::string_view nodeFilePath) {
     const std::size_t nameStart =
         nodeFilePath.size() - platform::lastComponentAsWritten(nodeFilePath).size();
@@ -141,7 +149,7 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
                     // Another program made it since the look: it is waited for.
                     break;
             }
-        } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
+        } else if (flagHolder(newest(standing)).stale) {
             tell(context, noteOf(FlagNoteKind::Stale, *flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
         } else {

@@ -18,7 +18,6 @@ namespace {
 constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
 constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
-constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
 
 void showPoll(const shared::ScreenText& pollLine, std::string_view displayText) {
     shared::setColour(shared::AlertColour);

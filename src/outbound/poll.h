@@ -11,6 +11,10 @@
 
 namespace repoll::outbound {
 
+// The rescan flag, after the mailer directory: the mailer rescans its
+// outbound when it finds it.
+inline constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
+
 // "P " + day + month text + time with seconds + " QEV  creating poll for " +
 // the node's display text.
 prims::Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText);

@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
+#include "run/setup_check.h"
 #include "run/stop_reason.h"
 #include "run/usage.h"
 #include "setup/environment.h"
@@ -222,6 +223,8 @@ int runProgram(shared::ConsoleTarget target) {
         case setup::CommandRequest::Version:
             platform::writeStandardOutput(versionLine());
             return 0;
+        case setup::CommandRequest::Check:
+            return checkSetup();
         case setup::CommandRequest::Run:
             break;
     }

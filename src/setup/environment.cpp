@@ -28,7 +28,11 @@ constexpr RequestWord RequestWords[] = {
     {"--HELP", CommandRequest::Usage},
     {"-H", CommandRequest::Usage},
     {"--VERSION", CommandRequest::Version},
+    {"--CHECK", CommandRequest::Check},
 };
+
+// The check takes a log after its word and a blank.
+constexpr std::string_view CheckWord = "--CHECK";
 
 }  // namespace
 
@@ -81,12 +85,23 @@ CommandRequest commandRequest() {
     const std::string joined = platform::commandLineTail();
     const std::string tail = platform::dosUpper(tailProper(joined));
     for (const RequestWord& word : RequestWords) {
-        if (tail == word.tail) {
+        const bool withLog = word.request == CommandRequest::Check && tail.starts_with(word.tail) &&
+                             tail.size() > word.tail.size() && tail[word.tail.size()] == ' ';
+        if (tail == word.tail || withLog) {
             const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
             return path && platform::dosFileExists(*path) ? CommandRequest::Run : word.request;
         }
     }
     return CommandRequest::Run;
+}
+
+Text checkedLogPath() {
+    const Text tail = commandTail();
+    if (!tail.starts_with(CheckWord)) {
+        return Text();
+    }
+    const std::string_view rest = std::string_view(tail).substr(CheckWord.size());
+    return Text(rest.substr(std::min(rest.find_first_not_of(' '), rest.size())));
 }
 
 }  // namespace repoll::setup

@@ -21,9 +21,14 @@ void scanEnvironment(shared::RunContext& context);
 Text commandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
-// line ("--help" or "-h", "--version", in any case), but only where no file
-// of that name stands: a log really named so is scanned.
-enum class CommandRequest { Run, Usage, Version };
+// line ("--help" or "-h", "--version", in any case), or the setup check
+// ("--check", alone or with a log after a blank, in any case), but only
+// where no file of that name stands: a log really named so is scanned.
+enum class CommandRequest { Run, Usage, Version, Check };
 CommandRequest commandRequest();
+
+// The log that "--check" names after it, as the command tail of a run would
+// name it (without leading blanks, a to z upper-cased); empty without one.
+Text checkedLogPath();
 
 }  // namespace repoll::setup
