@@ -409,11 +409,13 @@ void checkNewestEntry(const RunContext& context, Report& report) {
                      " this clock");
 }
 
-void scanTheLog(RunContext& context, Report& report) {
+// What the scan found, then what a run would do with it, then the log's
+// newest dated entry.
+void scanTheLog(RunContext& context, Report& report, Report& actions) {
     context.stamp = logscan::takeSessionStamp();
     context.patterns = logscan::buildSearchPatterns(context.stamp);
     context.step = RunStep::Scan;
-    scanReport = &report;
+    scanReport = &actions;
     logscan::scanLog(context, CheckActions);
     scanReport = nullptr;
     const std::string minutes = "the minutes a run would search now, " +
@@ -421,13 +423,13 @@ void scanTheLog(RunContext& context, Report& report) {
                                 quoted(context.patterns.previousMinutePattern);
     if (context.scanStart == shared::ScanStart::Found) {
         ok(report, "it holds an entry of " + minutes);
-        return;
+    } else if (context.scanStart == shared::ScanStart::OnlyEarlierRuns) {
+        note(report, "every entry it holds of " + minutes +
+                         " has entries of other dates after it: a run now would find nothing");
+    } else {
+        note(report, "it holds no entry of " + minutes + ": a run now would find nothing");
     }
-    note(report,
-         (context.scanStart == shared::ScanStart::OnlyEarlierRuns
-              ? "every entry it holds of " + minutes + " has entries of other dates after it"
-              : "it holds no entry of " + minutes) +
-             ": a run now would find nothing");
+    report.lines += actions.lines;
     checkNewestEntry(context, report);
 }
 
@@ -439,6 +441,7 @@ void checkLog(RunContext& context, Report& report) {
     }
     context.step = RunStep::OpeningScannedLog;
     context.opening = FileRole::ScannedLog;
+    Report actions;
     try {
         channels::openChannel(context.scanLogPath, shared::ScannedLogChannel,
                               channels::OpenMode::Input);
@@ -451,9 +454,13 @@ void checkLog(RunContext& context, Report& report) {
         } else {
             ok(report, text + " is readable, " + std::to_string(status.sizeBytes) + " bytes");
         }
-        scanTheLog(context, report);
+        scanTheLog(context, report, actions);
     } catch (const RunError& error) {
-        scanReport = nullptr;
+        // What the scan told before a failure of its own.
+        if (scanReport != nullptr) {
+            report.lines += actions.lines;
+            scanReport = nullptr;
+        }
         problemOf(report, error, context);
     }
 }

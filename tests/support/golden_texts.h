@@ -168,6 +168,111 @@ inline constexpr std::string_view UsageText =
     "installed (/usr/share/doc/repoll from the Debian package).\n";
 inline constexpr std::string_view VersionLine = "repoll 0.01 beta\n";
 
+// ---- In place of a run: --check, on standard output ----
+
+// The findings of the setup check, one a line: "ok: ", "problem: " or
+// "note: " and the finding. "@ROOT@" stands for drive C's host directory.
+// The standard station, with no TASK, a mailer log and no rescan flag yet:
+inline constexpr std::string_view CheckDriveLine = "ok: drive C is @ROOT@\n";
+inline constexpr std::string_view CheckCurrentDirectoryLine =
+    "note: the current directory is C:\\\n";
+inline constexpr std::string_view CheckKvtLine = "ok: KVT=\"C:\\MAILER\" is the mailer directory\n";
+inline constexpr std::string_view CheckNoTaskLine =
+    "note: TASK is not set, so the configuration is DURAZA.cfg\n";
+inline constexpr std::string_view CheckConfigurationLine =
+    "ok: the configuration file is C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg)\n";
+inline constexpr std::string_view CheckOutboundItemLine =
+    "ok: the outbound line \"outbound C:\\OUTBOUND\"\n";
+inline constexpr std::string_view CheckLogfileItemLine =
+    "ok: the logfile line \"logfile C:\\MAILER\\MAILER.LOG\"\n";
+inline constexpr std::string_view CheckOutboundLine =
+    "ok: the outbound C:\\OUTBOUND\\ (@ROOT@/OUTBOUND) is a directory this user may write in\n";
+inline constexpr std::string_view CheckMailerLogLine =
+    "ok: the mailer log C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG) is there, and this "
+    "user may write it\n";
+inline constexpr std::string_view CheckRescanFlagLine =
+    "ok: the rescan flag C:\\MAILER\\KVTSCAN.ALL is not there yet; a poll makes it in "
+    "@ROOT@/MAILER\n";
+// With the log C:\BT\BINK.LOG of that many bytes, whose broken session is
+// of the station's minute.
+inline std::string checkLogLine(std::size_t bytes) {
+    return "ok: the log C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG) is readable, " +
+           std::to_string(bytes) + " bytes\n";
+}
+inline constexpr std::string_view CheckMinutesFoundLine =
+    "ok: it holds an entry of the minutes a run would search now, \"? 05 Mar 14:07\" and "
+    "\"? 05 Mar 14:06\"\n";
+inline constexpr std::string_view CheckMinutesMissingLine =
+    "note: it holds no entry of the minutes a run would search now, \"? 05 Mar 14:07\" and "
+    "\"? 05 Mar 14:06\": a run now would find nothing\n";
+inline constexpr std::string_view CheckWouldPollLine = "note: a run now would poll 2:241/12\n";
+inline constexpr std::string_view CheckWouldRequestLine =
+    "note: a run now would ask 2:241/12 again for \"NODELIST.ZIP\"\n";
+inline std::string checkNewestEntryLine(std::string_view entry, std::string_view minutes) {
+    return "note: its newest dated entry is \"" + std::string(entry) + "\", " +
+           std::string(minutes) + " this clock\n";
+}
+inline constexpr std::string_view CheckNoLogLine =
+    "note: no log was named: repoll --check 'C:\\BT\\BINK.LOG' checks it too\n";
+
+// The mistakes, each a problem.
+inline constexpr std::string_view CheckByteOrderMarkLine =
+    "problem: C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) begins with a UTF-8 byte-order "
+    "mark: repoll passes over it, but DOS programs take it for part of the first line; save "
+    "the file as plain text\n";
+inline constexpr std::string_view CheckEqualsSignLine =
+    "problem: the outbound line \"outbound=C:\\OUTBOUND\" has \"=\" after its key: the key and "
+    "its value are separated by one blank\n";
+inline constexpr std::string_view CheckTabLine =
+    "problem: the logfile line \"logfile\\x09C:\\MAILER\\MAILER.LOG\" has \"\\x09\" after its key: "
+    "the key and its value are separated by one blank\n";
+inline constexpr std::string_view CheckCommentLine =
+    "problem: the outbound line \"outbound C:\\OUTBOUND ; the station's\" holds a \";\": a "
+    "comment cannot stand after the value\n";
+inline constexpr std::string_view CheckNearMissLine =
+    "problem: the line \"outbond C:\\OUTBOUND\" looks like a misspelt outbound line\n";
+inline constexpr std::string_view CheckOtherKeyLine =
+    "note: the line \"inbound C:\\INBOUND\" is passed over\n";
+inline constexpr std::string_view CheckNoOutboundLine =
+    "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
+    "outbound, so the node's files would go to the current directory C:\\; its line "
+    "\"outbond C:\\OUTBOUND\" looks like a misspelt outbound line\n";
+inline constexpr std::string_view CheckNoLogfileLine =
+    "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
+    "logfile\n";
+inline constexpr std::string_view CheckOutboundMissingLine =
+    "problem: cannot write C:\\OUTBOND\\ (@ROOT@/OUTBOND): path not found (76); the directory "
+    "comes from the outbound line of C:\\MAILER\\DURAZA.cfg\n";
+inline constexpr std::string_view CheckOutboundReadOnlyLine =
+    "problem: the outbound C:\\OUTBOUND\\ (@ROOT@/OUTBOUND) is a directory this user may not "
+    "write in\n";
+inline constexpr std::string_view CheckConfigurationMissingLine =
+    "problem: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.CFG): file not found "
+    "(53); its name comes from KVT=\"C:\\MAILER\", with TASK not set\n";
+inline constexpr std::string_view CheckKvtNotSetLine =
+    "problem: KVT is not set: set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+inline constexpr std::string_view CheckIgnoredDriveLine =
+    "problem: REPOLL_DRIVES: the entry \"D=g\" is ignored: an entry is a letter, \"=\" and an "
+    "absolute directory\n";
+inline constexpr std::string_view CheckLogMissingLine =
+    "problem: cannot read C:\\BT\\NOSUCH.LOG (@ROOT@/BT/NOSUCH.LOG): file not found (53); the "
+    "name is the command tail \"C:\\BT\\NOSUCH.LOG\"\n";
+// The busy flags standing in the outbound.
+inline std::string checkLiveFlagLine(std::string_view flag, std::string_view processId) {
+    return "note: the busy flag " + std::string(flag) + " is 5 minutes old and names process " +
+           std::string(processId) + ", which lives: another program holds the node\n";
+}
+inline std::string checkGoneFlagLine(std::string_view flag, std::string_view processId) {
+    return "problem: the busy flag " + std::string(flag) + " is 5 minutes old and names process " +
+           std::string(processId) +
+           ", which is gone: a run removes it, but until then the mailer does not call the node\n";
+}
+inline std::string checkStaleFlagLine(std::string_view flag) {
+    return "problem: the busy flag " + std::string(flag) +
+           " is 13 hours old and holds \"busy\\x0D\\x0A\": it is stale, and while it stands the "
+           "mailer does not call the node; remove it\n";
+}
+
 // ---- Standard error ----
 
 // One line for every entry of REPOLL_DRIVES that is passed over.
