@@ -67,6 +67,11 @@ std::int64_t daysOfDate(std::int64_t year, int month, int day) {
     return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
 }
 
+// An hour from 24 on counts the date on by itself.
+std::int64_t minutesOf(std::int64_t year, int month, int day, int hour, int minute) {
+    return daysOfDate(year, month, day) * DayMinutes + std::int64_t{hour} * 60 + minute;
+}
+
 int monthOf(std::string_view monthText) {
     for (int month = 1; month <= 12; ++month) {
         if (shared::MonthNames[static_cast<std::size_t>(month)] == monthText) {
@@ -87,26 +92,19 @@ std::optional<std::int64_t> minutesBeforeClock(std::string_view entry,
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view stampBytes = entry.substr(at, DateStampBytes + TimeBytes);
-    const int month = monthOf(stampBytes.substr(4, 5));
-    const std::int64_t entryMinutes =
-        twoDigits(stampBytes.substr(9)) * 60 + twoDigits(stampBytes.substr(12));
+    // "? 05 Mar 14:07": the day, the month text with its blanks, the hour and
+    // the minute at their places.
+    const std::string_view dated = entry.substr(at, DateStampBytes + TimeBytes);
     const std::string_view clock = stamp.hourMinuteText;
     const std::int64_t clockMinutes =
-        daysOfDate(stamp.year, static_cast<int>(stamp.monthNumber + 0.5F),
-                   twoDigits(stamp.dayText)) *
-            DayMinutes +
-        twoDigits(clock) * 60 + twoDigits(clock.substr(3));
-    std::int64_t before =
-        clockMinutes -
-        (daysOfDate(stamp.year, month, twoDigits(stampBytes.substr(2))) * DayMinutes +
-         entryMinutes);
-    if (before < -DayMinutes) {
-        before = clockMinutes -
-                 (daysOfDate(stamp.year - 1, month, twoDigits(stampBytes.substr(2))) * DayMinutes +
-                  entryMinutes);
-    }
-    return before;
+        minutesOf(stamp.year, monthOf(shared::monthText(stamp)), twoDigits(stamp.dayText),
+                  twoDigits(clock), twoDigits(clock.substr(3)));
+    const auto entryMinutes = [&](std::int64_t year) {
+        return minutesOf(year, monthOf(dated.substr(4, 5)), twoDigits(dated.substr(2)),
+                         twoDigits(dated.substr(9)), twoDigits(dated.substr(12)));
+    };
+    const std::int64_t before = clockMinutes - entryMinutes(stamp.year);
+    return before < -DayMinutes ? clockMinutes - entryMinutes(stamp.year - 1) : before;
 }
 
 std::optional<prims::Text> newestDatedEntry() {
