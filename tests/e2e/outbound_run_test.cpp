@@ -141,25 +141,26 @@ TEST_F(PollRun, WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory) {
 
 // A byte-order mark, as editors put before the first line, is no part of
 // the first key.
-TEST_F(PollRun, AConfigurationAsEditorsWriteItPollsIntoTheOutbound) {
+TEST(PollRunOfAnEditedConfiguration, AByteOrderMarkFirstPollsIntoTheOutbound) {
     for (const char* config :
          {"\xEF\xBB\xBFoutbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n",
           "\xEF\xBB\xBFoutbound C:\\OUTBOUND\nlogfile C:\\MAILER\\MAILER.LOG\n",
           "\xEF\xBB\xBF  logfile C:\\MAILER\\MAILER.LOG\r\noutbound C:\\OUTBOUND\r\n"}) {
         SCOPED_TRACE(config);
+        Station station;
         layOutStandardStation(station);
         station.writeFile(DefaultConfigFile, config);
-        for (const std::string& file : {Flow, Marker, Request, RescanFlagFile}) {
-            std::filesystem::remove(station.path(file));
-        }
-        const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
+        station.writeFile("BT/BINK.LOG", OlderSession + brokenSession("2:241/12", "NODELIST.ZIP"));
+        StationRun run;
+        run.arguments = {"C:\\BT\\BINK.LOG"};
+        const RunResult result = runOnStation(station, run);
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_EQ(result.standardError, "");
-        EXPECT_EQ(written(), (Files{{RescanFlagFile, RescanFlagBytes},
-                                    {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
-                                    {Marker, PollFileBytes},
-                                    {Flow, PollFileBytes},
-                                    {Request, "NODELIST.ZIP\r\n"}}));
+        EXPECT_EQ(station.readFile(Flow), PollFileBytes);
+        EXPECT_EQ(station.readFile(Marker), PollFileBytes);
+        EXPECT_EQ(station.readFile(Request), "NODELIST.ZIP\r\n");
+        EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLogLine("2:241/12"));
+        EXPECT_EQ(station.readFile(RescanFlagFile), RescanFlagBytes);
     }
 }
 
