@@ -454,6 +454,13 @@ void checkLog(RunContext& context, Report& report) {
         } else {
             ok(report, text + " is readable, " + std::to_string(status.sizeBytes) + " bytes");
         }
+        const std::optional<platform::DosPath> mailerLog =
+            platform::acceptedDosPath(context.mailerLogPath);
+        if (mailerLog && mailerLog->text == log.dosName) {
+            problem(report,
+                    "the mailer log of the configuration is this log, which a run only "
+                    "reads: a run ends quietly at its first poll");
+        }
         scanTheLog(context, report, actions);
     } catch (const RunError& error) {
         // What the scan told before a failure of its own.

@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"AMissingOutbound",
                     config("outbound C:\\OUTBOND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
                     {golden::CheckOutboundMissingLine}},
+        MistakeCase{"TheMailerLogIsTheScannedLog",
+                    config("outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n"),
+                    {golden::CheckMailerLogIsTheLogLine}},
         MistakeCase{"NoConfiguration",
                     [](const Station& station, StationRun&) {
                         fs::remove(station.path(DefaultConfigFile));

@@ -262,6 +262,9 @@ inline constexpr std::string_view CheckIgnoredDriveLine =
 inline constexpr std::string_view CheckLogMissingLine =
     "problem: cannot read C:\\BT\\NOSUCH.LOG (@ROOT@/BT/NOSUCH.LOG): file not found (53); the "
     "name is the command tail \"C:\\BT\\NOSUCH.LOG\"\n";
+inline constexpr std::string_view CheckMailerLogIsTheLogLine =
+    "problem: the mailer log of the configuration is this log, which a run only reads: a run "
+    "ends quietly at its first poll\n";
 // The busy flags standing in the outbound.
 inline std::string checkLiveFlagLine(std::string_view flag, std::string_view processId) {
     return "note: the busy flag " + std::string(flag) + " is 5 minutes old and names process " +
