@@ -69,15 +69,19 @@ std::string named(std::string_view dosName, std::string_view hostPath) {
     return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
 }
 
-// A failure in the very words of the run's line, without its head and end.
-void problemOf(Report& report, const RunError& error, const RunContext& context) {
-    std::string line = stopReasonLine(error, context);
+// A line of the run's standard error as a finding: without its head and
+// its line end.
+std::string inTheRunsWords(std::string line) {
     constexpr std::string_view Head = "repoll: ";
     line = line.substr(line.starts_with(Head) ? Head.size() : 0);
     if (line.ends_with('\n')) {
         line.pop_back();
     }
-    problem(report, line);
+    return line;
+}
+
+void problemOf(Report& report, const RunError& error, const RunContext& context) {
+    problem(report, inTheRunsWords(stopReasonLine(error, context)));
 }
 
 std::string age(std::int64_t seconds) {
@@ -127,8 +131,7 @@ void checkDrives(Report& report) {
 bool checkEnvironment(RunContext& context, Report& report) {
     setup::scanEnvironment(context);
     if (context.mailerDir.empty()) {
-        std::string line = mailerDirMissingLine(context);
-        problem(report, line.substr(8, line.size() - 9));
+        problem(report, inTheRunsWords(mailerDirMissingLine(context)));
         return false;
     }
     ok(report, "KVT=" + quoted(context.mailerDir) + " is the mailer directory");
