@@ -13,6 +13,7 @@
 #include "logscan/newest_entry.h"
 #include "logscan/session_stamp.h"
 #include "outbound/busy_flag.h"
+#include "outbound/line_file.h"
 #include "outbound/node_address.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
@@ -34,10 +35,9 @@
 
 namespace repoll::run {
 
+using errors::FileRole;
 using errors::RunError;
-using shared::FileRole;
 using shared::RunContext;
-using shared::RunStep;
 
 namespace {
 
@@ -80,8 +80,8 @@ std::string inTheRunsWords(std::string line) {
     return line;
 }
 
-void problemOf(Report& report, const RunError& error, const RunContext& context) {
-    problem(report, inTheRunsWords(stopReasonLine(error, context)));
+void problemOf(Report& report, const RunError& error) {
+    problem(report, inTheRunsWords(stopReasonLine(error)));
 }
 
 std::string age(std::int64_t seconds) {
@@ -229,7 +229,6 @@ void checkMissingKeys(const RunContext& context, const std::string& config, Repo
 
 // False where the run would stop at its configuration.
 bool checkConfiguration(RunContext& context, Report& report) {
-    context.step = RunStep::Configuration;
     try {
         setup::readMailerConfig(context);
         const channels::ChannelFile file = channels::channelFile(shared::ConfigChannel);
@@ -238,7 +237,7 @@ bool checkConfiguration(RunContext& context, Report& report) {
         checkItems(config, report);
         checkMissingKeys(context, config, report);
     } catch (const RunError& error) {
-        problemOf(report, error, context);
+        problemOf(report, error);
         return false;
     }
     return true;
@@ -251,22 +250,22 @@ struct Place {
     platform::HostPlace host;
 };
 
-std::optional<Place> placeOf(const std::string& path, RunContext& context, FileRole role,
-                             Report& report) {
-    context.step = RunStep::Poll;
-    context.opening = role;
-    try {
-        const platform::DosPath dosPath = platform::resolveDosPath(path);
+std::optional<Place> placeOf(const errors::NamedFile& file, Report& report) {
+    const channels::ChannelPath path = channels::resolveChannelPath(file.name);
+    std::optional<RunError> refusal = path.refusal;
+    std::optional<Place> place;
+    if (path.path) {
         platform::HostWalk walk =
-            platform::walkToLastComponent(dosPath, platform::OpenMode::Append);
-        if (walk.refusal) {
-            throw *walk.refusal;
-        }
-        return Place{dosPath, walk.place};
-    } catch (const RunError& error) {
-        problemOf(report, error, context);
+            platform::walkToLastComponent(*path.path, platform::OpenMode::Append);
+        refusal = std::move(walk.refusal);
+        place = Place{*path.path, std::move(walk.place)};
+    }
+    if (refusal) {
+        refusal->file = file;
+        problemOf(report, *refusal);
         return std::nullopt;
     }
+    return place;
 }
 
 std::string flagText(const platform::StandingFlag& flag, const outbound::FlagHolder& holder) {
@@ -311,7 +310,8 @@ void checkOutbound(RunContext& context, Report& report) {
         return;
     }
     const std::string directory = prims::textTrimLeft(context.outboundDir);
-    const std::optional<Place> place = placeOf(directory, context, FileRole::NodeFile, report);
+    const std::optional<Place> place =
+        placeOf(outbound::nodeFile(directory, FileRole::FlowFile, context), report);
     if (!place) {
         return;
     }
@@ -331,9 +331,8 @@ void checkOutbound(RunContext& context, Report& report) {
 
 // A file that a poll writes: there and writable, or to be made in a
 // directory that takes it.
-void checkWrittenFile(const std::string& path, std::string_view what, RunContext& context,
-                      FileRole role, Report& report) {
-    const std::optional<Place> place = placeOf(path, context, role, report);
+void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Report& report) {
+    const std::optional<Place> place = placeOf(file, report);
     if (!place) {
         return;
     }
@@ -363,37 +362,33 @@ void checkWrittenFile(const std::string& path, std::string_view what, RunContext
     }
 }
 
-void checkMailerFiles(RunContext& context, Report& report) {
+void checkMailerFiles(const RunContext& context, Report& report) {
     if (!context.mailerLogPath.empty()) {
-        checkWrittenFile(context.mailerLogPath, "the mailer log", context, FileRole::MailerLog,
-                         report);
+        checkWrittenFile(outbound::mailerLogFile(context), "the mailer log", report);
     }
-    checkWrittenFile(prims::textConcat(context.mailerDir, outbound::RescanFlagName),
-                     "the rescan flag", context, FileRole::RescanFlag, report);
+    checkWrittenFile(outbound::rescanFlagFile(context), "the rescan flag", report);
 }
 
 // Where the scan's actions tell what a run would do; only while it scans.
 Report* scanReport = nullptr;
 
 void wouldPoll(std::string_view item, RunContext& context) {
-    context.step = RunStep::Poll;
-    context.stepItem = item;
     const outbound::NodeAddress address = outbound::parseNodeAddress(item);
-    context.polledNode = address.displayText;
+    context.lastPoll.node = address.displayText;
     context.sessionFound = true;
     note(*scanReport, "a run now would poll " + shown(address.displayText));
-    context.step = RunStep::Scan;
 }
 
+// As the request does, whose failures are the same.
 void wouldRequest(std::string_view item, RunContext& context) {
-    context.step = RunStep::Request;
-    context.stepItem = item;
-    if (context.polledNode.empty()) {
-        errors::raise(errors::ErrorCode::IllegalFunctionCall);
+    if (context.lastPoll.node.empty()) {
+        errors::raise(errors::RunError{.code = errors::ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::NoPollBefore,
+                                       .activity = errors::Activity::TakingFileName,
+                                       .item = std::string(item)});
     }
-    note(*scanReport, "a run now would ask " + shown(context.polledNode) + " again for " +
+    note(*scanReport, "a run now would ask " + shown(context.lastPoll.node) + " again for " +
                           quoted(outbound::requestLine(item)));
-    context.step = RunStep::Scan;
 }
 
 constexpr logscan::ScanActions CheckActions = {wouldPoll, wouldRequest};
@@ -417,7 +412,6 @@ void checkNewestEntry(const RunContext& context, Report& report) {
 void scanTheLog(RunContext& context, Report& report, Report& actions) {
     context.stamp = logscan::takeSessionStamp();
     context.patterns = logscan::buildSearchPatterns(context.stamp);
-    context.step = RunStep::Scan;
     scanReport = &actions;
     logscan::scanLog(context, CheckActions);
     scanReport = nullptr;
@@ -436,17 +430,15 @@ void scanTheLog(RunContext& context, Report& report, Report& actions) {
     checkNewestEntry(context, report);
 }
 
-void checkLog(RunContext& context, Report& report) {
-    context.scanLogPath = setup::checkedLogPath();
-    if (context.scanLogPath.empty()) {
+void checkLog(std::string_view tail, RunContext& context, Report& report) {
+    const std::string name = setup::checkedLogName(tail);
+    if (name.empty()) {
         note(report, "no log was named: repoll --check 'C:\\BT\\BINK.LOG' checks it too");
         return;
     }
-    context.step = RunStep::OpeningScannedLog;
-    context.opening = FileRole::ScannedLog;
     Report actions;
     try {
-        channels::openChannel(context.scanLogPath, shared::ScannedLogChannel,
+        channels::openChannel(setup::scannedLogFile(name), shared::ScannedLogChannel,
                               channels::OpenMode::Input);
         const channels::ChannelFile log = channels::channelFile(shared::ScannedLogChannel);
         platform::HostFileStatus status;
@@ -471,13 +463,13 @@ void checkLog(RunContext& context, Report& report) {
             report.lines += actions.lines;
             scanReport = nullptr;
         }
-        problemOf(report, error, context);
+        problemOf(report, error);
     }
 }
 
 }  // namespace
 
-int checkSetup() {
+int checkSetup(std::string_view tail) {
     Report report;
     RunContext context;
     checkDrives(report);
@@ -485,7 +477,7 @@ int checkSetup() {
         checkOutbound(context, report);
         checkMailerFiles(context, report);
     }
-    checkLog(context, report);
+    checkLog(tail, context, report);
     channels::closeAllChannels();
     platform::writeStandardOutput(report.lines);
     return report.problem ? 1 : 0;

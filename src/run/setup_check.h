@@ -11,9 +11,12 @@
 //   minutes a run would search now, and what a run would do.
 #pragma once
 
+#include <string_view>
+
 namespace repoll::run {
 
-// 0 when no finding was a problem, 1 otherwise.
-int checkSetup();
+// For the command tail "--CHECK" or "--CHECK LOG": 0 when no finding was a
+// problem, 1 otherwise.
+int checkSetup(std::string_view tail);
 
 }  // namespace repoll::run

@@ -15,7 +15,6 @@ using errors::ErrorCode;
 
 namespace {
 
-constexpr int MaxEnvironmentIndex = 255;
 constexpr std::string_view TaskPrefix = "TASK=";
 constexpr std::string_view MailerDirPrefix = "KVT=";
 
@@ -38,7 +37,11 @@ constexpr std::string_view CheckWord = "--CHECK";
 
 Text environmentEntry(int index) {
     if (index < 1 || index > MaxEnvironmentIndex) {
-        errors::raise(ErrorCode::IllegalFunctionCall);
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = index > MaxEnvironmentIndex
+                                                    ? errors::FailureCause::TooManyEntries
+                                                    : errors::FailureCause::None,
+                                       .activity = errors::Activity::ReadingEnvironment});
     }
     if (index > platform::environmentCount()) {
         return Text();
@@ -75,15 +78,11 @@ std::string_view tailProper(std::string_view joined) {
 
 }  // namespace
 
-Text commandTail() {
-    const std::string joined = platform::commandLineTail();
-    return prims::textUpper(prims::makeText(tailProper(joined)));
+std::string readCommandTail() {
+    return platform::dosUpper(tailProper(platform::commandLineTail()));
 }
 
-// Never raises: it is asked before the run's handler is there.
-CommandRequest commandRequest() {
-    const std::string joined = platform::commandLineTail();
-    const std::string tail = platform::dosUpper(tailProper(joined));
+CommandRequest commandRequest(std::string_view tail) {
     for (const RequestWord& word : RequestWords) {
         const bool withLog = word.request == CommandRequest::Check && tail.starts_with(word.tail) &&
                              tail.size() > word.tail.size() && tail[word.tail.size()] == ' ';
@@ -95,13 +94,27 @@ CommandRequest commandRequest() {
     return CommandRequest::Run;
 }
 
-Text checkedLogPath() {
-    const Text tail = commandTail();
-    if (!tail.starts_with(CheckWord)) {
-        return Text();
+Text scannedLogName(std::string_view tail) {
+    if (tail.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::TextTooLong,
+                                       .activity = errors::Activity::ReadingCommandTail});
     }
-    const std::string_view rest = std::string_view(tail).substr(CheckWord.size());
-    return Text(rest.substr(std::min(rest.find_first_not_of(' '), rest.size())));
+    return Text(tail);
+}
+
+std::string checkedLogName(std::string_view tail) {
+    if (!tail.starts_with(CheckWord)) {
+        return {};
+    }
+    tail.remove_prefix(CheckWord.size());
+    return std::string(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
+}
+
+errors::NamedFile scannedLogFile(std::string_view name) {
+    return {.name = std::string(name),
+            .role = errors::FileRole::ScannedLog,
+            .origin = {.source = errors::NameSource::CommandTail, .text = std::string(name)}};
 }
 
 }  // namespace repoll::setup

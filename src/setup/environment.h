@@ -2,6 +2,10 @@
 // and the path of the log to scan from the command tail.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "errors/run_error.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -9,26 +13,39 @@ namespace repoll::setup {
 
 using prims::Text;
 
+// The entries read of the environment at most.
+inline constexpr int MaxEnvironmentIndex = 255;
+
 // The entry at a 1-based index, whole, or the empty text past the last entry.
-// Indexes outside 1 to 255 raise IllegalFunctionCall.
+// Indexes outside 1 to MaxEnvironmentIndex raise IllegalFunctionCall.
 Text environmentEntry(int index);
 
 // Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
 // (exact case); the last matching entry wins.
 void scanEnvironment(shared::RunContext& context);
 
-// The command tail without leading blanks, a to z upper-cased, ended at a NUL.
-Text commandTail();
+// The command tail as DOS gave it, read once for the run: without leading
+// blanks, up to its CR or a NUL, a to z upper-cased. Never raises: it is read
+// before the run's handler is there.
+std::string readCommandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
 // line ("--help" or "-h", "--version", in any case), or the setup check
 // ("--check", alone or with a log after a blank, in any case), but only
-// where no file of that name stands: a log really named so is scanned.
+// where no file of that name stands: a log really named so is scanned. Never
+// raises.
 enum class CommandRequest { Run, Usage, Version, Check };
-CommandRequest commandRequest();
+CommandRequest commandRequest(std::string_view tail);
 
-// The log that "--check" names after it, as the command tail of a run would
-// name it (without leading blanks, a to z upper-cased); empty without one.
-Text checkedLogPath();
+// The log that "--check" names after it and its blanks, as the command tail
+// of a run would name it; empty without one.
+std::string checkedLogName(std::string_view tail);
+
+// The tail as the name of the log to scan; IllegalFunctionCall for one longer
+// than a text may be.
+Text scannedLogName(std::string_view tail);
+
+// The scanned log as the run opens it: named by the command tail.
+errors::NamedFile scannedLogFile(std::string_view name);
 
 }  // namespace repoll::setup

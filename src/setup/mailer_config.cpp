@@ -8,7 +8,6 @@
 namespace repoll::setup {
 
 using prims::Text;
-using shared::ConfigMode;
 using shared::RunContext;
 
 namespace {
@@ -52,7 +51,7 @@ void keepNearMisses(std::string_view item, bool firstItem, RunContext& context) 
 }
 
 Text configurationPath(const RunContext& context) {
-    if (context.configMode == ConfigMode::TaskConfig) {
+    if (context.taskFound) {
         return prims::textJoin({context.mailerDir, "\\", "DURAZA", context.taskId, ".cfg"});
     }
     return prims::textJoin({context.mailerDir, "\\", "DURAZA.cfg"});
@@ -61,11 +60,14 @@ Text configurationPath(const RunContext& context) {
 }  // namespace
 
 void readMailerConfig(RunContext& context) {
-    // Set before the opening, so that a missing file already finds it set.
-    context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
     context.configPath = configurationPath(context);
-    context.opening = shared::FileRole::Configuration;
-    channels::openChannel(context.configPath, shared::ConfigChannel, channels::OpenMode::Input);
+    const errors::NamedFile file{.name = context.configPath,
+                                 .role = errors::FileRole::Configuration,
+                                 .origin = {.source = errors::NameSource::KvtAndTask,
+                                            .text = context.mailerDir,
+                                            .taskSet = context.taskFound,
+                                            .task = context.taskId}};
+    channels::openChannel(file, shared::ConfigChannel, channels::OpenMode::Input);
     // Editors put one before the first key, which it would hide.
     channels::skipByteOrderMark(shared::ConfigChannel);
     for (bool firstItem = true; !channels::atEnd(shared::ConfigChannel); firstItem = false) {

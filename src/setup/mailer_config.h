@@ -12,10 +12,11 @@ namespace repoll::setup {
 inline constexpr std::string_view OutboundKey = "OUTBOUND";
 inline constexpr std::string_view LogfileKey = "LOGFILE";
 
-// Sets configMode, reads the file on channel 3 to its end and fills
+// Sets configPath, reads the file on channel 3 to its end and fills
 // outboundDir and mailerLogPath, and the items probably meant as their lines
 // (setup/near_key.h). A UTF-8 byte-order mark at the very start of the file
-// is no part of its first item. Channel 3 is left open.
+// is no part of its first item. Channel 3 is left open. A failure names the
+// file with its name's origin, KVT and TASK.
 void readMailerConfig(shared::RunContext& context);
 
 }  // namespace repoll::setup

@@ -261,6 +261,14 @@ INSTANTIATE_TEST_SUITE_P(
                           station.makeDirectory("00F1000C.ILO");
                       },
                       golden::NoOutboundLineAndTheCurrentDirectoryRefusesDiagnosis},
+        DiagnosisCase{"MisspeltOutboundLineAndTheCurrentDirectoryRefuses",
+                      [](const Station& station, StationRun&) {
+                          station.writeFile("MAILER/DURAZA.cfg",
+                                            "outbond C:\\OUTBOUND\r\n"
+                                            "logfile C:\\MAILER\\MAILER.LOG\r\n");
+                          station.makeDirectory("00F1000C.ILO");
+                      },
+                      golden::MisspeltOutboundLineAndTheCurrentDirectoryRefusesDiagnosis},
         // The mailer directory
         DiagnosisCase{"RescanFlagCannotBeCreated",
                       nothing(),

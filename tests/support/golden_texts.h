@@ -453,6 +453,13 @@ inline constexpr std::string_view NoOutboundLineAndTheCurrentDirectoryRefusesDia
     "access error (75); the host says: Is a directory; the configuration file "
     "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
     "current directory\n";
+// The same with a line that was probably meant as the outbound line.
+inline constexpr std::string_view MisspeltOutboundLineAndTheCurrentDirectoryRefusesDiagnosis =
+    "repoll: cannot write C:\\00F1000C.ILO (@ROOT@/00F1000C.ILO): path/file "
+    "access error (75); the host says: Is a directory; the configuration file "
+    "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
+    "current directory; its line \"outbond C:\\OUTBOUND\" looks like a misspelt "
+    "outbound line\n";
 // The mailer directory.
 inline constexpr std::string_view RescanFlagCannotBeCreatedDiagnosis =
     "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
