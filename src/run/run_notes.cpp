@@ -1,6 +1,9 @@
 #include "run/run_notes.h"
 
 #include "logscan/newest_entry.h"
+#include "platform/dos_path.h"
+#include "platform/drives.h"
+#include "platform/host_lookup.h"
 #include "run/shown_text.h"
 #include "setup/near_key.h"
 
@@ -100,6 +103,20 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
                              : "; it holds no dated entry in its last " +
                                    std::to_string(logscan::LookBackBytes / KiB) + " KiB";
     return line + "; the mailer's clock may differ from this one\n";
+}
+
+NamedDirectory currentDirectoryNamed() {
+    const char drive = platform::currentDrive();
+    NamedDirectory directory{
+        std::string(1, drive) + ":\\" + platform::currentDirectory(drive).value_or(""), {}};
+    const std::string& name = directory.dosName;
+    if (const std::optional<platform::DosPath> path =
+            platform::acceptedDosPath(name.ends_with('\\') ? name : name + "\\")) {
+        const platform::HostWalk walk =
+            platform::walkToLastComponent(*path, platform::OpenMode::Input);
+        directory.hostPath = walk.refusal ? std::string() : walk.place.directory;
+    }
+    return directory;
 }
 
 std::string meantLineClause(std::string_view key, std::string_view meant) {

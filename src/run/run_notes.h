@@ -29,6 +29,14 @@ struct QuietScan {
 };
 std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns);
 
+// The current directory of the current drive, where bare names go: its DOS
+// name ("C:\\", "C:\\BT") and its host path, empty where it cannot be reached.
+struct NamedDirectory {
+    std::string dosName;
+    std::string hostPath;
+};
+NamedDirectory currentDirectoryNamed();
+
 // A configuration without an outbound line: its node files went under bare
 // names into the current directory. With the line probably meant, if any.
 struct BareNodeFiles {

@@ -11,9 +11,7 @@
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
-#include "platform/dos_path.h"
 #include "platform/drives.h"
-#include "platform/host_lookup.h"
 #include "platform/terminal.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
@@ -120,18 +118,9 @@ std::string bareNodeFilesOf(const shared::RunContext& context) {
         return {};
     }
     const channels::ChannelFile config = channels::channelFile(shared::ConfigChannel);
-    const char drive = platform::currentDrive();
-    const std::string directory = prims::textJoin(
-        {std::string_view(&drive, 1), ":\\", platform::currentDirectory(drive).value_or("")});
-    std::string hostDirectory;
-    if (const std::optional<platform::DosPath> path = platform::acceptedDosPath(
-            directory.ends_with('\\') ? directory : prims::textConcat(directory, "\\"))) {
-        const platform::HostWalk walk =
-            platform::walkToLastComponent(*path, platform::OpenMode::Input);
-        hostDirectory = walk.refusal ? std::string() : walk.place.directory;
-    }
-    return bareNodeFilesLine(BareNodeFiles{config.dosName, config.hostPath, directory,
-                                           hostDirectory, context.outboundMeant});
+    const NamedDirectory directory = currentDirectoryNamed();
+    return bareNodeFilesLine(BareNodeFiles{config.dosName, config.hostPath, directory.dosName,
+                                           directory.hostPath, context.outboundMeant});
 }
 
 void runStages(std::string_view tail, shared::RunContext& context, SysopLines& told) {

@@ -97,6 +97,11 @@ std::string age(std::int64_t seconds) {
     return std::to_string(seconds / DaySeconds) + " days";
 }
 
+std::string currentDirectoryText() {
+    const NamedDirectory directory = currentDirectoryNamed();
+    return named(directory.dosName, directory.hostPath);
+}
+
 bool isHostDirectory(const std::string& hostPath) {
     platform::HostFileStatus status;
     return platform::hostFiles().statusOfPath(hostPath.c_str(), status) == 0 &&
@@ -122,9 +127,7 @@ void checkDrives(Report& report) {
             problem(report, text + ", which is no directory");
         }
     }
-    const char current = platform::currentDrive();
-    note(report, "the current directory is " + std::string(1, current) + ":\\" +
-                     shown(platform::currentDirectory(current).value_or("")));
+    note(report, "the current directory is " + currentDirectoryText());
 }
 
 // False where the run would stop for want of KVT.
@@ -203,17 +206,12 @@ void checkItems(const std::string& config, Report& report) {
     }
 }
 
-std::string currentDosDirectory() {
-    const char drive = platform::currentDrive();
-    return std::string(1, drive) + ":\\" + platform::currentDirectory(drive).value_or("");
-}
-
 void checkMissingKeys(const RunContext& context, const std::string& config, Report& report) {
     if (context.outboundDir.empty()) {
         problem(report, "the configuration file " + config +
                             " names no outbound, so the node's files would go to the current "
                             "directory " +
-                            shown(currentDosDirectory()) +
+                            currentDirectoryText() +
                             meantLineClause("outbound", context.outboundMeant));
     }
     if (!context.mailerLogPath.empty()) {

@@ -180,7 +180,7 @@ inline constexpr std::string_view VersionLine = "repoll 0.01 beta\n";
 // The standard station, with no TASK, a mailer log and no rescan flag yet:
 inline constexpr std::string_view CheckDriveLine = "ok: drive C is @ROOT@\n";
 inline constexpr std::string_view CheckCurrentDirectoryLine =
-    "note: the current directory is C:\\\n";
+    "note: the current directory is C:\\ (@ROOT@)\n";
 inline constexpr std::string_view CheckKvtLine = "ok: KVT=\"C:\\MAILER\" is the mailer directory\n";
 inline constexpr std::string_view CheckNoTaskLine =
     "note: TASK is not set, so the configuration is DURAZA.cfg\n";
@@ -240,7 +240,7 @@ inline constexpr std::string_view CheckOtherKeyLine =
     "note: the line \"inbound C:\\INBOUND\" is passed over\n";
 inline constexpr std::string_view CheckNoOutboundLine =
     "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
-    "outbound, so the node's files would go to the current directory C:\\; its line "
+    "outbound, so the node's files would go to the current directory C:\\ (@ROOT@); its line "
     "\"outbond C:\\OUTBOUND\" looks like a misspelt outbound line\n";
 inline constexpr std::string_view CheckNoLogfileLine =
     "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
