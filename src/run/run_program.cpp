@@ -41,10 +41,10 @@ bool toldBusy(const shared::RunContext& context, std::size_t notesBefore) {
 
 // An outbound action, and whether it wrote the node's files under bare names
 // for want of an outbound directory.
-template <void (*action)(std::string_view, shared::RunContext&)>
+template <void (*Action)(std::string_view, shared::RunContext&)>
 void noteBareNames(std::string_view item, shared::RunContext& context) {
     const std::size_t notesBefore = context.flagNotes.size();
-    action(item, context);
+    Action(item, context);
     context.bareNodeFilesWritten = context.bareNodeFilesWritten ||
                                    (context.outboundDir.empty() && !toldBusy(context, notesBefore));
 }
