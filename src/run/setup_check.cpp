@@ -17,7 +17,6 @@
 #include "outbound/node_address.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
-#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
