@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "bytes/ascii.h"
 #include "channels/input.h"
 #include "channels/item_bytes.h"
 #include "logscan/date_stamp.h"
@@ -11,20 +12,10 @@ namespace repoll::logscan {
 
 namespace {
 
-// "HH:MM" after the date stamp.
-constexpr std::size_t TimeBytes = 5;
-
-bool isDigit(char byte) {
-    return byte >= '0' && byte <= '9';
-}
-
+// A date stamp followed by a time, "HH:MM".
 bool isDatedEntryAt(std::string_view bytes, std::size_t at) {
-    if (bytes.size() - at < DateStampBytes + TimeBytes) {
-        return false;
-    }
-    const std::string_view time = bytes.substr(at + DateStampBytes, TimeBytes);
-    return isDateStamp(bytes.substr(at, DateStampBytes)) && isDigit(time[0]) && isDigit(time[1]) &&
-           time[2] == ':' && isDigit(time[3]) && isDigit(time[4]);
+    const std::optional<StampRead> stamp = readStamp(bytes, at);
+    return stamp && stamp->minuteFollows;
 }
 
 bool endsItem(char byte) {
@@ -50,8 +41,8 @@ std::string_view itemAround(std::string_view bytes, std::size_t at) {
 
 constexpr std::int64_t DayMinutes = std::int64_t{24} * 60;
 
-int twoDigits(std::string_view bytes) {
-    return (bytes[0] - '0') * 10 + (bytes[1] - '0');
+int twoDigits(std::string_view digits) {
+    return bytes::digitValue(digits[0]) * 10 + bytes::digitValue(digits[1]);
 }
 
 // Days since 1 March of year 0, by the Gregorian calendar's rule.
@@ -83,23 +74,28 @@ int monthOf(std::string_view monthText) {
 
 std::optional<std::int64_t> minutesBeforeClock(std::string_view entry,
                                                const shared::SessionStamp& stamp) {
+    std::optional<StampRead> read;
     std::size_t at = entry.find('?');
-    while (at != std::string_view::npos && !isDatedEntryAt(entry, at)) {
-        at = entry.find('?', at + 1);
+    for (; at != std::string_view::npos; at = entry.find('?', at + 1)) {
+        read = readStamp(entry, at);
+        if (read && read->minuteFollows) {
+            break;
+        }
     }
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    // "? 05 Mar 14:07": the day, the month text with its blanks, the hour and
-    // the minute at their places.
-    const std::string_view dated = entry.substr(at, DateStampBytes + TimeBytes);
+    // "? 05 Mar 14:07": the day and the month text with its blanks in the
+    // date stamp, the minute after the hour and its ":".
+    const std::string_view date = read->date;
+    const std::string_view minute = entry.substr(at + DateStampBytes + 3, 2);
     const std::string_view clock = stamp.hourMinuteText;
     const std::int64_t clockMinutes =
         minutesOf(stamp.year, monthOf(shared::monthText(stamp)), twoDigits(stamp.dayText),
                   twoDigits(clock), twoDigits(clock.substr(3)));
     const auto entryMinutes = [&](std::int64_t year) {
-        return minutesOf(year, monthOf(dated.substr(4, 5)), twoDigits(dated.substr(2)),
-                         twoDigits(dated.substr(9)), twoDigits(dated.substr(12)));
+        return minutesOf(year, monthOf(date.substr(4, 5)), twoDigits(date.substr(2)),
+                         read->hour.value_or(0), twoDigits(minute));
     };
     const std::int64_t before = clockMinutes - entryMinutes(stamp.year);
     return before < -DayMinutes ? clockMinutes - entryMinutes(stamp.year - 1) : before;

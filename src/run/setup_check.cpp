@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/ascii.h"
 #include "channels/channel_table.h"
 #include "channels/input.h"
 #include "errors/run_error.h"
+#include "logscan/answered_record.h"
 #include "logscan/log_scan.h"
 #include "logscan/newest_entry.h"
 #include "logscan/session_stamp.h"
@@ -320,15 +322,21 @@ void checkOutbound(RunContext& context, Report& report) {
         problem(report, text + " is a directory this user may not write in");
     }
     for (const std::string& name : place->host.names) {
-        if (platform::dosUpper(name).ends_with(BusyFlagExtension)) {
+        if (bytes::dosUpper(name).ends_with(BusyFlagExtension)) {
             checkFlag(place->path.text + name, platform::hostJoin(hostDirectory, name), report);
         }
     }
 }
 
-// A file that a poll writes: there and writable, or to be made in a
+// How a file is written: appended to or cut and written where it stands, or
+// made whole under another name and put in its place, which takes its
+// directory.
+enum class Writing { InPlace, PutInPlace };
+
+// A file that a run writes: there and writable, or to be made in a
 // directory that takes it.
-void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Report& report) {
+void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Writing writing,
+                      Report& report) {
     const std::optional<Place> place = placeOf(file, report);
     if (!place) {
         return;
@@ -341,7 +349,7 @@ void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Repo
     if (!hostName) {
         const std::string text = std::string(what) + " " + shown(place->path.text);
         if (platform::hostMayWrite(directory)) {
-            ok(report, text + " is not there yet; a poll makes it in " + shown(directory));
+            ok(report, text + " is not there yet; a run makes it in " + shown(directory));
         } else {
             problem(report,
                     text + " is not there, and this user may not make it in " + shown(directory));
@@ -350,9 +358,11 @@ void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Repo
     }
     const std::string hostPath = platform::hostJoin(directory, *hostName);
     const std::string text = std::string(what) + " " + named(place->path.text, hostPath);
+    const bool mayWrite = writing == Writing::InPlace ? platform::hostMayWrite(hostPath)
+                                                      : platform::hostMayWrite(directory);
     if (isHostDirectory(hostPath)) {
         problem(report, text + " is a directory");
-    } else if (platform::hostMayWrite(hostPath)) {
+    } else if (mayWrite) {
         ok(report, text + " is there, and this user may write it");
     } else {
         problem(report, text + " is there, but this user may not write it");
@@ -361,9 +371,13 @@ void checkWrittenFile(const errors::NamedFile& file, std::string_view what, Repo
 
 void checkMailerFiles(const RunContext& context, Report& report) {
     if (!context.mailerLogPath.empty()) {
-        checkWrittenFile(outbound::mailerLogFile(context), "the mailer log", report);
+        checkWrittenFile(outbound::mailerLogFile(context), "the mailer log", Writing::InPlace,
+                         report);
     }
-    checkWrittenFile(outbound::rescanFlagFile(context), "the rescan flag", report);
+    checkWrittenFile(outbound::rescanFlagFile(context), "the rescan flag", Writing::InPlace,
+                     report);
+    checkWrittenFile(logscan::answeredRecordFile(context), "the record of the answered log",
+                     Writing::PutInPlace, report);
 }
 
 // Where the scan's actions tell what a run would do; only while it scans.
@@ -427,6 +441,18 @@ void scanTheLog(RunContext& context, Report& report, Report& actions) {
     checkNewestEntry(context, report);
 }
 
+// How far an earlier run answered the log, which a run now passes over.
+void checkRecord(RunContext& context, Report& report) {
+    logscan::readAnsweredRecord(context);
+    const std::uint64_t answered = context.answered.recordedBytes;
+    if (answered == 0) {
+        note(report, "no record of an earlier run counts for it: a run now reads it all");
+    } else {
+        note(report, "an earlier run answered it up to byte " + std::to_string(answered) +
+                         ": a run now looks only at what follows");
+    }
+}
+
 void checkLog(std::string_view tail, RunContext& context, Report& report) {
     const std::string name = setup::checkedLogName(tail);
     if (name.empty()) {
@@ -453,6 +479,7 @@ void checkLog(std::string_view tail, RunContext& context, Report& report) {
                     "the mailer log of the configuration is this log, which a run only "
                     "reads: a run ends quietly at its first poll");
         }
+        checkRecord(context, report);
         scanTheLog(context, report, actions);
     } catch (const RunError& error) {
         // What the scan told before a failure of its own.

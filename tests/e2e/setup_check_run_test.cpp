@@ -86,7 +86,7 @@ std::string standardReport() {
            std::string(golden::CheckConfigurationLine) +
            std::string(golden::CheckOutboundItemLine) + std::string(golden::CheckLogfileItemLine) +
            std::string(golden::CheckOutboundLine) + std::string(golden::CheckMailerLogLine) +
-           std::string(golden::CheckRescanFlagLine);
+           std::string(golden::CheckRescanFlagLine) + std::string(golden::CheckRecordLine);
 }
 
 TEST(SetupCheck, AStationSetUpRightHasNoProblem) {
@@ -99,6 +99,7 @@ TEST(SetupCheck, AStationSetUpRightHasNoProblem) {
     EXPECT_EQ(result.standardError, "");
     EXPECT_EQ(result.standardOutput,
               atStation(standardReport() + golden::checkLogLine(Log.size()) +
+                            std::string(golden::CheckNoRecordLine) +
                             std::string(golden::CheckMinutesFoundLine) +
                             std::string(golden::CheckWouldPollLine) +
                             std::string(golden::CheckWouldRequestLine) +
@@ -123,10 +124,28 @@ TEST(SetupCheck, WithoutALogAndWithAnOldOne) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput,
               atStation(standardReport() + golden::checkLogLine(older.size()) +
+                            std::string(golden::CheckNoRecordLine) +
                             std::string(golden::CheckMinutesMissingLine) +
                             golden::checkNewestEntryLine("? 05 Mar 13:50:00 [6] an older session",
                                                          "17 minutes before"),
                         station));
+}
+
+// An earlier run's record: the check tells how far the log is answered, and
+// that a run now would not poll again.
+TEST(SetupCheck, AfterARunTheRecordSaysHowFarTheLogIsAnswered) {
+    Station station;
+    layOutStandardStation(station);
+    station.writeFile("BT/BINK.LOG", Log);
+    StationRun run;
+    run.arguments = {"C:\\BT\\BINK.LOG"};
+    ASSERT_TRUE(exitedNormallyWithZero(runOnStation(station, run)));
+    const RunResult result = checkOn(station, checkRun());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.standardOutput.find(golden::checkAnsweredLine(Log.size())), std::string::npos)
+        << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.find(golden::CheckWouldPollLine), std::string::npos)
+        << result.standardOutput;
 }
 
 struct MistakeCase {
