@@ -29,14 +29,13 @@ std::int64_t ageSeconds(const platform::StandingFlag& flag) {
 }
 
 // A flag of a process that no longer exists, or one written before the host
-// was started (no process of an earlier start lives, whatever number it
-// had), was left by a run or a mailer that was killed: nobody holds the node.
-std::optional<FlagNoteKind> leftBehind(const platform::StandingFlag& flag, long processId) {
-    if (platform::processIsGone(processId)) {
+// was started, was left by a run or a mailer that was killed: nobody holds
+// the node.
+std::optional<FlagNoteKind> leftBehind(const FlagHolder& holder) {
+    if (holder.processGone) {
         return FlagNoteKind::GoneRemoved;
     }
-    const std::optional<std::int64_t> hostStart = platform::hostStartSeconds();
-    if (hostStart && flag.modifiedSeconds < *hostStart) {
+    if (holder.beforeHostStart) {
         return FlagNoteKind::EarlierStartRemoved;
     }
     return std::nullopt;
@@ -108,18 +107,18 @@ FlagsFound flagsInTheWay(const platform::DosPath& flagPath, std::string_view nod
                          shared::RunContext& context) {
     FlagsFound found{platform::standingFlags(flagPath), false};
     std::erase_if(found.others, [&](const platform::StandingFlag& flag) {
-        const std::optional<long> processId = platform::processIdInFlag(flag.contents);
-        if (!processId) {
+        const FlagHolder holder = flagHolder(flag);
+        if (!holder.processId) {
             return false;
         }
-        if (const std::optional<FlagNoteKind> left = leftBehind(flag, *processId)) {
+        if (const std::optional<FlagNoteKind> left = leftBehind(holder)) {
             if (!platform::removeStandingFlag(flag)) {
                 return false;
             }
             tell(context, noteOf(*left, flagPath, flag, nodeText));
             return true;
         }
-        if (*processId == platform::thisProcessId()) {
+        if (*holder.processId == platform::thisProcessId()) {
             found.oursStays = found.oursStays || !removedOurs(flag, context);
             return true;
         }
@@ -136,6 +135,18 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
 }
 
 }  // namespace
+
+FlagHolder flagHolder(const platform::StandingFlag& flag) {
+    FlagHolder holder;
+    holder.processId = platform::processIdInFlag(flag.contents);
+    holder.processGone = holder.processId && platform::processIsGone(*holder.processId);
+    // No process of an earlier start lives, whatever number it had.
+    const std::optional<std::int64_t> hostStart = platform::hostStartSeconds();
+    holder.beforeHostStart = holder.processId && hostStart && flag.modifiedSeconds < *hostStart;
+    holder.ageSeconds = ageSeconds(flag);
+    holder.stale = holder.ageSeconds > StaleAfterSeconds;
+    return holder;
+}
 
 platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath) {
     const std::string& name = nodeFilePath.components.back();
@@ -185,7 +196,7 @@ HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
                     // Another program made it since the look: it is waited for.
                     break;
             }
-        } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
+        } else if (flagHolder(newest(standing)).stale) {
             tell(context, noteOf(FlagNoteKind::Stale, flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
         } else {
