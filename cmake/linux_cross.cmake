@@ -9,6 +9,8 @@
 #   REPOLL_CROSS_LOADER         the program loader, in the sysroot's lib/
 #   REPOLL_CROSS_QEMU           qemu-user's program for the processor
 #   REPOLL_DEBIAN_ARCHITECTURE  the architecture of the Debian package
+#   REPOLL_TARGET_BYTE_SCAN     the widest byte scan the baseline takes
+#                               (scalar, vector), which a unit test checks
 #   REPOLL_VECTOR_SCAN_FLAGS    compiler options that give a processor of the
 #                               family its vector registers where Debian's
 #                               baseline has none (the scan tests are built
