@@ -7,6 +7,9 @@
 # with -mfpu=neon (CMAKE_CXX_FLAGS) for a processor that has it, the scan's
 # vectors compile to NEON.
 set(CMAKE_SYSTEM_PROCESSOR arm)
+# g++ notes where the passing of a parameter changed in GCC 7.1, which
+# matters only to code built with an older one; there is none.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 set(REPOLL_CROSS_TRIPLET arm-linux-gnueabihf)
 set(REPOLL_CROSS_LOADER ld-linux-armhf.so.3)
 set(REPOLL_CROSS_QEMU qemu-arm)
