@@ -75,30 +75,13 @@ struct OpeningGuard {
     }
 };
 
-}  // namespace
-
-TextChannel& inputChannel(ChannelNumber number) {
-    TextChannel& channel = openedChannel(number);
-    if (channel.mode != OpenMode::Input) {
-        raise(ErrorCode::BadFileMode);
+// The open with the name resolved: the checks from the channel number on.
+TextChannel& openResolved(const ChannelPath& path, ChannelNumber number, OpenMode mode) {
+    if (path.refusal) {
+        raise(*path.refusal);
     }
-    return channel;
-}
-
-TextChannel& writingChannel(ChannelNumber number) {
-    TextChannel& channel = openedChannel(number);
-    if (channel.mode == OpenMode::Input) {
-        raise(ErrorCode::BadFileMode);
-    }
-    return channel;
-}
-
-void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
-    if (path.empty()) {
-        raise(ErrorCode::BadFileNameOrNumber);
-    }
-    const bool device = platform::isDeviceChannelPath(path);
-    const platform::DosPath dosPath = device ? platform::DosPath() : platform::resolveDosPath(path);
+    const bool device = !path.deviceName.empty();
+    const platform::DosPath dosPath = device ? platform::DosPath() : *path.path;
     const Text& fileName = dosPath.text;
     if (number < 1 || number > HighestChannel) {
         raise(ErrorCode::BadFileNameOrNumber);
@@ -107,7 +90,7 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
         raise(ErrorCode::FileAlreadyOpen);
     }
     if (device) {
-        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = std::string(path)});
+        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = path.deviceName});
     }
     // Input may share a file with other channels; a writer has it alone.
     if (const TextChannel* holder = channelWithName(fileName);
@@ -134,8 +117,62 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     } else {
         startWriting(*channel);
     }
+    TextChannel& opened = *channel;
     channelTable[static_cast<std::size_t>(number)] = std::move(channel);
     guard.registered = true;
+    return opened;
+}
+
+}  // namespace
+
+TextChannel& inputChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode != OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+TextChannel& writingChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode == OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+ChannelPath resolveChannelPath(std::string_view path) {
+    if (path.empty()) {
+        return {std::nullopt,
+                {},
+                RunError{.code = ErrorCode::BadFileNameOrNumber,
+                         .cause = errors::FailureCause::NoName}};
+    }
+    if (platform::isDeviceChannelPath(path)) {
+        return {std::nullopt, std::string(path), std::nullopt};
+    }
+    platform::ResolvedDosPath resolved = platform::resolveKeepingRefusal(path);
+    return {std::move(resolved.path), {}, std::move(resolved.refusal)};
+}
+
+void openChannel(const ChannelPath& path, const errors::NamedFile& file, ChannelNumber number,
+                 OpenMode mode) {
+    // The one place where an open's failure learns which file of the run it
+    // was about; the failure then goes on as it came.
+    try {
+        openResolved(path, number, mode).file.named = file;
+    } catch (RunError& error) {
+        error.file = file;
+        throw;
+    }
+}
+
+void openChannel(const errors::NamedFile& file, ChannelNumber number, OpenMode mode) {
+    openChannel(resolveChannelPath(file.name), file, number, mode);
+}
+
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
+    openChannel(errors::NamedFile{.name = std::string(path)}, number, mode);
 }
 
 ChannelFile channelFile(ChannelNumber number) {

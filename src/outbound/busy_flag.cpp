@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "bytes/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
+#include "platform/flag_content.h"
 #include "platform/held_flag.h"
 #include "platform/process.h"
 
@@ -22,37 +24,14 @@ constexpr int LookEveryMilliseconds = 100;
 constexpr int RunWaitsAtMostMilliseconds = 10'000;
 constexpr std::int64_t StaleAfterSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::string_view FlagExtension = ".bsy";
-// More digits than any process id of a host.
-constexpr std::size_t MostProcessIdDigits = 10;
-
-char lowerCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::int64_t ageSeconds(const platform::StandingFlag& flag) {
     return platform::secondsSinceEpoch() - flag.modifiedSeconds;
-}
-
-// The process id a flag holds when that is all it holds, with or without its
-// line end, as the Unix mailers and this program write it.
-std::optional<long> processIdOf(std::string_view contents) {
-    if (contents.ends_with("\r\n")) {
-        contents.remove_suffix(2);
-    } else if (contents.ends_with('\n')) {
-        contents.remove_suffix(1);
-    }
-    if (contents.empty() || contents.size() > MostProcessIdDigits ||
-        !std::all_of(contents.begin(), contents.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stol(std::string(contents));
 }
 
 // A flag of a process that no longer exists was left by a run or a mailer
 // that was killed: nobody holds the node.
 bool isLeftBehind(const platform::StandingFlag& flag) {
-    const std::optional<long> processId = processIdOf(flag.contents);
+    const std::optional<long> processId = platform::processIdInFlag(flag.contents);
     return processId && platform::processIsGone(*processId);
 }
 
@@ -100,17 +79,14 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
 
 }  // namespace
 
-prims::Text busyFlagPath(std::string_view nodeFilePath) {
-    const std::size_t nameStart =
-        nodeFilePath.size() - platform::lastComponentAsWritten(nodeFilePath).size();
-    std::string_view name = nodeFilePath.substr(nameStart);
-    name = name.substr(0, name.find('.'));
-    prims::Text path(nodeFilePath.substr(0, nameStart));
-    for (const char c : name) {
-        path += lowerCase(c);
+platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath) {
+    const std::string& name = nodeFilePath.components.back();
+    std::string flagName;
+    for (const char c : std::string_view(name).substr(0, name.find('.'))) {
+        flagName += bytes::lowerCase(c);
     }
-    path += FlagExtension;
-    return path;
+    flagName += FlagExtension;
+    return platform::siblingPath(nodeFilePath, flagName);
 }
 
 void HeldNodeFlag::giveBack() {
@@ -120,19 +96,18 @@ void HeldNodeFlag::giveBack() {
     }
 }
 
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
-                          shared::RunContext& context) {
-    const std::optional<platform::DosPath> flagPath =
-        platform::acceptedDosPath(busyFlagPath(nodeFilePath));
-    if (!flagPath) {
+HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
+                          std::string_view nodeText, shared::RunContext& context) {
+    if (!nodeFilePath) {
         return HeldNodeFlag(NodeFlag::Without);
     }
+    const platform::DosPath flagPath = busyFlagPath(*nodeFilePath);
     for (;;) {
         const std::vector<platform::StandingFlag> standing =
-            flagsInTheWay(*flagPath, nodeText, context);
+            flagsInTheWay(flagPath, nodeText, context);
         std::optional<FlagNote> holder;
         if (standing.empty()) {
-            switch (platform::takeFlag(*flagPath)) {
+            switch (platform::takeFlag(flagPath)) {
                 case platform::FlagOutcome::Made:
                     return HeldNodeFlag(NodeFlag::Taken);
                 case platform::FlagOutcome::CannotMake:
@@ -142,15 +117,15 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
                     break;
             }
         } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
-            tell(context, noteOf(FlagNoteKind::Stale, *flagPath, newest(standing), nodeText));
+            tell(context, noteOf(FlagNoteKind::Stale, flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
         } else {
-            holder = noteOf(FlagNoteKind::NodeBusy, *flagPath, newest(standing), nodeText);
+            holder = noteOf(FlagNoteKind::NodeBusy, flagPath, newest(standing), nodeText);
         }
         if (context.busyWaitMilliseconds >= RunWaitsAtMostMilliseconds) {
             FlagNote busy = holder.value_or(FlagNote{});
             busy.kind = FlagNoteKind::NodeBusy;
-            busy.flagDosName = flagPath->text;
+            busy.flagDosName = flagPath.text;
             busy.subject = prims::Text(nodeText);
             busy.waitedMilliseconds = context.busyWaitMilliseconds;
             return HeldNodeFlag(NodeFlag::Busy, std::move(busy));

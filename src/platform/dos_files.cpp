@@ -127,10 +127,11 @@ void writeAll(const DosFile& file, std::string& pending, Write write) {
     while (!pending.empty()) {
         const long put = write(std::string_view(pending));
         if (put < 0) {
-            raiseFor(static_cast<int>(put), HostStep::Transfer, {file.dosName, file.hostPath});
+            raiseFor(static_cast<int>(put), HostStep::Transfer,
+                     {file.dosName, file.hostPath, &file.named});
         }
         if (put == 0) {
-            raiseAbout({file.dosName, file.hostPath}, ErrorCode::DiskFull);
+            raiseAbout({file.dosName, file.hostPath, &file.named}, ErrorCode::DiskFull);
         }
         pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
     }
@@ -160,9 +161,8 @@ DosFile openDosFile(const DosPath& path, OpenMode mode) {
         raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
     }
     const EntryMatch entry = matchEntry(place.names, path.components.back());
-    if (entry.alike) {
-        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                   *entry.name + "/" + *entry.alike);
+    if (std::optional<RunError> refused = ambiguity(entry, naming)) {
+        raise(std::move(*refused));
     }
     if (entry.name) {
         return openExisting(hostJoin(place.directory, *entry.name), path.text, mode);
@@ -179,9 +179,25 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     }
     const long got = hostFiles().read(file.handle, buffer, count);
     if (got < 0) {
-        raiseFor(static_cast<int>(got), HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(static_cast<int>(got), HostStep::Transfer,
+                 {file.dosName, file.hostPath, &file.named});
     }
     return static_cast<std::size_t>(got);
+}
+
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count) {
+    std::string bytes(count, '\0');
+    seekDosFile(file, offsetBytes);
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t more = readDosFile(file, bytes.data() + got, count - got);
+        if (more == 0) {
+            break;
+        }
+        got += more;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 void writeDosFile(const DosFile& file, std::string& pending) {
@@ -201,7 +217,7 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
 // Another run holds a lock for a few microseconds, between its look at the
 // end of the file and its write. One held for longer is no run of ours at
 // work (a run that was stopped, a program that keeps the file locked): after
-// a while the file is used without, as it always was.
+// a while the file is used without the lock.
 void lockDosFile(const DosFile& file) {
     if (file.nullDevice || !file.regular) {
         return;
@@ -220,7 +236,7 @@ std::uint64_t dosFileSizeBytes(const DosFile& file) {
     HostFileStatus status;
     const int result = hostFiles().status(file.handle, status);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
     return status.sizeBytes;
 }
@@ -231,7 +247,7 @@ void cutDosFile(const DosFile& file) {
     }
     const int result = hostFiles().truncate(file.handle, 0);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 
@@ -241,7 +257,7 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     }
     const int result = hostFiles().seek(file.handle, offsetBytes);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 

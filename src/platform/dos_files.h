@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/dos_path.h"
 
 namespace repoll::platform {
@@ -32,6 +33,7 @@ struct DosFile {
     // What a failure of reading or writing names.
     std::string dosName;
     std::string hostPath;
+    errors::NamedFile named;
 };
 
 // An entry of the path's name stands in its directory, as openDosFile would
@@ -49,6 +51,10 @@ DosFile openDosFile(const DosPath& path, OpenMode mode);
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 
+// The `count` bytes from `offsetBytes` on, read until they are all there or
+// the physical end comes first; the file stands after the last of them.
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count);
+
 // Writes `pending` at the current position (at the end for Append) and takes
 // what was written off its front, so after a failure it holds exactly what is
 // still to be written.
@@ -61,7 +67,7 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
 // Takes an exclusive lock of the whole file, which its close gives back,
 // waiting up to 2 seconds for one that another holds. It orders only those
 // who lock; where the host refuses one, or the wait ends, the file is used
-// without, as it always was. Nothing for a device.
+// without one. Nothing for a device.
 void lockDosFile(const DosFile& file);
 
 // Its length now (0 for a device).

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
+
 namespace repoll::platform {
 
 struct DosPath {
@@ -41,6 +43,18 @@ DosPath resolveDosPath(std::string_view path);
 // may be left undone when its name is refused.
 std::optional<DosPath> acceptedDosPath(std::string_view path);
 
+// The path, or the refusal resolveDosPath would raise, kept for the moment
+// the path is used.
+struct ResolvedDosPath {
+    std::optional<DosPath> path;
+    std::optional<errors::RunError> refusal;
+};
+ResolvedDosPath resolveKeepingRefusal(std::string_view path);
+
+// The file of another name in the same directory as the file `path` names:
+// `name` is of 8.3 form, and is the name as written ("00f1000c.bsy").
+DosPath siblingPath(const DosPath& path, std::string_view name);
+
 // The last component: what follows the last "\" or "/" (or the drive's ":"),
 // as written ("c:\bt\bink.log" gives "bink.log").
 std::string_view lastComponentAsWritten(std::string_view path);
@@ -68,9 +82,6 @@ struct PathComponent {
 // paths ("C=/srv/c;D=/srv/d") split the same way.
 std::vector<PathComponent> splitPath(std::string_view path,
                                      std::string_view separators = DosSeparators);
-
-// The letters a to z as A to Z; every other byte unchanged.
-std::string dosUpper(std::string_view text);
 
 // A byte below 0x20, the double quote, or one of + , : ; < = > [ ] |.
 bool isRefusedNameByte(unsigned char byte);
