@@ -14,10 +14,27 @@
 
 namespace repoll::channels {
 
+// The most bytes of the file one item may take, its leading blanks and the
+// bytes dropped from it (NUL) counted: so every read ends, even in a file of
+// nothing but NULs.
+inline constexpr std::uint64_t MostItemFileBytes = std::uint64_t{1} << 20;
+
 // True when no further data can be read; consumes nothing.
 bool atEnd(ChannelNumber number);
 
+// The next item. IllegalFunctionCall when its text would be longer than
+// prims::MaxTextBytes, or when it has taken MostItemFileBytes without ending
+// (cause ItemWithoutEnd); InputPastEnd when only blanks are left.
 prims::Text readItem(ChannelNumber number);
+
+// The bytes of a UTF-8 byte-order mark, which editors put before a text.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// At the very start of the file, before anything is read, consumes a UTF-8
+// byte-order mark that stands there and tells whether it did; anywhere else,
+// or without one, it consumes nothing. The mark is then no part of the first
+// item, and every other byte is read as ever.
+bool skipByteOrderMark(ChannelNumber number);
 
 // Consumes, from where the next readItem would begin, whole items that hold
 // none of the needles (but where an excused text stands at a needle's place)

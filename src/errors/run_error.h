@@ -50,8 +50,9 @@ enum class FailureCause {
     NoMemoryLeft,            // the host gives no more memory
     NoName,                  // the file's name is empty: its origin names nothing
     ItemTooLong,             // an item of the file is longer than a text may be
-    TextTooLong,             // the text is longer than a text may be
-    TooManyEntries,          // the environment holds more entries than are read
+    TextTooLong,             // subject, where the activity does not tell it: what the text is
+    CharacterDevice,         // the name leads to a character device, not a file
+    ItemWithoutEnd,          // an item took the most bytes of the file an item may take
     AddressNotOfForm,        // the log item's address cannot be cut into its parts
     AddressNumberTooLarge,   // the log item's net or node is no number that fits
     NoPollBefore,            // no poll named a node for the request to go to
@@ -78,6 +79,7 @@ enum class NameSource {
     KvtAndTask,      // text: KVT's value; task: TASK's, where it is set (taskSet)
     CommandTail,     // text: the tail
     LogfileLine,     // text: the configuration file that holds the line
+    NoLogfileLine,   // text: the configuration file, which holds none
     OutboundLine,    // text: the configuration file that holds the line
     NoOutboundLine,  // text: the configuration file, which holds none
     Kvt,             // text: KVT's value
@@ -88,6 +90,9 @@ struct NameOrigin {
     std::string text{};
     bool taskSet = false;
     std::string task{};
+    // Without the line the name comes from: the item of the configuration
+    // probably meant as that line, where there is one.
+    std::string meant{};
 };
 
 // A file as the unit that opens it hands it on: its name as that unit gives

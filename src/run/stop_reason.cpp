@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
+#include "channels/input.h"
 #include "outbound/request.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "prims/text.h"
+#include "run/run_notes.h"
 #include "run/shown_text.h"
-#include "setup/environment.h"
 
 namespace repoll::run {
 
@@ -121,9 +122,17 @@ std::string whatFailed(const RunError& error) {
     return "cannot go on";
 }
 
+// How REPOLL_DRIVES stands where it gave the host's default: unset or empty.
+std::string_view defaultSettingState() {
+    return platform::driveSetting() ? "empty" : "not set";
+}
+
 std::string settingShown() {
     const std::optional<std::string> setting = platform::driveSetting();
-    return setting ? "REPOLL_DRIVES=" + quoted(*setting) : "REPOLL_DRIVES, not set,";
+    if (setting && !setting->empty()) {
+        return "REPOLL_DRIVES=" + quoted(*setting);
+    }
+    return "REPOLL_DRIVES, " + std::string(defaultSettingState()) + ",";
 }
 
 std::string drivesFor(char drive) {
@@ -159,7 +168,11 @@ std::string noName(const RunError& error) {
             return "the command tail is empty: name the mailer's log, as repoll "
                    "'C:\\BT\\BINK.LOG'";
         case FileRole::MailerLog:
-            return "the configuration file " + shown(error.file.origin.text) + " names no logfile";
+            if (error.file.origin.source == NameSource::LogfileLine) {
+                return "the logfile line of " + shown(error.file.origin.text) + " names no file";
+            }
+            return "the configuration file " + shown(error.file.origin.text) + " names no logfile" +
+                   meantLineClause("logfile", error.file.origin.meant);
         default:
             return {};
     }
@@ -185,9 +198,11 @@ std::string causeOfContent(const RunError& error) {
         case FailureCause::ItemTooLong:
             return "an item of it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
         case FailureCause::TextTooLong:
-            return "it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
-        case FailureCause::TooManyEntries:
-            return "it holds " + std::to_string(setup::MaxEnvironmentIndex) + " entries or more";
+            return (error.subject.empty() ? std::string("it") : error.subject) +
+                   " is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
+        case FailureCause::ItemWithoutEnd:
+            return "an item of it has no end within " +
+                   std::to_string(channels::MostItemFileBytes) + " bytes";
         case FailureCause::AddressNotOfForm:
             return "its address is not of the form (zone:net/node.point)";
         case FailureCause::AddressNumberTooLarge:
@@ -236,6 +251,8 @@ std::string causeOf(const RunError& error) {
             return "only blanks follow its last item";
         case FailureCause::HostNameWithoutDosForm:
             return shown(error.subject) + " has no 8.3 form, so no DOS name reaches it";
+        case FailureCause::CharacterDevice:
+            return "it is a character device, not a file";
         default:
             break;
     }
@@ -253,6 +270,7 @@ bool aboutTheName(const RunError& error) {
             return !error.dosName.empty();
         case ErrorCode::PathFileAccessError:
             return error.cause == FailureCause::IsDirectory ||
+                   error.cause == FailureCause::CharacterDevice ||
                    error.cause == FailureCause::AmbiguousHostNames;
         default:
             return false;
@@ -274,6 +292,7 @@ std::string nameSource(const NameOrigin& origin) {
         case NameSource::Kvt:
             return "the directory comes from KVT=" + quoted(origin.text);
         case NameSource::NoOutboundLine:
+        case NameSource::NoLogfileLine:
         case NameSource::None:
             break;
     }
@@ -343,7 +362,8 @@ std::string nameHint(const RunError& error) {
 std::string configurationGap(const RunError& error) {
     if (error.file.origin.source == NameSource::NoOutboundLine && !error.dosName.empty()) {
         return "the configuration file " + shown(error.file.origin.text) +
-               " names no outbound, so the node's files go to the current directory";
+               " names no outbound, so the node's files go to the current directory" +
+               meantLineClause("outbound", error.file.origin.meant);
     }
     return {};
 }
@@ -351,9 +371,11 @@ std::string configurationGap(const RunError& error) {
 // With REPOLL_DRIVES unset, drive C is the host's root: a DOS path of the
 // mailer then points into the root, not into the station.
 std::string defaultDrives(const RunError& error) {
+    const std::optional<std::string> setting = platform::driveSetting();
     if (error.code == ErrorCode::PathNotFound && error.cause == FailureCause::None &&
-        !platform::driveSetting()) {
-        return "REPOLL_DRIVES is not set, so drive C is the host's " +
+        (!setting || setting->empty())) {
+        return "REPOLL_DRIVES is " + std::string(defaultSettingState()) +
+               ", so drive C is the host's " +
                platform::driveHostDirectory('C').value_or(std::string());
     }
     return {};
