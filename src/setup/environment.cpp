@@ -7,6 +7,7 @@
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
+#include "platform/host_shell.h"
 #include "platform/process.h"
 
 namespace repoll::setup {
@@ -75,7 +76,8 @@ std::string_view tailProper(std::string_view joined) {
 }  // namespace
 
 std::string readCommandTail() {
-    return platform::dosUpper(tailProper(platform::commandLineTail()));
+    const std::string joined = platform::commandLineTail();
+    return platform::dosUpper(platform::unquotedCommandTail(tailProper(joined)));
 }
 
 CommandRequest commandRequest(std::string_view tail) {

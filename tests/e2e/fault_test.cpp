@@ -40,6 +40,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string PollLogLine = pollLogLine("2:241/12");
+// The lines of a poll and of a request that failed, by the code they end on.
+const std::string FailedPoll61 = failedPollLogLine("2:241/12", 61);
+const std::string FailedPoll67 = failedPollLogLine("2:241/12", 67);
+const std::string FailedPoll75 = failedPollLogLine("2:241/12", 75);
+const std::string FailedRequest61 = failedRequestLogLine("NODELIST.ZIP", 61);
 const std::string BrokenSession = brokenSession("2:241/12", "NODELIST.ZIP");
 // The files a poll for the node writes, and its request file.
 const std::string Flow = flowFile("OUTBOUND/00F1000C");
@@ -136,13 +141,14 @@ const Shown PollLinesOnly = configReadShown() + pollShown("2:241/12", 5);
 // ---------------------------------------------------------------------------
 // Files the operator may not write, and a directory where a file should be
 
-// The mailer log never tells of a poll whose files are not there.
+// The mailer log never tells of a poll whose files are not there, but of
+// the poll that failed.
 TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLine) {
     const Files before = snapshot(station);
     const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
+    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll75}}));
 }
 
 TEST_P(FaultOnEitherOutput, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
@@ -253,7 +259,8 @@ TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes}}));
+    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes},
+                                               {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll67}}));
 }
 
 TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
@@ -308,8 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                            FullDeviceCase{"MailerLog",
                                           "MAILER/MAILER.LOG",
                                           {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
-                           FullDeviceCase{"FlowFile", Flow, {}},
-                           FullDeviceCase{"MarkerFile", Marker, {{Flow, PollFileBytes}}},
+                           FullDeviceCase{"FlowFile",
+                                          Flow,
+                                          {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}},
+                           FullDeviceCase{"MarkerFile",
+                                          Marker,
+                                          {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61},
+                                           {Flow, PollFileBytes}}},
                            FullDeviceCase{"RescanFlag",
                                           RescanFlagFile,
                                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
@@ -317,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
                                            {Marker, PollFileBytes}}},
                            FullDeviceCase{"RequestFile",
                                           Request,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                                          {{"MAILER/MAILER.LOG",
+                                            OldMailerLog + PollLogLine + FailedRequest61},
                                            {Flow, PollFileBytes},
                                            {Marker, PollFileBytes},
                                            {RescanFlagFile, RescanFlagBytes}}}),
@@ -404,7 +417,8 @@ TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
 
 // The flow file is created (that takes no block) and its empty line then
 // finds no room: the run ends quietly and leaves the flow file empty, which
-// asks the mailer for the call all the same; the mailer log gets no line.
+// asks the mailer for the call all the same; the mailer log gets no poll line
+// but that of the poll that failed.
 TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     FullFileSystem disk(station.path("OUTBOUND"));
     if (!disk.whyNot.empty()) {
@@ -415,7 +429,8 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{Flow, ""}}));
+    EXPECT_EQ(snapshot(station),
+              with(before, {{Flow, ""}, {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -678,7 +693,8 @@ TEST_F(FaultRun, EscapeSequencesInTheEnvironmentEndTheRunQuietly) {
 }
 
 // A line of the configuration that is no key is passed over, whatever it
-// holds; one in the outbound directory makes its paths invalid.
+// holds; one in the outbound directory makes its paths invalid, and the poll
+// that failed on that name is told in the mailer log.
 TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
     station.writeFile(DefaultConfigFile,
                       "\x1b[2J\x1b]0;x\x07\r\noutbound C:\\OUTBOUND\x1b[2J\r\n"
@@ -688,7 +704,8 @@ TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
     EXPECT_TRUE(noRawControls(result));
     ASSERT_TRUE(result.screen.has_value());
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"),
+              OldMailerLog + failedPollLogLine("2:241/12", 64));
     EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
 }
 
