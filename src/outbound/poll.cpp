@@ -88,8 +88,7 @@ Text busyRequestLogLine(const shared::SessionStamp& stamp, std::string_view requ
 
 Text failedPollLogLine(const shared::SessionStamp& stamp, std::string_view displayText,
                        errors::ErrorCode code) {
-    return mailerLogLine(stamp, FailedPollLogTag,
-                         prims::textJoin({displayText, withCode(code)}));
+    return mailerLogLine(stamp, FailedPollLogTag, prims::textJoin({displayText, withCode(code)}));
 }
 
 Text failedRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine,

@@ -56,7 +56,8 @@ std::string backslashesKept(std::string_view what, std::string_view example) {
 }
 
 std::string_view unexpandedHomeHint() {
-    return cmd() ? "cmd expands no \"~\"; write %USERPROFILE%" : "no shell expanded it; write $HOME";
+    return cmd() ? "cmd expands no \"~\"; write %USERPROFILE%"
+                 : "no shell expanded it; write $HOME";
 }
 
 std::string_view unquotedCommandTail(std::string_view tail) {

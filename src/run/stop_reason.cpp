@@ -312,8 +312,7 @@ bool lostItsBackslashes(std::string_view tail) {
 
 // A "~" that no shell made the home directory: "~", "~/fido", "~\fido".
 bool unexpandedHome(std::string_view value) {
-    return value.starts_with('~') &&
-           (value.size() == 1 || value[1] == '/' || value[1] == '\\');
+    return value.starts_with('~') && (value.size() == 1 || value[1] == '/' || value[1] == '\\');
 }
 
 // A name that comes from a line of the configuration file.
@@ -384,7 +383,8 @@ std::string shellHint(const RunError& error) {
         error.code == ErrorCode::PathNotFound || error.code == ErrorCode::FileNotFound;
     if (missing && origin.source == NameSource::KvtAndTask && lostItsBackslashes(origin.text)) {
         return "it has a drive letter but no \"\\\": " +
-               platform::backslashesKept("value", platform::settingExample("KVT", ExampleMailerDir));
+               platform::backslashesKept("value",
+                                         platform::settingExample("KVT", ExampleMailerDir));
     }
     return {};
 }

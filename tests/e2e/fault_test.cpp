@@ -148,7 +148,8 @@ TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLin
     const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll75}}));
+    EXPECT_EQ(snapshot(station),
+              with(before, {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll75}}));
 }
 
 TEST_P(FaultOnEitherOutput, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
@@ -259,8 +260,9 @@ TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes},
-                                               {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll67}}));
+    EXPECT_EQ(
+        snapshot(station),
+        with(before, {{Flow, PollFileBytes}, {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll67}}));
 }
 
 TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
@@ -310,31 +312,28 @@ TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDevice,
-    ::testing::Combine(::testing::Values(
-                           // The poll line is written once the node's files stand.
-                           FullDeviceCase{"MailerLog",
-                                          "MAILER/MAILER.LOG",
-                                          {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
-                           FullDeviceCase{"FlowFile",
-                                          Flow,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}},
-                           FullDeviceCase{"MarkerFile",
-                                          Marker,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61},
-                                           {Flow, PollFileBytes}}},
-                           FullDeviceCase{"RescanFlag",
-                                          RescanFlagFile,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                           {Flow, PollFileBytes},
-                                           {Marker, PollFileBytes}}},
-                           FullDeviceCase{"RequestFile",
-                                          Request,
-                                          {{"MAILER/MAILER.LOG",
-                                            OldMailerLog + PollLogLine + FailedRequest61},
-                                           {Flow, PollFileBytes},
-                                           {Marker, PollFileBytes},
-                                           {RescanFlagFile, RescanFlagBytes}}}),
-                       BothOutputs),
+    ::testing::Combine(
+        ::testing::Values(
+            // The poll line is written once the node's files stand.
+            FullDeviceCase{
+                "MailerLog", "MAILER/MAILER.LOG", {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
+            FullDeviceCase{"FlowFile", Flow, {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}},
+            FullDeviceCase{
+                "MarkerFile",
+                Marker,
+                {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}, {Flow, PollFileBytes}}},
+            FullDeviceCase{"RescanFlag",
+                           RescanFlagFile,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes}}},
+            FullDeviceCase{"RequestFile",
+                           Request,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes},
+                            {RescanFlagFile, RescanFlagBytes}}}),
+        BothOutputs),
     [](const ::testing::TestParamInfo<std::tuple<FullDeviceCase, OutputKind>>& info) {
         return std::get<0>(info.param).name + outputName(std::get<1>(info.param));
     });

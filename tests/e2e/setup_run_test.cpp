@@ -183,7 +183,7 @@ TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
     EXPECT_EQ(result.standardError,
               golden::drivesWarning("C:/x", golden::ColonAfterTheLetterReason) +
                   golden::drivesWarning("Q=g", golden::NotAnAbsoluteDirectoryReason) +
-                                        std::string(golden::EmptyCommandTailLine));
+                  std::string(golden::EmptyCommandTailLine));
     EXPECT_TRUE(
         showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }

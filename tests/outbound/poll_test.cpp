@@ -33,5 +33,22 @@ TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
     EXPECT_EQ(busyRequestLogLine(stamp, ""), golden::busyRequestLogText("05", 3, "14:07:33", ""));
 }
 
+// The code the run ends on stands after the node or the file.
+TEST(PollLogLine, AFailedPollOrRequestHasLinesOfTheSameHead) {
+    shared::SessionStamp stamp;
+    stamp.dayText = "05";
+    stamp.monthNumber = 3;
+    stamp.hourMinuteText = "14:07";
+    stamp.secondsText = ":33";
+    EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::PathNotFound),
+              "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (76)");
+    EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::BadFileName),
+              golden::failedPollLogText("05", 3, "14:07:33", "2:241/12", 64));
+    EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::PathNotFound),
+              "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (76)");
+    EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::DiskFull),
+              golden::failedRequestLogText("05", 3, "14:07:33", "NODELIST.ZIP", 61));
+}
+
 }  // namespace
 }  // namespace repoll::outbound

@@ -131,7 +131,8 @@ TEST(Drives, TellsWhyAnEntryIsIgnored) {
         FakeHostScope scope;
         ::testing::internal::CaptureStderr();
         loadDrives(c.setting);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), golden::drivesWarning(c.entry, c.reason))
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  golden::drivesWarning(c.entry, c.reason))
             << c.setting;
     }
     const IgnoredCase windows[] = {
@@ -143,7 +144,8 @@ TEST(Drives, TellsWhyAnEntryIsIgnored) {
         FakeHostScope scope("", "C:\\", HostPathStyle::Windows);
         ::testing::internal::CaptureStderr();
         loadDrives(c.setting);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), golden::drivesWarning(c.entry, c.reason))
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  golden::drivesWarning(c.entry, c.reason))
             << c.setting;
     }
 }
