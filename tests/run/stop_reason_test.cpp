@@ -121,8 +121,10 @@ TEST(StopReasonLine, ALongItemIsCutAndControlBytesAreShownAsCodes) {
                   "(zone:net/node.point)\n");
 }
 
-// A file whose origin gave no name is told by what it is to the run.
+// A file whose origin gave no name is told by what it is to the run; the
+// example is sh's.
 TEST(StopReasonLine, AFileWithoutANameIsToldByItsRole) {
+    FakeHostScope posixHost;
     const auto unnamed = [](FileRole role, NameSource source) {
         return RunError{
             .code = ErrorCode::BadFileNameOrNumber,
