@@ -26,10 +26,10 @@ prims::Text readItem(ChannelNumber number);
 // or that is not yet wholly buffered, and leaves the channel exactly as
 // readItem would have after the items it consumed. Its own reads go no
 // farther than readItem's would. Skips nothing when a needle fails
-// isSkippableNeedle or an excused text isSkippableExcuse
-// (channels/item_skipper.h). True when it consumed at least one item. A reader
-// that only asks whether an item holds a needle may call this before each
-// readItem.
+// isSkippableNeedle or an excused text isSkippableExcuse. True when it
+// consumed at least one item. Which readers may call this before each
+// readItem, and why they then find what reading every item finds, is the
+// contract of channels/item_skipper.h.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
                       std::span<const std::string_view> excused = {});
 
@@ -51,6 +51,16 @@ void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
 // it has come to the end. Nothing where the channel cannot return (a pipe).
 // The reader stands where it stood.
 std::string dataReadLast(ChannelNumber number, std::size_t maxBytes);
+
+// The same for the bytes right before `endBytes`, read or not: fewer where
+// the file holds fewer. The bytes of the file as they are, a Ctrl-Z among
+// them.
+std::string dataBefore(ChannelNumber number, std::uint64_t endBytes, std::size_t maxBytes);
+
+// Just past the last CR or LF among the bytes the items read or skipped so
+// far took up, wherever the reader went back to since; 0 when they hold
+// none.
+std::uint64_t lastLineEndConsumed(ChannelNumber number);
 
 struct TextChannel;
 

@@ -51,6 +51,10 @@ DosFile openDosFile(const DosPath& path, OpenMode mode);
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 
+// The `count` bytes from `offsetBytes` on, read until they are all there or
+// the physical end comes first; the file stands after the last of them.
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count);
+
 // Writes `pending` at the current position (at the end for Append) and takes
 // what was written off its front, so after a failure it holds exactly what is
 // still to be written.
@@ -63,7 +67,7 @@ void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string
 // Takes an exclusive lock of the whole file, which its close gives back,
 // waiting up to 2 seconds for one that another holds. It orders only those
 // who lock; where the host refuses one, or the wait ends, the file is used
-// without, as it always was. Nothing for a device.
+// without one. Nothing for a device.
 void lockDosFile(const DosFile& file);
 
 // Its length now (0 for a device).
@@ -79,6 +83,23 @@ bool sameHostFile(const DosFile& a, const DosFile& b);
 
 // Never raises; the file is closed whatever the host says.
 void closeDosFile(DosFile& file);
+
+// Small files read and put in place whole.
+
+// The bytes of the regular file the path names, found as openDosFile finds
+// it, when it holds at most `maxBytes`; nullopt where there is no such file,
+// where it cannot be read, where it is no regular file or holds more.
+// Nothing here raises.
+std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes);
+
+// Puts `contents` in place of the file at the path (one standing there in
+// another spelling of case included) whole: they are written to a new file
+// of a unique name beside it, which goes to the disk and is closed, and that
+// file is then renamed over the path. Whoever opens the path, meanwhile or
+// after a run killed on the way, finds the old file or the new one, never a
+// part of either. A failure raises as openDosFile and writeDosFile do, and
+// takes the unique file away again.
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents);
 
 // Flag files: they tell by their being there, and nothing here raises.
 

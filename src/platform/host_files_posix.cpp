@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host_files.h"
@@ -113,6 +114,10 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
         retried([&] { return ::ftruncate(handle, static_cast<off_t>(lengthBytes)); }));
 }
 
+int syncFile(int handle) {
+    return static_cast<int>(retried([&] { return ::fsync(handle); }));
+}
+
 int closeFile(int handle) {
     return ::close(handle) == 0 ? 0 : failure();
 }
@@ -170,6 +175,10 @@ int removeFile(const char* path) {
     return ::unlink(path) == 0 ? 0 : failure();
 }
 
+int renameFile(const char* from, const char* to) {
+    return ::rename(from, to) == 0 ? 0 : failure();
+}
+
 int listDirectory(const char* path, std::vector<std::string>& names) {
     DIR* directory = ::opendir(path);
     if (directory == nullptr) {
@@ -202,9 +211,9 @@ int workingDirectory(std::string& path) {
 }
 
 constexpr HostFiles PosixCalls = {
-    openFile,     readFile,      writeFile,        writeFileAt,         seekFile,
-    truncateFile, closeFile,     fileStatus,       pathStatus,          tryLockFile,
-    removeFile,   listDirectory, workingDirectory, HostPathStyle::Posix};
+    openFile,   readFile,      writeFile,        writeFileAt,         seekFile,    truncateFile,
+    syncFile,   closeFile,     fileStatus,       pathStatus,          tryLockFile, removeFile,
+    renameFile, listDirectory, workingDirectory, HostPathStyle::Posix};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
 
@@ -20,10 +21,6 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // keeps every other handle from the bytes it covers, while the lock of the
 // seam keeps out only those who lock. Those bytes are never written.
 constexpr DWORD LockOffsetHigh = 0x40000000;
-
-// 100-nanosecond ticks from 1601 to 1970, and in a second.
-constexpr std::int64_t TicksFrom1601To1970 = 116'444'736'000'000'000;
-constexpr std::int64_t TicksPerSecond = 10'000'000;
 
 struct OpenHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -245,6 +242,14 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
                : failure();
 }
 
+int syncFile(int handle) {
+    const OpenHandle* open = openHandleAt(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    return FlushFileBuffers(open->handle) != 0 ? 0 : failure();
+}
+
 int closeFile(int handle) {
     OpenHandle* open = openHandleAt(handle);
     if (open == nullptr) {
@@ -254,12 +259,6 @@ int closeFile(int handle) {
     const int result = closed ? 0 : failure();
     *open = OpenHandle{};
     return result;
-}
-
-std::int64_t secondsSince1970(const FILETIME& time) {
-    const auto ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    return (ticks - TicksFrom1601To1970) / TicksPerSecond;
 }
 
 int describe(HANDLE handle, HostFileStatus& status) {
@@ -277,7 +276,8 @@ int describe(HANDLE handle, HostFileStatus& status) {
     status.sizeBytes = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
     status.device = facts.dwVolumeSerialNumber;
     status.inode = (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow;
-    status.modifiedSeconds = secondsSince1970(facts.ftLastWriteTime);
+    status.modifiedSeconds = secondsSinceEpochOfTicks(facts.ftLastWriteTime.dwHighDateTime,
+                                                      facts.ftLastWriteTime.dwLowDateTime);
     return 0;
 }
 
@@ -331,6 +331,15 @@ int removeFile(const char* pathText) {
     return DeleteFileW(path.c_str()) != 0 ? 0 : failure(path);
 }
 
+// The name goes over in one step where the file system can, as rename()
+// does; a target that another handle holds open without FILE_SHARE_DELETE
+// is refused.
+int renameFile(const char* fromText, const char* toText) {
+    const std::wstring from = cp437ToWide(fromText);
+    const std::wstring to = cp437ToWide(toText);
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : failure(to);
+}
+
 bool isDotEntry(const wchar_t* name) {
     return std::wstring_view(name) == L"." || std::wstring_view(name) == L"..";
 }
@@ -375,13 +384,11 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles WindowsCalls = {openFile,         readFile,
-                                    writeFile,        writeFileAt,
-                                    seekFile,         truncateFile,
-                                    closeFile,        fileStatus,
-                                    pathStatus,       tryLockFile,
-                                    removeFile,       listDirectory,
-                                    workingDirectory, HostPathStyle::Windows};
+constexpr HostFiles WindowsCalls = {
+    openFile,   readFile,      writeFile,        writeFileAt,
+    seekFile,   truncateFile,  syncFile,         closeFile,
+    fileStatus, pathStatus,    tryLockFile,      removeFile,
+    renameFile, listDirectory, workingDirectory, HostPathStyle::Windows};
 
 }  // namespace
 

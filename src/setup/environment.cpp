@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
@@ -77,7 +78,7 @@ std::string_view tailProper(std::string_view joined) {
 
 std::string readCommandTail() {
     const std::string joined = platform::commandLineTail();
-    return platform::dosUpper(platform::unquotedCommandTail(tailProper(joined)));
+    return bytes::dosUpper(platform::unquotedCommandTail(tailProper(joined)));
 }
 
 CommandRequest commandRequest(std::string_view tail) {

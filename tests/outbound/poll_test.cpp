@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/golden_texts.h"
-
 namespace repoll::outbound {
 namespace {
 
+// The lines are spelt out whole, head, blanks and tag alike, so that a byte
+// wrong in any of their parts fails here.
 TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
     shared::SessionStamp stamp;
     stamp.dayText = "21";
     stamp.monthNumber = 12;
     stamp.hourMinuteText = "10:35";
     stamp.secondsText = ":07";
-    EXPECT_EQ(pollLogLine(stamp, "2:241/12"),
-              golden::pollLogText("21", 12, "10:35:07", "2:241/12"));
+    EXPECT_EQ(pollLogLine(stamp, "2:241/12"), "P 21 Dec 10:35:07 QEV  creating poll for 2:241/12");
     // The display text goes in as the address gave it, blanks and all.
     EXPECT_EQ(pollLogLine(stamp, "2: 241/ 12"),
-              golden::pollLogText("21", 12, "10:35:07", "2: 241/ 12"));
+              "P 21 Dec 10:35:07 QEV  creating poll for 2: 241/ 12");
 }
 
 TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
@@ -27,10 +26,10 @@ TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
     stamp.hourMinuteText = "14:07";
     stamp.secondsText = ":33";
     EXPECT_EQ(busyPollLogLine(stamp, "2:241/12"),
-              golden::busyPollLogText("05", 3, "14:07:33", "2:241/12"));
+              "P 05 Mar 14:07:33 QEV  node busy, no poll for 2:241/12");
     EXPECT_EQ(busyRequestLogLine(stamp, "NODELIST.ZIP"),
-              golden::busyRequestLogText("05", 3, "14:07:33", "NODELIST.ZIP"));
-    EXPECT_EQ(busyRequestLogLine(stamp, ""), golden::busyRequestLogText("05", 3, "14:07:33", ""));
+              "P 05 Mar 14:07:33 QEV  node busy, no request for NODELIST.ZIP");
+    EXPECT_EQ(busyRequestLogLine(stamp, ""), "P 05 Mar 14:07:33 QEV  node busy, no request for ");
 }
 
 // The code the run ends on stands after the node or the file.
@@ -43,11 +42,11 @@ TEST(PollLogLine, AFailedPollOrRequestHasLinesOfTheSameHead) {
     EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::PathNotFound),
               "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (76)");
     EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::BadFileName),
-              golden::failedPollLogText("05", 3, "14:07:33", "2:241/12", 64));
+              "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (64)");
     EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::PathNotFound),
               "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (76)");
     EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::DiskFull),
-              golden::failedRequestLogText("05", 3, "14:07:33", "NODELIST.ZIP", 61));
+              "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (61)");
 }
 
 }  // namespace

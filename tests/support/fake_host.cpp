@@ -225,6 +225,17 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
     return 0;
 }
 
+int fakeSync(int handle) {
+    if (handleOf(handle) == nullptr) {
+        return -EBADF;
+    }
+    if (theHost.syncErrno != 0) {
+        return -theHost.syncErrno;
+    }
+    ++theHost.syncs;
+    return 0;
+}
+
 int fakeClose(int handle) {
     if (handles.erase(handle) == 0) {
         return -EBADF;
@@ -294,6 +305,30 @@ int fakeRemove(const char* pathText) {
     return 0;
 }
 
+int fakeRename(const char* fromText, const char* toText) {
+    const std::string from = fromText;
+    const std::string to = toText;
+    const auto found = theHost.entries.find(from);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (const int refused = parentErrno(to)) {
+        return -refused;
+    }
+    if (const auto target = theHost.entries.find(to);
+        target != theHost.entries.end() && target->second.directory) {
+        return -EISDIR;
+    }
+    if (theHost.renameErrno != 0) {
+        return -theHost.renameErrno;
+    }
+    FakeEntry moved = found->second;
+    theHost.entries.erase(found);
+    theHost.entries[to] = std::move(moved);
+    ++theHost.renames;
+    return 0;
+}
+
 int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
@@ -329,11 +364,13 @@ constexpr platform::HostFiles FakeCalls = {fakeOpen,
                                            fakeWriteAt,
                                            fakeSeek,
                                            fakeTruncate,
+                                           fakeSync,
                                            fakeClose,
                                            fakeStatus,
                                            fakeStatusOfPath,
                                            fakeTryLock,
                                            fakeRemove,
+                                           fakeRename,
                                            fakeListDirectory,
                                            fakeWorkingDirectory,
                                            platform::HostPathStyle::Posix};
