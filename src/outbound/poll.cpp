@@ -21,7 +21,6 @@ constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
 constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
 constexpr std::string_view FailedPollLogTag = " QEV  poll failed for ";
 constexpr std::string_view FailedRequestLogTag = " QEV  request failed for ";
-constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
 
 void showPoll(const shared::ScreenText& pollLine, std::string_view displayText) {
     shared::setColour(shared::AlertColour);
@@ -66,13 +65,13 @@ std::string withCode(errors::ErrorCode code) {
     return " (" + std::to_string(static_cast<int>(code)) + ")";
 }
 
+}  // namespace
+
 errors::NamedFile rescanFlagFile(const shared::RunContext& context) {
     return {.name = prims::textConcat(context.mailerDir, RescanFlagName),
             .role = errors::FileRole::RescanFlag,
             .origin = {.source = errors::NameSource::Kvt, .text = context.mailerDir}};
 }
-
-}  // namespace
 
 Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText) {
     return mailerLogLine(stamp, PollLogTag, displayText);

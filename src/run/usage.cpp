@@ -31,13 +31,20 @@ constexpr HostLines CmdLines = {
 
 constexpr std::string_view Head =
     "Usage: repoll LOG\n"
+    "       repoll --check [LOG]\n"
     "\n"
     "Run right after the mailer ends a call, with the mailer's session log as\n"
     "the whole command tail. In the log's entries of this clock minute and the\n"
     "one before, repoll makes the mailer call again every node whose call\n"
     "broke off (\"Carrier lost\"), and asks again for every file whose transfer\n"
-    "broke off (\"Error receiving\"). It always returns 0.\n"
+    "broke off (\"Error receiving\"). A run always returns 0.\n"
     "\n";
+
+constexpr std::string_view Check =
+    "  --check [LOG]  check the setup, and the log, as a run would meet them,\n"
+    "                 writing nothing: one finding a line on standard output,\n"
+    "                 \"ok:\", \"problem:\" or \"note:\"; returns 1 when a problem\n"
+    "                 was found, else 0\n";
 
 constexpr std::string_view Environment =
     "\n"
@@ -48,8 +55,8 @@ constexpr std::string_view Environment =
 constexpr std::string_view Notes =
     "\n"
     "The screen speaks German; why a run ended early, or found nothing, goes\n"
-    "to standard error. --help (-h) and --version answer only where no file of\n"
-    "that name stands.\n"
+    "to standard error. --help (-h), --version and --check answer only where\n"
+    "no file of that name stands.\n"
     "\n";
 
 }  // namespace
@@ -58,6 +65,7 @@ std::string usageText() {
     const HostLines& host = platform::hostShell() == platform::HostShell::Cmd ? CmdLines : ShLines;
     std::string text(Head);
     text += host.log;
+    text += Check;
     text += Environment;
     text += host.drives;
     text += Notes;
