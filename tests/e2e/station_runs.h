@@ -39,6 +39,8 @@ struct StationRun {
     std::chrono::milliseconds timeout{10'000};
     // SIGKILL once this has passed, unless the run has ended.
     std::optional<std::chrono::microseconds> killAfter;
+    // Below the station's root; empty: the root.
+    std::string workingDirectory;
 };
 
 RunResult runOnStation(const Station& station, const StationRun& run);
@@ -98,6 +100,10 @@ std::string pollLogLine(std::string_view address);
 // and the request's.
 std::string busyPollLogLine(std::string_view address);
 std::string busyRequestLogLine(std::string_view requestLine);
+// The line in the mailer log of a poll or a request whose file failed, with
+// the code the run ended on.
+std::string failedPollLogLine(std::string_view address, int code);
+std::string failedRequestLogLine(std::string_view requestLine, int code);
 
 // ---- What a run shows ----
 
