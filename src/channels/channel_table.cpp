@@ -75,6 +75,17 @@ struct OpeningGuard {
     }
 };
 
+// Takes the channel out of the table, its file closed, however its close
+// ends.
+struct ChannelRemoval {
+    ChannelNumber number;
+    ~ChannelRemoval() {
+        std::unique_ptr<TextChannel>& channel = channelTable[static_cast<std::size_t>(number)];
+        platform::closeDosFile(channel->file);
+        channel.reset();
+    }
+};
+
 }  // namespace
 
 TextChannel& inputChannel(ChannelNumber number) {
@@ -93,7 +104,7 @@ TextChannel& writingChannel(ChannelNumber number) {
     return channel;
 }
 
-void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode, LastLink link) {
     if (path.empty()) {
         raise(ErrorCode::BadFileNameOrNumber);
     }
@@ -119,7 +130,7 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
     channel->number = number;
     channel->mode = mode;
     channel->fileName = fileName;
-    channel->file = platform::openDosFile(dosPath, mode);
+    channel->file = platform::openDosFile(dosPath, mode, link);
     OpeningGuard guard{*channel};
     // A name spelt another way ("/" for "\", a doubled "\", a second drive on
     // the same directory) still reaches the same host file: a writer has it
@@ -148,12 +159,11 @@ void closeChannel(ChannelNumber number) {
     if (channel == nullptr) {
         return;
     }
-    // A failed write-out leaves the channel open: the end of the run tries again.
+    const ChannelRemoval removal{number};
     if (channel->mode != OpenMode::Input) {
         writeOut(*channel);
+        platform::closeWrittenDosFile(channel->file);
     }
-    platform::closeDosFile(channel->file);
-    channelTable[static_cast<std::size_t>(number)].reset();
 }
 
 void closeAllChannels() {
@@ -165,7 +175,7 @@ void closeAllChannels() {
             try {
                 writeOut(*channel);
             } catch (const RunError&) {
-                // The run is ending and this was the last try: the bytes are given up.
+                // The run is ending: the bytes are given up.
             }
         }
         platform::closeDosFile(channel->file);

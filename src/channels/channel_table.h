@@ -11,6 +11,7 @@
 
 namespace repoll::channels {
 
+using platform::LastLink;
 using platform::OpenMode;
 
 using ChannelNumber = int;
@@ -22,8 +23,10 @@ using ChannelNumber = int;
 // then the device path (68), so that a device on a bad number says 52; for a
 // writer, the same name open on any channel (55); then the host's answers
 // (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
-// its name has open.
-void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
+// its name has open. A writer given LastLink::Refuse refuses a symbolic link
+// at the path's last component (75) rather than write through it.
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode,
+                 LastLink link = LastLink::Follow);
 
 // The file open on a channel: its canonical DOS name and where it is on the
 // host. BadFileNameOrNumber when the number is not open.
@@ -33,13 +36,16 @@ struct ChannelFile {
 };
 ChannelFile channelFile(ChannelNumber number);
 
-// Does nothing when the number is not open (0 included). A failed write-out
-// leaves the channel open: the end of the run tries again.
+// Does nothing when the number is not open (0 included). The number is free
+// afterwards however the close ends: a write-out or a close of a written
+// file that fails raises its failure here, once, and what it held is given
+// up, never tried again.
 void closeChannel(ChannelNumber number);
 
-// Closes every open channel, writing out what is buffered. Called at every end
-// of the run; it never raises: a write-out that fails once more is given up.
-// The channel table is empty afterwards, which is also how tests reset it.
+// Closes every open channel, writing out what a writer holds that never
+// failed. Called at every end of the run; it never raises: a write-out that
+// fails is given up. The channel table is empty afterwards, which is also how
+// tests reset it.
 void closeAllChannels();
 
 }  // namespace repoll::channels

@@ -45,6 +45,7 @@ enum class FailureCause {
     OpenOnChannel,           // channel: the channel that has the file open
     OnlyBlanksLeft,          // only blanks follow the last item
     HostNameWithoutDosForm,  // subject: a host name that no DOS name reaches
+    SymbolicLink,            // a file to be written is a symbolic link, not followed
 };
 
 struct RunError {

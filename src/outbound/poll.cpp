@@ -10,6 +10,7 @@
 
 namespace repoll::outbound {
 
+using channels::LastLink;
 using channels::OpenMode;
 using prims::Text;
 
@@ -40,7 +41,7 @@ Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
 // queued since the look.
 void writeFlowFile(std::string_view path, shared::RunContext& context) {
     context.opening = shared::FileRole::NodeFile;
-    channels::openChannel(path, shared::OutboundFileChannel, OpenMode::Append);
+    channels::openChannel(path, shared::OutboundFileChannel, OpenMode::Append, LastLink::Refuse);
     if (channels::channelFileWasEmpty(shared::OutboundFileChannel)) {
         channels::writeChannelLine(shared::OutboundFileChannel, "");
     }
@@ -80,7 +81,7 @@ void createPoll(std::string_view item, shared::RunContext& context) {
         context.flagNotes.push_back(flag.inTheWay);
         context.opening = shared::FileRole::MailerLog;
         writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
-                      busyPollLogLine(context.stamp, address.displayText));
+                      LastLink::Follow, busyPollLogLine(context.stamp, address.displayText));
         return;
     }
     showPoll(shared::PollLinePrefix, address.displayText);
@@ -91,7 +92,7 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     context.opening = shared::FileRole::MailerLog;
     channels::openChannel(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append);
     writeFlowFile(flowPath, context);
-    writeLineFile(markerPath, shared::OutboundFileChannel, OpenMode::Output, "");
+    writeLineFile(markerPath, shared::OutboundFileChannel, OpenMode::Output, LastLink::Refuse, "");
     context.opening = shared::FileRole::MailerLog;
     channels::writeChannelLine(shared::MailerLogChannel,
                                pollLogLine(context.stamp, address.displayText));
@@ -99,7 +100,7 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     flag.giveBack();
     context.opening = shared::FileRole::RescanFlag;
     writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), shared::RescanFlagChannel,
-                  OpenMode::Output, " ");
+                  OpenMode::Output, LastLink::Refuse, " ");
     context.opening = shared::FileRole::None;
 }
 

@@ -44,14 +44,15 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
         context.flagNotes.push_back(std::move(busy));
         context.opening = shared::FileRole::MailerLog;
         writeLineFile(context.mailerLogPath, shared::MailerLogChannel, channels::OpenMode::Append,
-                      busyRequestLogLine(context.stamp, line));
+                      channels::LastLink::Follow, busyRequestLogLine(context.stamp, line));
         context.opening = shared::FileRole::None;
         return;
     }
     // Appended, so that every file asked for before is still asked for, and
     // only once.
     context.opening = shared::FileRole::NodeFile;
-    appendLineFileOnce(context.requestPath, shared::OutboundFileChannel, line);
+    appendLineFileOnce(context.requestPath, shared::OutboundFileChannel, channels::LastLink::Refuse,
+                       line);
     context.opening = shared::FileRole::None;
 }
 

@@ -13,6 +13,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -47,9 +48,9 @@ const std::string Marker = markerFile("OUTBOUND/00F1000C");
 const std::string Request = requestFile("OUTBOUND/00F1000C");
 
 // Everything below the station's root: a file by its bytes, a directory as
-// "<directory>", a named pipe as "<named pipe>", a symbolic link as
-// "-> target". Neither a pipe nor a link is opened, so one to /dev/full is
-// safe to look at. A file too large to hold can be left
+// "<directory>", a named pipe as "<named pipe>", a device as "<device>", a
+// symbolic link as "-> target". Neither a pipe, a device nor a link is
+// opened, so one to /dev/full is safe to look at. A file too large to hold can be left
 // out.
 using Files = std::map<std::string, std::string>;
 
@@ -64,6 +65,8 @@ Files snapshot(const Station& station, const std::string& leftOut = "") {
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_fifo()) {
             files[name] = "<named pipe>";
+        } else if (entry.is_character_file()) {
+            files[name] = "<device>";
         } else if (entry.is_directory()) {
             files[name] = "<directory>";
         } else {
@@ -274,11 +277,14 @@ TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
 
 // One of the files the run writes is the full device, /dev/full: every write
 // to it fails for want of room and puts nothing there. The run ends quietly
-// where that write-out comes, and what was written before stays.
+// where that write-out comes, and what was written before stays. The mailer
+// log is a link to it, which the run follows; the files of the outbound and
+// the rescan flag are never written through a link, so the device itself
+// stands there, which takes root to make.
 struct FullDeviceCase {
     const char* name;
-    std::string file;  // the link to /dev/full, below the station's root
-    Files written;     // changed or added beside the link
+    std::string file;  // the link to /dev/full or the device, below the station's root
+    Files written;     // changed or added beside it
     friend std::ostream& operator<<(std::ostream& out, const FullDeviceCase& c) {
         return out << c.name;
     }
@@ -293,7 +299,11 @@ TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
     }
     const auto& [c, output] = GetParam();
     std::filesystem::remove(station.path(c.file));
-    fs::create_symlink("/dev/full", station.path(c.file));
+    if (c.file == "MAILER/MAILER.LOG") {
+        fs::create_symlink("/dev/full", station.path(c.file));
+    } else if (::mknod(station.path(c.file).c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make a device: " << std::strerror(errno);
+    }
     const Files before = snapshot(station);
     const RunResult result = scan(output);
     EXPECT_TRUE(exitedNormallyWithZero(result));

@@ -72,7 +72,7 @@ TEST(HostFilesWin32, TheMailerReadsAppendsAndDeletesWhileARunHasTheFileOpen) {
     ScratchDir dir;
     dir.write("mailer.log", "old\r\n");
     const std::string path = dir.path("mailer.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     {
         const OtherHandle mailer(path, GENERIC_READ | GENERIC_WRITE, ShareReadWrite);
@@ -91,7 +91,7 @@ TEST(HostFilesWin32, AnAppendGoesToTheEndWhereverTheHandleStands) {
     ScratchDir dir;
     dir.write("app.log", "0123456789");
     const std::string path = dir.path("app.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     ASSERT_EQ(host().seek(ours, 2), 0);
     EXPECT_EQ(host().write(ours, "ab", 2), 2);
@@ -105,8 +105,8 @@ TEST(HostFilesWin32, AWriteInPlaceUnderTheLockLeavesTheOthersTheirBytes) {
     ScratchDir dir;
     dir.write("app.log", "old\r\n\x1a");
     const std::string path = dir.path("app.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
-    const int another = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
+    const int another = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     ASSERT_GE(another, 0);
     EXPECT_EQ(host().tryLock(ours), 0);
@@ -129,11 +129,11 @@ TEST(HostFilesWin32, AWriteInPlaceUnderTheLockLeavesTheOthersTheirBytes) {
 TEST(HostFilesWin32, AFlagIsMadeOnlyWhereNoneIs) {
     ScratchDir dir;
     const std::string path = dir.path("00f1000c.bsy");
-    const int made = host().open(path.c_str(), HostAccess::Write, true);
+    const int made = host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow);
     ASSERT_GE(made, 0);
     EXPECT_EQ(host().write(made, "42\n", 3), 3);
     EXPECT_EQ(host().close(made), 0);
-    EXPECT_EQ(host().open(path.c_str(), HostAccess::Write, true), -EEXIST);
+    EXPECT_EQ(host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow), -EEXIST);
     EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
 }
 
@@ -152,7 +152,7 @@ TEST(HostFilesWin32, ARemovedFlagLeavesItsNameAtOnceWhileAnotherReadsIt) {
         EXPECT_FALSE(dir.exists("00f1000c.bsy"));
         HostFileStatus status;
         EXPECT_EQ(host().statusOfPath(path.c_str(), status), -ENOENT);
-        const int made = host().open(path.c_str(), HostAccess::Write, true);
+        const int made = host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow);
         ASSERT_GE(made, 0) << "a new flag can be made there at once";
         EXPECT_EQ(host().write(made, "43\n", 3), 3);
         EXPECT_EQ(host().close(made), 0);
@@ -196,9 +196,12 @@ TEST(HostFilesWin32, FailuresAreTheErrnoValuesOfPosix) {
         {"a directory to write", "sub", HostAccess::Write, -EISDIR},
     };
     for (const FailureCase& c : cases) {
-        EXPECT_EQ(host().open(dir.path(c.name).c_str(), c.access, false), c.result) << c.what;
+        EXPECT_EQ(host().open(dir.path(c.name).c_str(), c.access, false, LastLink::Follow),
+                  c.result)
+            << c.what;
     }
-    const int directory = host().open(dir.path("sub").c_str(), HostAccess::Read, false);
+    const int directory =
+        host().open(dir.path("sub").c_str(), HostAccess::Read, false, LastLink::Follow);
     ASSERT_GE(directory, 0) << "a directory opens for reading, as on POSIX";
     HostFileStatus status;
     EXPECT_EQ(host().status(directory, status), 0);
@@ -207,7 +210,8 @@ TEST(HostFilesWin32, FailuresAreTheErrnoValuesOfPosix) {
     {
         const OtherHandle keeper(dir.path("afile"), GENERIC_READ, 0);
         ASSERT_TRUE(keeper.opened());
-        EXPECT_EQ(host().open(dir.path("afile").c_str(), HostAccess::Read, false), -EBUSY)
+        EXPECT_EQ(host().open(dir.path("afile").c_str(), HostAccess::Read, false, LastLink::Follow),
+                  -EBUSY)
             << "a file another program holds unshared";
     }
     std::vector<std::string> names;
@@ -220,9 +224,12 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
     ScratchDir dir;
     dir.write("a.txt", "12345");
     dir.write("b.txt", "");
-    const int first = host().open(dir.path("a.txt").c_str(), HostAccess::Read, false);
-    const int second = host().open(dir.path("a.txt").c_str(), HostAccess::ReadAppend, false);
-    const int other = host().open(dir.path("b.txt").c_str(), HostAccess::Read, false);
+    const int first =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Read, false, LastLink::Follow);
+    const int second =
+        host().open(dir.path("a.txt").c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
+    const int other =
+        host().open(dir.path("b.txt").c_str(), HostAccess::Read, false, LastLink::Follow);
     HostFileStatus a;
     HostFileStatus again;
     HostFileStatus b;
@@ -247,7 +254,8 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
     for (const int handle : {first, second, other}) {
         host().close(handle);
     }
-    const int cut = host().open(dir.path("a.txt").c_str(), HostAccess::Write, false);
+    const int cut =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Write, false, LastLink::Follow);
     ASSERT_EQ(host().seek(cut, 3), 0);
     EXPECT_EQ(host().truncate(cut, 1), 0);
     EXPECT_EQ(host().write(cut, "x", 1), 1) << "at the place it stood before the cut";
@@ -261,7 +269,7 @@ TEST(HostFilesWin32, NamesGoThroughCodePage437) {
     ScratchDir dir;
     // Joined here: the scratch directory's own paths take bytes for UTF-8.
     const std::string name = dir.path("") + "M\x8eIL.TXT";
-    const int made = host().open(name.c_str(), HostAccess::Write, true);
+    const int made = host().open(name.c_str(), HostAccess::Write, true, LastLink::Follow);
     ASSERT_GE(made, 0);
     host().close(made);
     EXPECT_NE(GetFileAttributesW((cp437ToWide(dir.path("")) + L"M\u00c4IL.TXT").c_str()),

@@ -67,8 +67,31 @@ int parentErrno(const std::string& path) {
     }
 }
 
-int fakeOpen(const char* pathText, HostAccess access, bool create) {
+// What the fault does to this call, which it counts.
+struct FaultNow {
+    int errnoValue = 0;
+    bool cutShort = false;
+};
+
+FaultNow countCall(FakeCall call) {
+    const int made = ++theHost.callsMade[call];
+    if (!theHost.fault || theHost.fault->call != call || theHost.fault->nth != made) {
+        return {};
+    }
+    theHost.faultMet = true;
+    return {theHost.fault->errnoValue, theHost.fault->errnoValue == 0};
+}
+
+// The errno a fault fails this call with, or 0.
+int faultOf(FakeCall call) {
+    return countCall(call).errnoValue;
+}
+
+int fakeOpen(const char* pathText, HostAccess access, bool create, platform::LastLink link) {
     const std::string path = pathText;
+    if (const int refused = faultOf(create ? FakeCall::Create : FakeCall::Open)) {
+        return -refused;
+    }
     if (const int refused = parentErrno(path)) {
         return -refused;
     }
@@ -99,6 +122,9 @@ int fakeOpen(const char* pathText, HostAccess access, bool create) {
         if (entry.openErrno != 0) {
             return -entry.openErrno;
         }
+        if (entry.symbolicLink && link == platform::LastLink::Refuse) {
+            return -ELOOP;
+        }
         if (entry.directory && access != HostAccess::Read) {
             return -EISDIR;
         }
@@ -122,6 +148,9 @@ FakeHandle* handleOf(int handle) {
 }
 
 long fakeRead(int handle, char* buffer, std::size_t count) {
+    if (const int refused = faultOf(FakeCall::Read)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Write) {
         return -EBADF;
@@ -159,26 +188,40 @@ void appendOthersBytes(const std::string& path) {
     }
 }
 
+// Bytes written over the file's own take no room; only those beyond its end
+// do. A write cut short takes half of its bytes, and leaves no room.
 long writeInPlace(const FakeHandle& open, const char* bytes, std::size_t count,
-                  std::uint64_t offset) {
+                  std::uint64_t offset, bool cutShort) {
     if (theHost.writeErrno != 0) {
         return -theHost.writeErrno;
     }
-    const std::size_t put =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, theHost.diskRoomBytes));
+    std::string& content = theHost.entries[open.path].content;
+    const std::uint64_t inside = offset < content.size() ? content.size() - offset : 0;
+    const std::uint64_t allowed =
+        std::min<std::uint64_t>(cutShort ? count / 2 : count, theHost.maxWriteBytes);
+    const std::size_t put = static_cast<std::size_t>(std::min<std::uint64_t>(
+        allowed,
+        std::min<std::uint64_t>(count, inside) + std::min(theHost.diskRoomBytes, allowed)));
     if (put == 0 && count > 0) {
+        if (cutShort) {
+            theHost.diskRoomBytes = 0;
+        }
         return -ENOSPC;
     }
-    std::string& content = theHost.entries[open.path].content;
+    const std::uint64_t grown = put > inside ? put - inside : 0;
     if (content.size() < offset + put) {
         content.resize(static_cast<std::size_t>(offset + put), '\0');
     }
     content.replace(static_cast<std::size_t>(offset), put, bytes, put);
-    theHost.diskRoomBytes -= put;
+    theHost.diskRoomBytes = cutShort ? 0 : theHost.diskRoomBytes - grown;
     return static_cast<long>(put);
 }
 
 long fakeWrite(int handle, const char* bytes, std::size_t count) {
+    const FaultNow fault = countCall(FakeCall::Write);
+    if (fault.errnoValue != 0) {
+        return -fault.errnoValue;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -188,7 +231,7 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
     if (open->access == HostAccess::ReadAppend) {
         open->position = theHost.entries[open->path].content.size();
     }
-    const long put = writeInPlace(*open, bytes, count, open->position);
+    const long put = writeInPlace(*open, bytes, count, open->position, fault.cutShort);
     if (put > 0) {
         open->position += static_cast<std::uint64_t>(put);
     }
@@ -196,15 +239,38 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
 }
 
 long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes) {
+    const FaultNow fault = countCall(FakeCall::WriteAt);
+    if (fault.errnoValue != 0) {
+        return -fault.errnoValue;
+    }
     const FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
     }
     appendOthersBytes(open->path);
-    return writeInPlace(*open, bytes, count, offsetBytes);
+    return writeInPlace(*open, bytes, count, offsetBytes, fault.cutShort);
+}
+
+int fakeReserve(int handle, std::uint64_t offsetBytes, std::uint64_t countBytes) {
+    if (const int refused = faultOf(FakeCall::Reserve)) {
+        return -refused;
+    }
+    const FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    if (!theHost.reservesRoom) {
+        return -EOPNOTSUPP;
+    }
+    const std::uint64_t size = theHost.entries[open->path].content.size();
+    const std::uint64_t end = offsetBytes + countBytes;
+    return end > size && end - size > theHost.diskRoomBytes ? -ENOSPC : 0;
 }
 
 int fakeSeek(int handle, std::uint64_t offsetBytes) {
+    if (const int refused = faultOf(FakeCall::Seek)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -214,6 +280,9 @@ int fakeSeek(int handle, std::uint64_t offsetBytes) {
 }
 
 int fakeTruncate(int handle, std::uint64_t lengthBytes) {
+    if (const int refused = faultOf(FakeCall::Truncate)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -225,13 +294,15 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
     return 0;
 }
 
+// A close that fails closes the handle all the same, as the host's does.
 int fakeClose(int handle) {
+    const int refused = faultOf(FakeCall::Close);
     if (handles.erase(handle) == 0) {
         return -EBADF;
     }
     ++theHost.handlesLeft;
     --theHost.openHandles;
-    return 0;
+    return -refused;
 }
 
 void describe(const std::string& path, platform::HostFileStatus& status) {
@@ -246,6 +317,9 @@ void describe(const std::string& path, platform::HostFileStatus& status) {
 }
 
 int fakeStatus(int handle, platform::HostFileStatus& status) {
+    if (const int refused = faultOf(FakeCall::Status)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -255,6 +329,9 @@ int fakeStatus(int handle, platform::HostFileStatus& status) {
 }
 
 int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
+    if (const int refused = faultOf(FakeCall::StatusOfPath)) {
+        return -refused;
+    }
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -267,6 +344,9 @@ int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
 }
 
 int fakeTryLock(int handle) {
+    if (const int refused = faultOf(FakeCall::TryLock)) {
+        return -refused;
+    }
     if (handleOf(handle) == nullptr) {
         return -EBADF;
     }
@@ -282,6 +362,9 @@ int fakeTryLock(int handle) {
 }
 
 int fakeRemove(const char* pathText) {
+    if (const int refused = faultOf(FakeCall::Remove)) {
+        return -refused;
+    }
     const std::string path = pathText;
     const auto found = theHost.entries.find(path);
     if (found == theHost.entries.end()) {
@@ -295,6 +378,9 @@ int fakeRemove(const char* pathText) {
 }
 
 int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
+    if (const int refused = faultOf(FakeCall::ListDirectory)) {
+        return -refused;
+    }
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -319,6 +405,9 @@ int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
 }
 
 int fakeWorkingDirectory(std::string& path) {
+    if (const int refused = faultOf(FakeCall::WorkingDirectory)) {
+        return -refused;
+    }
     path = theHost.workingDirectory;
     return 0;
 }
@@ -327,6 +416,7 @@ constexpr platform::HostFiles FakeCalls = {fakeOpen,
                                            fakeRead,
                                            fakeWrite,
                                            fakeWriteAt,
+                                           fakeReserve,
                                            fakeSeek,
                                            fakeTruncate,
                                            fakeClose,
