@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "channels/channel_table.h"
@@ -21,6 +22,8 @@ struct FakeHandle {
     std::string path;
     std::uint64_t position = 0;
     HostAccess access = HostAccess::Read;
+    // What the file held before the first write through the handle.
+    std::optional<std::string> contentBeforeWrites;
 };
 
 FakeHost theHost;
@@ -138,7 +141,7 @@ int fakeOpen(const char* pathText, HostAccess access, bool create, platform::Las
     }
     --theHost.handlesLeft;
     ++theHost.openHandles;
-    handles[nextHandle] = FakeHandle{path, 0, access};
+    handles[nextHandle] = FakeHandle{path, 0, access, std::nullopt};
     return nextHandle++;
 }
 
@@ -217,6 +220,12 @@ long writeInPlace(const FakeHandle& open, const char* bytes, std::size_t count,
     return static_cast<long>(put);
 }
 
+void keepContentBeforeWrites(FakeHandle& open) {
+    if (!open.contentBeforeWrites) {
+        open.contentBeforeWrites = theHost.entries[open.path].content;
+    }
+}
+
 long fakeWrite(int handle, const char* bytes, std::size_t count) {
     const FaultNow fault = countCall(FakeCall::Write);
     if (fault.errnoValue != 0) {
@@ -227,6 +236,7 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
         return -EBADF;
     }
     appendOthersBytes(open->path);
+    keepContentBeforeWrites(*open);
     // Appending moves to the end first, as the host does.
     if (open->access == HostAccess::ReadAppend) {
         open->position = theHost.entries[open->path].content.size();
@@ -243,11 +253,12 @@ long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t
     if (fault.errnoValue != 0) {
         return -fault.errnoValue;
     }
-    const FakeHandle* open = handleOf(handle);
+    FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
     }
     appendOthersBytes(open->path);
+    keepContentBeforeWrites(*open);
     return writeInPlace(*open, bytes, count, offsetBytes, fault.cutShort);
 }
 
@@ -294,9 +305,18 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
     return 0;
 }
 
-// A close that fails closes the handle all the same, as the host's does.
+// A close that fails closes the handle all the same, as the host's does,
+// and, as a network file system's whose write-back fails, loses what was
+// written through the handle.
 int fakeClose(int handle) {
     const int refused = faultOf(FakeCall::Close);
+    const FakeHandle* open = handleOf(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    if (refused != 0 && open->contentBeforeWrites && theHost.exists(open->path)) {
+        theHost.entries[open->path].content = *open->contentBeforeWrites;
+    }
     if (handles.erase(handle) == 0) {
         return -EBADF;
     }
