@@ -428,6 +428,78 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     EXPECT_EQ(snapshot(station), with(before, {{Flow, ""}}));
 }
 
+// A file whose last page has a few bytes left, on a disk full to its last
+// page, in a directory of its own: a line appended to it would take those
+// bytes and find no page for the rest. It is written whole or not at all,
+// and standard error says the disk was full.
+struct TornLineCase {
+    const char* name;
+    std::string directory;  // the tmpfs, below the station's root
+    std::string file;       // the file that ends a few bytes short of its page
+    Files alsoThere;        // made on the tmpfs before it is filled
+    Files written;          // changed or added by the run
+    std::string_view errorLine;
+    friend std::ostream& operator<<(std::ostream& out, const TornLineCase& c) {
+        return out << c.name;
+    }
+};
+
+// Ends with a line end, a few bytes short of a page.
+std::string fewBytesShortOfAPage(std::size_t shortBytes) {
+    std::string bytes;
+    while (bytes.size() + OldMailerLog.size() <= 4096) {
+        bytes += OldMailerLog;
+    }
+    bytes.resize(4096 - shortBytes - 2, '-');
+    return bytes + "\r\n";
+}
+
+class TornLine : public FaultRun, public ::testing::WithParamInterface<TornLineCase> {};
+
+TEST_P(TornLine, AFullDiskTearsNoLine) {
+    const TornLineCase& c = GetParam();
+    const std::string old = fewBytesShortOfAPage(10);
+    FullFileSystem disk(station.path(c.directory));
+    if (!disk.whyNot.empty()) {
+        GTEST_SKIP() << disk.whyNot;
+    }
+    station.writeFile(DefaultConfigFile, StandardConfig);
+    station.writeFile(c.file, old);
+    for (const auto& [name, bytes] : c.alsoThere) {
+        station.writeFile(name, bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
+    const Files before = snapshot(station);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
+    EXPECT_EQ(station.readFile(c.file), old) << "the line was torn";
+    EXPECT_EQ(snapshot(station), with(before, c.written));
+    EXPECT_EQ(result.standardError, golden::atRoot(c.errorLine, station.root().string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TornLine,
+    ::testing::Values(
+        // The node's files, in another directory, stand by then.
+        TornLineCase{"MailerLog",
+                     "MAILER",
+                     "MAILER/MAILER.LOG",
+                     {},
+                     {{Flow, PollFileBytes}, {Marker, PollFileBytes}},
+                     golden::MailerLogOnAFullDiskDiagnosis},
+        // The flow file holds mail, so it is left as it is, and the marker is
+        // cut, which gives its page back for its line; the busy flag finds
+        // no page and is not made.
+        TornLineCase{
+            "RequestFile",
+            "OUTBOUND",
+            Request,
+            {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+            {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {RescanFlagFile, RescanFlagBytes}},
+            golden::RequestFileOnAFullDiskDiagnosis}),
+    [](const ::testing::TestParamInfo<TornLineCase>& info) { return info.param.name; });
+
 // ---------------------------------------------------------------------------
 // The scanned log between two runs
 
