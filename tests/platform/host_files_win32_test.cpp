@@ -295,3 +295,47 @@ TEST(HostFilesWin32, TheWorkingDirectoryIsDriveQualified) {
 
 }  // namespace
 }  // namespace repoll::platform
+
+namespace repoll::platform {
+namespace {
+
+// A symbolic link, a reparse point, is refused where the open says so, and
+// what it points to stays as it was; followed, it reaches the file. Where
+// the host makes no link (no right to, or no support), there is none to test.
+TEST(HostFilesWin32, AReparsePointAtTheNameIsRefusedWhereTheOpenSaysSo) {
+    ScratchDir dir;
+    dir.write("target.txt", "theirs\r\n");
+    const std::wstring link = cp437ToWide(dir.path("LINK.TXT"));
+    const bool made = CreateSymbolicLinkW(link.c_str(), cp437ToWide(dir.path("target.txt")).c_str(),
+                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    // wine says it made one, and makes none.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "no symbolic link made: error " << GetLastError();
+    }
+    for (const HostAccess access : {HostAccess::Write, HostAccess::ReadAppend}) {
+        EXPECT_EQ(host().open(dir.path("LINK.TXT").c_str(), access, false, LastLink::Refuse),
+                  -ELOOP);
+    }
+    const int followed =
+        host().open(dir.path("LINK.TXT").c_str(), HostAccess::Read, false, LastLink::Follow);
+    ASSERT_GE(followed, 0);
+    host().close(followed);
+    EXPECT_EQ(dir.read("target.txt"), "theirs\r\n");
+}
+
+// Windows sets no room aside for a write: the caller meets a full disk at
+// the write, and takes back a part.
+TEST(HostFilesWin32, RoomIsNotSetAside) {
+    ScratchDir dir;
+    const int made =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Write, true, LastLink::Refuse);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(host().reserve(made, 0, 10), -EOPNOTSUPP);
+    host().close(made);
+    EXPECT_EQ(host().reserve(made, 0, 10), -EBADF);
+}
+
+}  // namespace
+}  // namespace repoll::platform
