@@ -381,6 +381,12 @@ class FullFileSystem {
         ASSERT_EQ(error, ENOSPC) << std::strerror(error);
     }
 
+    // Gives one page back of what fill took.
+    void freePage(const std::string& name) const {
+        const fs::path filler = directory_ / name;
+        fs::resize_file(filler, fs::file_size(filler) - 4096);
+    }
+
   private:
     fs::path directory_;
     bool mounted_ = false;
@@ -439,6 +445,9 @@ struct TornLineCase {
     Files alsoThere;        // made on the tmpfs before it is filled
     Files written;          // changed or added by the run
     std::string_view errorLine;
+    // One page is left: the busy flag takes it, and gives it back once the
+    // write has failed.
+    bool onePageLeft = false;
     friend std::ostream& operator<<(std::ostream& out, const TornLineCase& c) {
         return out << c.name;
     }
@@ -469,12 +478,18 @@ TEST_P(TornLine, AFullDiskTearsNoLine) {
         station.writeFile(name, bytes);
     }
     ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
-    const Files before = snapshot(station);
+    if (c.onePageLeft) {
+        disk.freePage("FILLER");
+    }
+    const std::string filler = c.directory + "/FILLER";
+    const Files before = snapshot(station, filler);
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(station.readFile(c.file), old) << "the line was torn";
-    EXPECT_EQ(snapshot(station), with(before, c.written));
+    EXPECT_TRUE(station.readFile(c.file) == old)
+        << "the line was torn, or written after its failure: the file ends in \""
+        << station.readFile(c.file).substr(old.size() - 20) << "\"";
+    EXPECT_EQ(snapshot(station, filler), with(before, c.written));
     EXPECT_EQ(result.standardError, golden::atRoot(c.errorLine, station.root().string()));
 }
 
@@ -497,7 +512,18 @@ INSTANTIATE_TEST_SUITE_P(
             Request,
             {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
             {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {RescanFlagFile, RescanFlagBytes}},
-            golden::RequestFileOnAFullDiskDiagnosis}),
+            golden::RequestFileOnAFullDiskDiagnosis},
+        // The page the busy flag gives back after the failed write is not
+        // taken for a second try: standard error says the write failed, and
+        // the file holds nothing of it.
+        TornLineCase{
+            "RequestFileWithAPageForTheFlag",
+            "OUTBOUND",
+            Request,
+            {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+            {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {RescanFlagFile, RescanFlagBytes}},
+            golden::RequestFileOnAFullDiskDiagnosis,
+            true}),
     [](const ::testing::TestParamInfo<TornLineCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
