@@ -86,30 +86,35 @@ struct ChannelRemoval {
     }
 };
 
-}  // namespace
-
-TextChannel& inputChannel(ChannelNumber number) {
-    TextChannel& channel = openedChannel(number);
-    if (channel.mode != OpenMode::Input) {
-        raise(ErrorCode::BadFileMode);
+// The node's files and the rescan flag are the run's own, cut or made by it:
+// whoever may write the outbound or the mailer directory cannot make the run
+// write another file through a link at their names. The mailer log, the
+// scanned log and the configuration are the sysop's to link.
+platform::LastLink lastLinkOf(errors::FileRole role) {
+    switch (role) {
+        case errors::FileRole::FlowFile:
+        case errors::FileRole::Marker:
+        case errors::FileRole::Request:
+        case errors::FileRole::RescanFlag:
+        case errors::FileRole::BusyFlag:
+            return platform::LastLink::Refuse;
+        case errors::FileRole::None:
+        case errors::FileRole::Configuration:
+        case errors::FileRole::ScannedLog:
+        case errors::FileRole::MailerLog:
+            break;
     }
-    return channel;
+    return platform::LastLink::Follow;
 }
 
-TextChannel& writingChannel(ChannelNumber number) {
-    TextChannel& channel = openedChannel(number);
-    if (channel.mode == OpenMode::Input) {
-        raise(ErrorCode::BadFileMode);
+// The open with the name resolved: the checks from the channel number on.
+TextChannel& openResolved(const ChannelPath& path, ChannelNumber number, OpenMode mode,
+                          platform::LastLink link) {
+    if (path.refusal) {
+        raise(*path.refusal);
     }
-    return channel;
-}
-
-void openChannel(std::string_view path, ChannelNumber number, OpenMode mode, LastLink link) {
-    if (path.empty()) {
-        raise(ErrorCode::BadFileNameOrNumber);
-    }
-    const bool device = platform::isDeviceChannelPath(path);
-    const platform::DosPath dosPath = device ? platform::DosPath() : platform::resolveDosPath(path);
+    const bool device = !path.deviceName.empty();
+    const platform::DosPath dosPath = device ? platform::DosPath() : *path.path;
     const Text& fileName = dosPath.text;
     if (number < 1 || number > HighestChannel) {
         raise(ErrorCode::BadFileNameOrNumber);
@@ -118,7 +123,7 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode, Las
         raise(ErrorCode::FileAlreadyOpen);
     }
     if (device) {
-        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = std::string(path)});
+        raise(RunError{.code = ErrorCode::DeviceUnavailable, .dosName = path.deviceName});
     }
     // Input may share a file with other channels; a writer has it alone.
     if (const TextChannel* holder = channelWithName(fileName);
@@ -145,8 +150,62 @@ void openChannel(std::string_view path, ChannelNumber number, OpenMode mode, Las
     } else {
         startWriting(*channel);
     }
+    TextChannel& opened = *channel;
     channelTable[static_cast<std::size_t>(number)] = std::move(channel);
     guard.registered = true;
+    return opened;
+}
+
+}  // namespace
+
+TextChannel& inputChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode != OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+TextChannel& writingChannel(ChannelNumber number) {
+    TextChannel& channel = openedChannel(number);
+    if (channel.mode == OpenMode::Input) {
+        raise(ErrorCode::BadFileMode);
+    }
+    return channel;
+}
+
+ChannelPath resolveChannelPath(std::string_view path) {
+    if (path.empty()) {
+        return {std::nullopt,
+                {},
+                RunError{.code = ErrorCode::BadFileNameOrNumber,
+                         .cause = errors::FailureCause::NoName}};
+    }
+    if (platform::isDeviceChannelPath(path)) {
+        return {std::nullopt, std::string(path), std::nullopt};
+    }
+    platform::ResolvedDosPath resolved = platform::resolveKeepingRefusal(path);
+    return {std::move(resolved.path), {}, std::move(resolved.refusal)};
+}
+
+void openChannel(const ChannelPath& path, const errors::NamedFile& file, ChannelNumber number,
+                 OpenMode mode) {
+    // The one place where an open's failure learns which file of the run it
+    // was about; the failure then goes on as it came.
+    try {
+        openResolved(path, number, mode, lastLinkOf(file.role)).file.named = file;
+    } catch (RunError& error) {
+        error.file = file;
+        throw;
+    }
+}
+
+void openChannel(const errors::NamedFile& file, ChannelNumber number, OpenMode mode) {
+    openChannel(resolveChannelPath(file.name), file, number, mode);
+}
+
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode) {
+    openChannel(errors::NamedFile{.name = std::string(path)}, number, mode);
 }
 
 ChannelFile channelFile(ChannelNumber number) {

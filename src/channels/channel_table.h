@@ -4,17 +4,30 @@
 // RunError with its code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_path.h"
 
 namespace repoll::channels {
 
-using platform::LastLink;
 using platform::OpenMode;
 
 using ChannelNumber = int;
+
+// A path as an open takes it, resolved once: the DOS path, or a device
+// channel's name, or the refusal of an empty name or of the name's own rules
+// (64, and 68 for a relative name on a missing drive), which the open raises
+// in its turn.
+struct ChannelPath {
+    std::optional<platform::DosPath> path;
+    std::string deviceName;
+    std::optional<errors::RunError> refusal;
+};
+ChannelPath resolveChannelPath(std::string_view path);
 
 // The checks come in a fixed order, which is part of the contract: the first
 // that fails gives the code. An empty path (52); the name's own rules (64, and
@@ -23,10 +36,18 @@ using ChannelNumber = int;
 // then the device path (68), so that a device on a bad number says 52; for a
 // writer, the same name open on any channel (55); then the host's answers
 // (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
-// its name has open. A writer given LastLink::Refuse refuses a symbolic link
-// at the path's last component (75) rather than write through it.
-void openChannel(std::string_view path, ChannelNumber number, OpenMode mode,
-                 LastLink link = LastLink::Follow);
+// its name has open. Every failure of the open, and of every later read and
+// write on the channel, carries `file`: its name, role and origin. A writer of
+// the node's files or of the rescan flag refuses a symbolic link at the
+// path's last component (75) rather than write through it.
+void openChannel(const errors::NamedFile& file, ChannelNumber number, OpenMode mode);
+
+// The same for a path resolved already, as `file` names it.
+void openChannel(const ChannelPath& path, const errors::NamedFile& file, ChannelNumber number,
+                 OpenMode mode);
+
+// A file that is nothing in particular to the run.
+void openChannel(std::string_view path, ChannelNumber number, OpenMode mode);
 
 // The file open on a channel: its canonical DOS name and where it is on the
 // host. BadFileNameOrNumber when the number is not open.

@@ -92,9 +92,11 @@ int skipBlanks(TextChannel& channel) {
 
 // A text may not grow beyond MaxTextBytes; the item is refused as soon as that
 // is certain, before its bytes are kept.
-void makeRoom(const Text& text, std::size_t moreBytes) {
+void makeRoom(const Text& text, std::size_t moreBytes, const errors::NamedFile& file) {
     if (moreBytes > static_cast<std::size_t>(MaxTextBytes) - text.size()) {
-        raise(ErrorCode::IllegalFunctionCall);
+        raise(RunError{.code = ErrorCode::IllegalFunctionCall,
+                       .cause = errors::FailureCause::ItemTooLong,
+                       .file = file});
     }
 }
 
@@ -112,12 +114,13 @@ void takeRestOfLineEnd(TextChannel& channel, char end) {
 // not trailing.
 struct TrimmedItem {
     enum class Phase { Leading, Body, Quoted, AfterQuote };
+    const errors::NamedFile& file;
     Phase phase = Phase::Leading;
     Text text;
     std::size_t pendingSpaces = 0;
 
     void keep(std::string_view bytes) {
-        makeRoom(text, pendingSpaces + bytes.size());
+        makeRoom(text, pendingSpaces + bytes.size(), file);
         text.append(pendingSpaces, Space);
         pendingSpaces = 0;
         text += bytes;
@@ -155,7 +158,7 @@ Text readQuotedItem(TextChannel& channel) {
             break;
         }
         if (role != Role::Dropped) {
-            makeRoom(text, 1);
+            makeRoom(text, 1, channel.file.named);
             text += static_cast<char>(byte);
         }
     }
@@ -170,7 +173,10 @@ Text readQuotedItem(TextChannel& channel) {
 // Runs to the first byte that ends an item, or the end of data.
 Text readUnquotedItem(TextChannel& channel) {
     InputBlock& input = channel.input;
-    TrimmedItem item;
+    TrimmedItem item{.file = channel.file.named,
+                     .phase = TrimmedItem::Phase::Leading,
+                     .text = {},
+                     .pendingSpaces = 0};
     while (input.pos < input.fill || refill(channel)) {
         const char* const bytes = input.bytes.get();
         std::size_t runEnd = input.pos;
@@ -213,7 +219,8 @@ Text readItem(ChannelNumber number) {
         raise(RunError{.code = ErrorCode::InputPastEnd,
                        .dosName = channel.fileName,
                        .hostPath = channel.file.hostPath,
-                       .cause = errors::FailureCause::OnlyBlanksLeft});
+                       .cause = errors::FailureCause::OnlyBlanksLeft,
+                       .file = channel.file.named});
     }
     if (roleOf(static_cast<char>(first)) == Role::Quotes) {
         takeByte(channel);

@@ -1,7 +1,9 @@
 // RunError: the one failure of the system. Every operation that fails throws it
 // with the code of what went wrong; only the run's error handler catches it.
 // Where the failing operation knows more, the error carries it too: the file
-// it was about and why, so that the handler can tell the sysop in one line.
+// it was about, what that file is to the run and where its name came from, or
+// what else the run was doing, and why, so that the handler can tell the
+// sysop in one line.
 #pragma once
 
 #include <string>
@@ -27,7 +29,7 @@ enum class ErrorCode : int {
     PathNotFound = 76,
 };
 
-// Why a file operation failed, where more is known than the code tells.
+// Why an operation failed, where more is known than the code tells.
 // `subject` names what the cause is about.
 enum class FailureCause {
     None,
@@ -41,11 +43,68 @@ enum class FailureCause {
     NameTooLong,             // the canonical name is longer than DOS allows
     IsDirectory,             // the name leads to a directory, not a file
     FileForDirectory,        // subject: the host file that stands where a directory is needed
-    AmbiguousHostNames,      // subject: the two host names that fit alike, "/" between them
+    AmbiguousHostNames,      // subject and alike: the two host names that fit alike
     OpenOnChannel,           // channel: the channel that has the file open
     OnlyBlanksLeft,          // only blanks follow the last item
     HostNameWithoutDosForm,  // subject: a host name that no DOS name reaches
+    NoMemoryLeft,            // the host gives no more memory
+    NoName,                  // the file's name is empty: its origin names nothing
+    ItemTooLong,             // an item of the file is longer than a text may be
+    TextTooLong,             // the text is longer than a text may be
+    TooManyEntries,          // the environment holds more entries than are read
+    AddressNotOfForm,        // the log item's address cannot be cut into its parts
+    AddressNumberTooLarge,   // the log item's net or node is no number that fits
+    NoPollBefore,            // no poll named a node for the request to go to
+    NoNameBeforeDot,         // the log item holds no file name to cut out
     SymbolicLink,            // a file to be written is a symbolic link, not followed
+};
+
+// What a file is to the run.
+enum class FileRole {
+    None,
+    Configuration,
+    ScannedLog,
+    MailerLog,
+    FlowFile,
+    Marker,
+    Request,
+    RescanFlag,
+    BusyFlag,
+};
+
+// Where the name of a file came from.
+enum class NameSource {
+    None,
+    KvtAndTask,      // text: KVT's value; task: TASK's, where it is set (taskSet)
+    CommandTail,     // text: the tail
+    LogfileLine,     // text: the configuration file that holds the line
+    OutboundLine,    // text: the configuration file that holds the line
+    NoOutboundLine,  // text: the configuration file, which holds none
+    Kvt,             // text: KVT's value
+};
+
+struct NameOrigin {
+    NameSource source = NameSource::None;
+    std::string text{};
+    bool taskSet = false;
+    std::string task{};
+};
+
+// A file as the unit that opens it hands it on: its name as that unit gives
+// it, what it is to the run and where the name came from.
+struct NamedFile {
+    std::string name{};
+    FileRole role = FileRole::None;
+    NameOrigin origin{};
+};
+
+// What the run was doing when a failure came that is about no file.
+enum class Activity {
+    None,
+    ReadingEnvironment,
+    ReadingCommandTail,
+    TakingNodeAddress,  // item: the log item
+    TakingFileName,     // item: the log item
 };
 
 struct RunError {
@@ -56,8 +115,14 @@ struct RunError {
     std::string hostPath{};
     FailureCause cause = FailureCause::None;
     std::string subject{};
+    // The second host name, where two fit alike.
+    std::string alike{};
     int hostError = 0;
     int channel = 0;
+    // The file as the run named it, where the failure is about one.
+    NamedFile file{};
+    Activity activity = Activity::None;
+    std::string item{};
 };
 
 // Abandons the operation in progress and every stage above it.

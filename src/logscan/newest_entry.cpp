@@ -11,8 +11,6 @@ namespace repoll::logscan {
 
 namespace {
 
-// Far more than the last entries of any log take.
-constexpr std::size_t LookBackBytes = std::size_t{64} * 1024;
 // "HH:MM" after the date stamp.
 constexpr std::size_t TimeBytes = 5;
 

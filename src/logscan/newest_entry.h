@@ -4,11 +4,15 @@
 // that a scan that found its start never pays for it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "prims/text.h"
 
 namespace repoll::logscan {
+
+// The log's last stretch: far more than the last entries of any log take.
+inline constexpr std::size_t LookBackBytes = std::size_t{64} * 1024;
 
 // nullopt when the log's last stretch holds no such entry, or when the log
 // cannot be read again (a pipe).

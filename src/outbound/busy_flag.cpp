@@ -100,17 +100,14 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
 
 }  // namespace
 
-prims::Text busyFlagPath(std::string_view nodeFilePath) {
-    const std::size_t nameStart =
-        nodeFilePath.size() - platform::lastComponentAsWritten(nodeFilePath).size();
-    std::string_view name = nodeFilePath.substr(nameStart);
-    name = name.substr(0, name.find('.'));
-    prims::Text path(nodeFilePath.substr(0, nameStart));
-    for (const char c : name) {
-        path += lowerCase(c);
+platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath) {
+    const std::string& name = nodeFilePath.components.back();
+    std::string flagName;
+    for (const char c : std::string_view(name).substr(0, name.find('.'))) {
+        flagName += lowerCase(c);
     }
-    path += FlagExtension;
-    return path;
+    flagName += FlagExtension;
+    return platform::siblingPath(nodeFilePath, flagName);
 }
 
 void HeldNodeFlag::giveBack() {
@@ -120,19 +117,18 @@ void HeldNodeFlag::giveBack() {
     }
 }
 
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
-                          shared::RunContext& context) {
-    const std::optional<platform::DosPath> flagPath =
-        platform::acceptedDosPath(busyFlagPath(nodeFilePath));
-    if (!flagPath) {
+HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
+                          std::string_view nodeText, shared::RunContext& context) {
+    if (!nodeFilePath) {
         return HeldNodeFlag(NodeFlag::Without);
     }
+    const platform::DosPath flagPath = busyFlagPath(*nodeFilePath);
     for (;;) {
         const std::vector<platform::StandingFlag> standing =
-            flagsInTheWay(*flagPath, nodeText, context);
+            flagsInTheWay(flagPath, nodeText, context);
         std::optional<FlagNote> holder;
         if (standing.empty()) {
-            switch (platform::takeFlag(*flagPath)) {
+            switch (platform::takeFlag(flagPath)) {
                 case platform::FlagOutcome::Made:
                     return HeldNodeFlag(NodeFlag::Taken);
                 case platform::FlagOutcome::CannotMake:
@@ -142,15 +138,15 @@ HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeTe
                     break;
             }
         } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
-            tell(context, noteOf(FlagNoteKind::Stale, *flagPath, newest(standing), nodeText));
+            tell(context, noteOf(FlagNoteKind::Stale, flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
         } else {
-            holder = noteOf(FlagNoteKind::NodeBusy, *flagPath, newest(standing), nodeText);
+            holder = noteOf(FlagNoteKind::NodeBusy, flagPath, newest(standing), nodeText);
         }
         if (context.busyWaitMilliseconds >= RunWaitsAtMostMilliseconds) {
             FlagNote busy = holder.value_or(FlagNote{});
             busy.kind = FlagNoteKind::NodeBusy;
-            busy.flagDosName = flagPath->text;
+            busy.flagDosName = flagPath.text;
             busy.subject = prims::Text(nodeText);
             busy.waitedMilliseconds = context.busyWaitMilliseconds;
             return HeldNodeFlag(NodeFlag::Busy, std::move(busy));

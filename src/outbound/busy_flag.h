@@ -9,9 +9,11 @@
 // it is removed, and the node is free.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "platform/dos_path.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -25,7 +27,7 @@ enum class NodeFlag {
 
 // Beside a node's flow or request file: the same directory, the file's name
 // part in lower case (as the Unix peers write and look for it), ".bsy".
-prims::Text busyFlagPath(std::string_view nodeFilePath);
+platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath);
 
 // A taken flag is given back at the latest when this goes, a RunError that
 // ends the run included. A Busy one tells who held the node.
@@ -40,11 +42,11 @@ struct HeldNodeFlag {
     void giveBack();
 };
 
-// Never raises: a flag that cannot be made (a refused name, a read-only
-// outbound, a full disk) leaves the run as it was without flags. A stale
-// flag and a flag removed as left behind are told in the run's notes, for
-// the node named `nodeText`.
-HeldNodeFlag takeNodeFlag(std::string_view nodeFilePath, std::string_view nodeText,
-                          shared::RunContext& context);
+// Never raises: a flag that cannot be made (a node file whose name is
+// refused, given as nullopt, a read-only outbound, a full disk) leaves the
+// run as it was without flags. A stale flag and a flag removed as left
+// behind are told in the run's notes, for the node named `nodeText`.
+HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
+                          std::string_view nodeText, shared::RunContext& context);
 
 }  // namespace repoll::outbound

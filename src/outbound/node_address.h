@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_path.h"
 #include "prims/text.h"
 
 namespace repoll::outbound {
@@ -23,7 +24,8 @@ struct NodeAddress {
 
 // The net stands between the zone's ":" and the first "/", whatever the
 // zone's length; without a ":" before the "/" it is taken from the third
-// character on, as if the zone were one digit.
+// character on, as if the zone were one digit. A failure names the item and
+// whether the address could not be cut or a number did not fit.
 NodeAddress parseNodeAddress(std::string_view item);
 
 // Net and node in upper-case hexadecimal, each filled with "0" to four digits;
@@ -32,5 +34,9 @@ Text makeOutboundBase(std::int32_t net, std::int32_t node);
 
 Text flowFileName(std::string_view base);    // base + ".ILO"
 Text markerFileName(std::string_view base);  // base + ".-00"
+
+// The one rule of the request file's name: beside the node's flow file, its
+// name part with ".REQ".
+platform::DosPath requestPathOf(const platform::DosPath& flowPath);
 
 }  // namespace repoll::outbound

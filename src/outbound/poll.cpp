@@ -2,6 +2,7 @@
 
 #include "channels/channel_table.h"
 #include "channels/output.h"
+#include "errors/run_error.h"
 #include "outbound/busy_flag.h"
 #include "outbound/line_file.h"
 #include "outbound/node_address.h"
@@ -10,7 +11,6 @@
 
 namespace repoll::outbound {
 
-using channels::LastLink;
 using channels::OpenMode;
 using prims::Text;
 
@@ -35,17 +35,35 @@ Text mailerLogLine(const shared::SessionStamp& stamp, std::string_view tag,
                             stamp.secondsText, tag, subject});
 }
 
+// A file beside the node's flow file, resolved from it. A flow path that is
+// refused is never got past: the flow file's open raises its refusal first.
+channels::ChannelPath besideFlowFile(const channels::ChannelPath& flow, std::string_view name) {
+    if (!flow.path) {
+        return flow;
+    }
+    return {platform::siblingPath(*flow.path, name), {}, std::nullopt};
+}
+
+std::string_view nameOf(const channels::ChannelPath& path) {
+    return path.path ? std::string_view(path.path->text) : std::string_view(path.deviceName);
+}
+
 // A flow file that already holds anything is left as it is: its entries are
 // mail queued for the node, and its being there already asks for the call.
 // The empty line of an empty one goes to its end, after any entry a tosser
 // queued since the look.
-void writeFlowFile(std::string_view path, shared::RunContext& context) {
-    context.opening = shared::FileRole::NodeFile;
-    channels::openChannel(path, shared::OutboundFileChannel, OpenMode::Append, LastLink::Refuse);
+void writeFlowFile(const channels::ChannelPath& path, const errors::NamedFile& file) {
+    channels::openChannel(path, file, shared::OutboundFileChannel, OpenMode::Append);
     if (channels::channelFileWasEmpty(shared::OutboundFileChannel)) {
         channels::writeChannelLine(shared::OutboundFileChannel, "");
     }
     channels::closeChannel(shared::OutboundFileChannel);
+}
+
+errors::NamedFile rescanFlagFile(const shared::RunContext& context) {
+    return {.name = prims::textConcat(context.mailerDir, RescanFlagName),
+            .role = errors::FileRole::RescanFlag,
+            .origin = {.source = errors::NameSource::Kvt, .text = context.mailerDir}};
 }
 
 }  // namespace
@@ -66,42 +84,36 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     const NodeAddress address = parseNodeAddress(item);
     const Text base = makeOutboundBase(address.net, address.node);
     // Blanks before the configured outbound directory are not part of a path.
-    const Text flowPath =
+    const Text flowName =
         prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(base)));
-    const Text markerPath =
-        prims::textTrimLeft(prims::textConcat(context.outboundDir, markerFileName(base)));
-    context.requestPath = flowPath;
-    context.polledNode = address.displayText;
+    const channels::ChannelPath flow = channels::resolveChannelPath(flowName);
+    context.lastPoll = {address.displayText, flow.path};
     context.sessionFound = true;
     // Any wait for the node comes before its lines on the screen.
-    HeldNodeFlag flag = takeNodeFlag(flowPath, address.displayText, context);
+    HeldNodeFlag flag = takeNodeFlag(flow.path, address.displayText, context);
     if (flag.state == NodeFlag::Busy) {
         // Nothing new for the mailer to find: no rescan flag either.
         showPoll(shared::NodeBusyLinePrefix, address.displayText);
         context.flagNotes.push_back(flag.inTheWay);
-        context.opening = shared::FileRole::MailerLog;
-        writeLineFile(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append,
-                      LastLink::Follow, busyPollLogLine(context.stamp, address.displayText));
+        writeLineFile(mailerLogFile(context), shared::MailerLogChannel, OpenMode::Append,
+                      busyPollLogLine(context.stamp, address.displayText));
         return;
     }
     showPoll(shared::PollLinePrefix, address.displayText);
 
-    // The mailer log is opened first, as ever, so that nothing is written
-    // when it cannot be; its poll line follows the files it tells of, so
-    // that it never tells of a poll whose files are not there.
-    context.opening = shared::FileRole::MailerLog;
-    channels::openChannel(context.mailerLogPath, shared::MailerLogChannel, OpenMode::Append);
-    writeFlowFile(flowPath, context);
-    writeLineFile(markerPath, shared::OutboundFileChannel, OpenMode::Output, LastLink::Refuse, "");
-    context.opening = shared::FileRole::MailerLog;
+    // The mailer log is opened first, so that nothing is written when it
+    // cannot be; its poll line follows the files it tells of, so that it
+    // never tells of a poll whose files are not there.
+    channels::openChannel(mailerLogFile(context), shared::MailerLogChannel, OpenMode::Append);
+    writeFlowFile(flow, nodeFile(flowName, errors::FileRole::FlowFile, context));
+    const channels::ChannelPath marker = besideFlowFile(flow, markerFileName(base));
+    writeLineFile(marker, nodeFile(nameOf(marker), errors::FileRole::Marker, context),
+                  shared::OutboundFileChannel, OpenMode::Output, "");
     channels::writeChannelLine(shared::MailerLogChannel,
                                pollLogLine(context.stamp, address.displayText));
     channels::closeChannel(shared::MailerLogChannel);
     flag.giveBack();
-    context.opening = shared::FileRole::RescanFlag;
-    writeLineFile(prims::textConcat(context.mailerDir, RescanFlagName), shared::RescanFlagChannel,
-                  OpenMode::Output, LastLink::Refuse, " ");
-    context.opening = shared::FileRole::None;
+    writeLineFile(rescanFlagFile(context), shared::RescanFlagChannel, OpenMode::Output, " ");
 }
 
 }  // namespace repoll::outbound

@@ -1,7 +1,12 @@
 #include "outbound/request.h"
 
+#include <optional>
+#include <string>
+
+#include "errors/run_error.h"
 #include "outbound/busy_flag.h"
 #include "outbound/line_file.h"
+#include "outbound/node_address.h"
 #include "outbound/poll.h"
 
 namespace repoll::outbound {
@@ -10,7 +15,6 @@ using prims::Text;
 
 namespace {
 
-constexpr int NameBeforeDot = 8;
 constexpr int WindowLength = 12;  // eight characters, the dot and three
 
 }  // namespace
@@ -19,6 +23,12 @@ constexpr int WindowLength = 12;  // eight characters, the dot and three
 // log text before the name included.
 Text requestLine(std::string_view item) {
     const int dot = prims::textFind(item, ".");
+    if (dot - NameBeforeDot < 1) {
+        errors::raise(errors::RunError{.code = errors::ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::NoNameBeforeDot,
+                                       .activity = errors::Activity::TakingFileName,
+                                       .item = std::string(item)});
+    }
     Text window = prims::textMid(item, dot - NameBeforeDot, WindowLength);
     const int cut = prims::textFind(window, "\\");
     if (cut != 0) {
@@ -29,31 +39,34 @@ Text requestLine(std::string_view item) {
 
 void requestFailedFile(std::string_view item, shared::RunContext& context) {
     // The request goes to the node of the most recent poll, named by its flow
-    // file; with no poll yet the count is negative and the run ends.
-    const int length = prims::textLength(context.requestPath);
-    context.requestPath =
-        prims::textConcat(prims::textLeft(context.requestPath, length - 3), "REQ");
+    // file.
+    const std::optional<platform::DosPath>& flowPath = context.lastPoll.flowPath;
+    if (!flowPath) {
+        errors::raise(errors::RunError{.code = errors::ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::NoPollBefore,
+                                       .activity = errors::Activity::TakingFileName,
+                                       .item = std::string(item)});
+    }
+    const platform::DosPath requestPath = requestPathOf(*flowPath);
     const Text line = requestLine(item);
-    const HeldNodeFlag flag = takeNodeFlag(context.requestPath, context.polledNode, context);
+    const Text& node = context.lastPoll.node;
+    const HeldNodeFlag flag = takeNodeFlag(requestPath, node, context);
     if (flag.state == NodeFlag::Busy) {
         // The sysop can ask for it by hand.
         shared::FlagNote busy = flag.inTheWay;
         busy.kind = shared::FlagNoteKind::RequestBusy;
         busy.subject = line;
-        busy.node = context.polledNode;
+        busy.node = node;
         context.flagNotes.push_back(std::move(busy));
-        context.opening = shared::FileRole::MailerLog;
-        writeLineFile(context.mailerLogPath, shared::MailerLogChannel, channels::OpenMode::Append,
-                      channels::LastLink::Follow, busyRequestLogLine(context.stamp, line));
-        context.opening = shared::FileRole::None;
+        writeLineFile(mailerLogFile(context), shared::MailerLogChannel, channels::OpenMode::Append,
+                      busyRequestLogLine(context.stamp, line));
         return;
     }
     // Appended, so that every file asked for before is still asked for, and
     // only once.
-    context.opening = shared::FileRole::NodeFile;
-    appendLineFileOnce(context.requestPath, shared::OutboundFileChannel, channels::LastLink::Refuse,
-                       line);
-    context.opening = shared::FileRole::None;
+    appendLineFileOnce({requestPath, {}, std::nullopt},
+                       nodeFile(requestPath.text, errors::FileRole::Request, context),
+                       shared::OutboundFileChannel, line);
 }
 
 }  // namespace repoll::outbound

@@ -11,6 +11,9 @@
 
 namespace repoll::outbound {
 
+// The characters of a file name before its ".".
+inline constexpr int NameBeforeDot = 8;
+
 // The request line for an item: 12 characters from 8 before the item's first
 // ".", cut after the first "\" they hold.
 prims::Text requestLine(std::string_view item);

@@ -52,8 +52,8 @@ HostCondition conditionOf(int negativeErrno) {
 
 struct ConditionCodes {
     HostCondition condition;
-    ErrorCode opening[3];   // by mode
-    ErrorCode creating[3];  // by mode; Input never creates
+    ErrorCode byOpen[3];    // by mode
+    ErrorCode byCreate[3];  // by mode; Input never creates
     ErrorCode transfer;     // reading or writing
 };
 
@@ -86,9 +86,9 @@ ErrorCode codeFor(HostCondition condition, HostStep step, OpenMode mode) {
         if (row.condition == condition) {
             switch (step) {
                 case HostStep::Opening:
-                    return row.opening[modeColumn(mode)];
+                    return row.byOpen[modeColumn(mode)];
                 case HostStep::Creating:
-                    return row.creating[modeColumn(mode)];
+                    return row.byCreate[modeColumn(mode)];
                 case HostStep::Transfer:
                     return row.transfer;
             }
@@ -113,9 +113,7 @@ std::size_t modeColumn(OpenMode mode) {
 
 RunError hostRefusal(int negativeErrno, HostStep step, const FailureNaming& naming, OpenMode mode) {
     const HostCondition condition = conditionOf(negativeErrno);
-    RunError error{.code = codeFor(condition, step, mode),
-                   .dosName = std::string(naming.dosName),
-                   .hostPath = std::string(naming.hostPath)};
+    RunError error = failureAbout(naming, codeFor(condition, step, mode));
     if (condition != HostCondition::MissingFile && condition != HostCondition::MissingDirectory) {
         error.cause = FailureCause::HostRefused;
         error.hostError = -negativeErrno;
@@ -125,11 +123,15 @@ RunError hostRefusal(int negativeErrno, HostStep step, const FailureNaming& nami
 
 RunError failureAbout(const FailureNaming& naming, ErrorCode code, FailureCause cause,
                       std::string_view subject) {
-    return RunError{.code = code,
-                    .dosName = std::string(naming.dosName),
-                    .hostPath = std::string(naming.hostPath),
-                    .cause = cause,
-                    .subject = std::string(subject)};
+    RunError error{.code = code,
+                   .dosName = std::string(naming.dosName),
+                   .hostPath = std::string(naming.hostPath),
+                   .cause = cause,
+                   .subject = std::string(subject)};
+    if (naming.file != nullptr) {
+        error.file = *naming.file;
+    }
+    return error;
 }
 
 bool isMissingFile(int negativeErrno) {

@@ -15,10 +15,11 @@ namespace repoll::platform {
 enum class HostStep { Opening, Creating, Transfer };
 
 // The file a failure is about: its canonical name and where it is, or would
-// be, on the host.
+// be, on the host, and, for a file that is open, what it is to the run.
 struct FailureNaming {
     std::string_view dosName;
     std::string_view hostPath;
+    const errors::NamedFile* file = nullptr;
 };
 
 // A missing file or directory says all there is; any other refusal comes with

@@ -131,7 +131,7 @@ DosFile nullDevice(const DosPath& path) {
 }
 
 FailureNaming namingOf(const DosFile& file) {
-    return {file.dosName, file.hostPath};
+    return {file.dosName, file.hostPath, &file.named};
 }
 
 // How far a write got: the bytes the host took, and the failure that
@@ -209,9 +209,8 @@ DosFile openDosFile(const DosPath& path, OpenMode mode, LastLink link) {
         raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
     }
     const EntryMatch entry = matchEntry(place.names, path.components.back());
-    if (entry.alike) {
-        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                   *entry.name + "/" + *entry.alike);
+    if (std::optional<RunError> refused = ambiguity(entry, naming)) {
+        raise(std::move(*refused));
     }
     if (entry.name) {
         return openExisting(hostJoin(place.directory, *entry.name), path.text, mode, link);
@@ -228,7 +227,8 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     }
     const long got = hostFiles().read(file.handle, buffer, count);
     if (got < 0) {
-        raiseFor(static_cast<int>(got), HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(static_cast<int>(got), HostStep::Transfer,
+                 {file.dosName, file.hostPath, &file.named});
     }
     return static_cast<std::size_t>(got);
 }
@@ -312,7 +312,7 @@ std::uint64_t dosFileSizeBytes(const DosFile& file) {
     HostFileStatus status;
     const int result = hostFiles().status(file.handle, status);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
     return status.sizeBytes;
 }
@@ -323,7 +323,7 @@ void cutDosFile(const DosFile& file) {
     }
     const int result = hostFiles().truncate(file.handle, 0);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 
@@ -333,7 +333,7 @@ void seekDosFile(const DosFile& file, std::uint64_t offsetBytes) {
     }
     const int result = hostFiles().seek(file.handle, offsetBytes);
     if (result != 0) {
-        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath});
+        raiseFor(result, HostStep::Transfer, {file.dosName, file.hostPath, &file.named});
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/dos_path.h"
 #include "platform/host_files.h"
 
@@ -33,6 +34,7 @@ struct DosFile {
     // What a failure of reading or writing names.
     std::string dosName;
     std::string hostPath;
+    errors::NamedFile named;
 };
 
 // An entry of the path's name stands in its directory, as openDosFile would

@@ -176,6 +176,24 @@ DosPath resolveDosPath(std::string_view path) {
     return std::move(resolved.path);
 }
 
+ResolvedDosPath resolveKeepingRefusal(std::string_view path) {
+    Resolved resolved = resolve(path);
+    if (resolved.refusal) {
+        return {std::nullopt, std::move(resolved.refusal)};
+    }
+    return {std::move(resolved.path), std::nullopt};
+}
+
+DosPath siblingPath(const DosPath& path, std::string_view name) {
+    DosPath sibling = path;
+    std::string& last = sibling.components.back();
+    sibling.text.resize(sibling.text.size() - last.size());
+    last = shapeComponent(dosUpper(name)).value_or(dosUpper(name));
+    sibling.text += last;
+    sibling.lastAsWritten = std::string(name);
+    return sibling;
+}
+
 std::optional<DosPath> acceptedDosPath(std::string_view path) {
     Resolved resolved = resolve(path);
     if (resolved.refusal) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_error.h"
+
 namespace repoll::platform {
 
 struct DosPath {
@@ -40,6 +42,18 @@ DosPath resolveDosPath(std::string_view path);
 // The same without raising: nullopt where resolveDosPath raises. For what
 // may be left undone when its name is refused.
 std::optional<DosPath> acceptedDosPath(std::string_view path);
+
+// The path, or the refusal resolveDosPath would raise, kept for the moment
+// the path is used.
+struct ResolvedDosPath {
+    std::optional<DosPath> path;
+    std::optional<errors::RunError> refusal;
+};
+ResolvedDosPath resolveKeepingRefusal(std::string_view path);
+
+// The file of another name in the same directory as the file `path` names:
+// `name` is of 8.3 form, and is the name as written ("00f1000c.bsy").
+DosPath siblingPath(const DosPath& path, std::string_view name);
 
 // The last component: what follows the last "\" or "/" (or the drive's ":"),
 // as written ("c:\bt\bink.log" gives "bink.log").

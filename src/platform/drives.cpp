@@ -144,6 +144,10 @@ void forgetDrives() {
     state.loaded = false;
 }
 
+void mapDrives() {
+    ensureLoaded();
+}
+
 char currentDrive() {
     ensureLoaded();
     return state.current;

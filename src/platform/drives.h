@@ -28,6 +28,11 @@ struct DriveSetting {
 // A repeated letter: the later entry wins, in the later place.
 DriveSetting parseDriveSetting(std::optional<std::string_view> setting);
 
+// Maps the drives from REPOLL_DRIVES unless they are mapped already, giving
+// the warnings of its ignored entries. A run does this first, so that a
+// warning comes before the screen is drawn, never over it.
+void mapDrives();
+
 // The current drive's letter ('C' when no drive is mapped at all).
 char currentDrive();
 

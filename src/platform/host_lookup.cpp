@@ -82,15 +82,6 @@ Refusal listDirectory(const std::string& directory, bool driveRoot, const Failur
     return hostRefusal(result, HostStep::Opening, naming, mode);
 }
 
-// Never a guess: two entries that fit at the same step refuse the name.
-Refusal ambiguity(const EntryMatch& match, const FailureNaming& naming) {
-    if (!match.alike) {
-        return std::nullopt;
-    }
-    return failureAbout(naming, ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                        *match.name + "/" + *match.alike);
-}
-
 Refusal notFound(const std::vector<std::string>& names, std::string_view component,
                  const std::string& directory, const FailureNaming& naming) {
     if (const std::optional<std::string> lookalike = unreachableLookalike(names, component)) {
@@ -143,6 +134,16 @@ HostWalk walkToLastComponent(const DosPath& path, OpenMode mode) {
         }
         place.directory = hostJoin(place.directory, *entry.name);
     }
+}
+
+std::optional<RunError> ambiguity(const EntryMatch& match, const FailureNaming& naming) {
+    if (!match.alike) {
+        return std::nullopt;
+    }
+    RunError refusal = failureAbout(naming, ErrorCode::PathFileAccessError,
+                                    FailureCause::AmbiguousHostNames, *match.name);
+    refusal.alike = *match.alike;
+    return refusal;
 }
 
 bool isSpellingOf(std::string_view hostName, std::string_view component) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "platform/dos_failures.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 
@@ -43,6 +44,10 @@ struct EntryMatch {
     std::optional<std::string> alike;
 };
 EntryMatch matchEntry(const std::vector<std::string>& names, std::string_view component);
+
+// Never a guess: two entries that fit at the same step refuse the name, and
+// the refusal names both.
+std::optional<errors::RunError> ambiguity(const EntryMatch& match, const FailureNaming& naming);
 
 // The host name is the component in another spelling of case.
 bool isSpellingOf(std::string_view hostName, std::string_view component);

@@ -1,5 +1,6 @@
 #include "run/run_notes.h"
 
+#include "logscan/newest_entry.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::int64_t HourSeconds = std::int64_t{60} * 60;
 constexpr std::int64_t DayHours = 24;
+constexpr std::size_t KiB = 1024;
 
 std::string named(std::string_view dosName, std::string_view hostPath) {
     return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
@@ -94,7 +96,8 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
         line += log + " holds no entry of " + minutes;
     }
     line += scan.newestEntry ? "; its newest dated entry is " + quotedItem(*scan.newestEntry)
-                             : "; it holds no dated entry in its last 64 KiB";
+                             : "; it holds no dated entry in its last " +
+                                   std::to_string(logscan::LookBackBytes / KiB) + " KiB";
     return line + "; the mailer's clock may differ from this one\n";
 }
 

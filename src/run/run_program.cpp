@@ -9,6 +9,7 @@
 #include "logscan/session_stamp.h"
 #include "outbound/poll.h"
 #include "outbound/request.h"
+#include "platform/drives.h"
 #include "platform/terminal.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
@@ -23,27 +24,12 @@ namespace repoll::run {
 
 using errors::ErrorCode;
 using errors::RunError;
-using shared::RunStep;
 
 namespace {
 
-// The scan's actions, with the step and its item kept for the handler.
-void pollStep(std::string_view item, shared::RunContext& context) {
-    context.step = RunStep::Poll;
-    context.stepItem = item;
-    outbound::createPoll(item, context);
-    context.step = RunStep::Scan;
-}
-
-void requestStep(std::string_view item, shared::RunContext& context) {
-    context.step = RunStep::Request;
-    context.stepItem = item;
-    outbound::requestFailedFile(item, context);
-    context.step = RunStep::Scan;
-}
-
 // What the scan does with the broken calls it finds.
-constexpr logscan::ScanActions OutboundActions = {pollStep, requestStep};
+constexpr logscan::ScanActions OutboundActions = {outbound::createPoll,
+                                                  outbound::requestFailedFile};
 
 void writePlaced(const shared::ScreenText& placed) {
     shared::setCursor(placed.row, placed.column);
@@ -73,12 +59,14 @@ void readConfiguration(shared::RunContext& context) {
     writePlaced(shared::ConfigReadNotice);
 }
 
-void openScannedLog(shared::RunContext& context) {
-    context.step = RunStep::OpeningScannedLog;
-    context.opening = shared::FileRole::ScannedLog;
-    context.scanLogPath = setup::commandTail();
-    channels::openChannel(context.scanLogPath, shared::ScannedLogChannel,
-                          channels::OpenMode::Input);
+// The log to scan is named by the command tail.
+void openScannedLog(std::string_view tail) {
+    const prims::Text name = setup::scannedLogName(tail);
+    const errors::NamedFile log{
+        .name = name,
+        .role = errors::FileRole::ScannedLog,
+        .origin = {.source = errors::NameSource::CommandTail, .text = name}};
+    channels::openChannel(log, shared::ScannedLogChannel, channels::OpenMode::Input);
 }
 
 // The clock is read after the scanned log has been opened, and only here.
@@ -104,13 +92,8 @@ struct SysopLines {
     std::string quietScan;
 };
 
-void runStages(shared::RunContext& context, SysopLines& told) {
+void runStages(std::string_view tail, shared::RunContext& context, SysopLines& told) {
     showBanner();
-    context.taskFound = false;
-    context.sessionFound = false;
-    context.configMode = shared::ConfigMode::None;
-
-    context.step = RunStep::Environment;
     setup::scanEnvironment(context);
     if (context.mailerDir.empty()) {
         reportMissingMailerDir();
@@ -118,18 +101,15 @@ void runStages(shared::RunContext& context, SysopLines& told) {
         return;
     }
 
-    context.step = RunStep::Configuration;
     readConfiguration(context);
 
-    openScannedLog(context);
-    context.step = RunStep::Scan;
+    openScannedLog(tail);
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
     if (const std::optional<QuietScan> quiet = quietScanOf(context)) {
         told.quietScan = quietScanLine(*quiet, context.patterns);
     }
 
-    context.step = RunStep::Closing;
     if (!context.sessionFound) {
         writePlaced(shared::NoSessionErrorNotice);
     }
@@ -145,17 +125,18 @@ void writeMessage(const shared::ScreenText& placed, std::string_view text) {
 
 }  // namespace
 
-std::string handleRunError(const RunError& error, const shared::RunContext& context) {
+std::string handleRunError(const RunError& error) {
     // A missing scanned log is told as such: the configuration was found, and
     // its message would send the user to the wrong file.
+    const errors::NamedFile& file = error.file;
     const bool configurationMissing =
-        error.code == ErrorCode::FileNotFound && context.step == RunStep::Configuration;
-    if (configurationMissing && context.configMode == shared::ConfigMode::TaskConfig) {
+        error.code == ErrorCode::FileNotFound && file.role == errors::FileRole::Configuration;
+    if (configurationMissing && file.origin.taskSet) {
         writeMessage(shared::TaskConfigMissingPrefix,
                      prims::textConcat(
-                         prims::textConcat(shared::TaskConfigMissingPrefix.text, context.taskId),
+                         prims::textConcat(shared::TaskConfigMissingPrefix.text, file.origin.task),
                          shared::TaskConfigMissingSuffix));
-    } else if (configurationMissing && context.configMode == shared::ConfigMode::DefaultConfig) {
+    } else if (configurationMissing) {
         writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
     } else if (error.code == ErrorCode::BadFileNameOrNumber ||
                error.code == ErrorCode::FileNotFound) {
@@ -163,7 +144,7 @@ std::string handleRunError(const RunError& error, const shared::RunContext& cont
     }
     // Every other code is the quiet end: the screen keeps what it shows. The
     // screen's messages name no file: standard error says which, and why.
-    return stopReasonLine(error, context);
+    return stopReasonLine(error);
 }
 
 void endRun() {
@@ -172,8 +153,12 @@ void endRun() {
 }
 
 int runProgram(shared::ConsoleTarget target) {
+    // The drives first: a warning about their setting comes before anything
+    // else the run shows.
+    platform::mapDrives();
+    const std::string tail = setup::readCommandTail();
     // Asked for the usage or the version, the program runs no stage at all.
-    switch (setup::commandRequest()) {
+    switch (setup::commandRequest(tail)) {
         case setup::CommandRequest::Usage:
             platform::writeStandardOutput(usageText());
             return 0;
@@ -190,11 +175,12 @@ int runProgram(shared::ConsoleTarget target) {
     std::string whyItEnded;
     // From here on every RunError goes to the one handler.
     try {
-        runStages(context, told);
+        runStages(tail, context, told);
     } catch (const RunError& error) {
-        whyItEnded = handleRunError(error, context);
+        whyItEnded = handleRunError(error);
     } catch (const std::bad_alloc&) {
-        whyItEnded = handleRunError(RunError{ErrorCode::OutOfStringSpace}, context);
+        whyItEnded = handleRunError(RunError{.code = ErrorCode::OutOfStringSpace,
+                                             .cause = errors::FailureCause::NoMemoryLeft});
     }
     endRun();
     // After the screen is finished, so that the lines never stand in it: what

@@ -16,10 +16,10 @@ namespace repoll::run {
 // (not with a console that is a model only).
 int runProgram(shared::ConsoleTarget target);
 
-// Writes at most one message for the error, chosen by its code and the step
-// the run had come to, and gives the line for standard error (empty when the
+// Writes at most one message for the error, chosen by its code and the file
+// it is about, and gives the line for standard error (empty when the
 // screen's message says it all); the run then goes to endRun.
-std::string handleRunError(const errors::RunError& error, const shared::RunContext& context);
+std::string handleRunError(const errors::RunError& error);
 
 // Closes every channel still open and releases the console.
 void endRun();

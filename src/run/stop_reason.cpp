@@ -5,18 +5,22 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
+#include "outbound/request.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "prims/text.h"
 #include "run/shown_text.h"
+#include "setup/environment.h"
 
 namespace repoll::run {
 
+using errors::Activity;
 using errors::ErrorCode;
 using errors::FailureCause;
+using errors::FileRole;
+using errors::NameOrigin;
+using errors::NameSource;
 using errors::RunError;
-using shared::FileRole;
-using shared::RunContext;
-using shared::RunStep;
 
 namespace {
 
@@ -53,50 +57,64 @@ std::string codeName(ErrorCode code) {
     return "error";
 }
 
-bool reads(RunStep step) {
-    return step == RunStep::Configuration || step == RunStep::OpeningScannedLog ||
-           step == RunStep::Scan;
+// What the run does with a file of that role.
+std::string_view verbOf(FileRole role) {
+    switch (role) {
+        case FileRole::Configuration:
+        case FileRole::ScannedLog:
+            return "cannot read ";
+        case FileRole::MailerLog:
+        case FileRole::FlowFile:
+        case FileRole::Marker:
+        case FileRole::Request:
+        case FileRole::RescanFlag:
+        case FileRole::BusyFlag:
+            return "cannot write ";
+        case FileRole::None:
+            break;
+    }
+    return "cannot open ";
 }
 
-bool writes(RunStep step) {
-    return step == RunStep::Poll || step == RunStep::Request;
+// A file that has no name to show: the origin gave none.
+std::string unnamed(FileRole role) {
+    switch (role) {
+        case FileRole::ScannedLog:
+            return "no log to scan";
+        case FileRole::MailerLog:
+            return "cannot write the mailer log";
+        default:
+            return std::string(verbOf(role)) + "a file";
+    }
+}
+
+std::string whatFailedWith(const RunError& error) {
+    const std::string& name = error.dosName.empty() ? error.file.name : error.dosName;
+    if (name.empty()) {
+        return unnamed(error.file.role);
+    }
+    std::string what = std::string(verbOf(error.file.role)) + shown(name);
+    if (!error.hostPath.empty()) {
+        what += " (" + shown(error.hostPath) + ")";
+    }
+    return what;
 }
 
 // What the run was doing with which file, or with what else.
-std::string whatFailed(const RunError& error, const RunContext& context) {
-    if (!error.dosName.empty()) {
-        std::string what = reads(context.step)    ? "cannot read "
-                           : writes(context.step) ? "cannot write "
-                                                  : "cannot open ";
-        what += shown(error.dosName);
-        if (!error.hostPath.empty()) {
-            what += " (" + shown(error.hostPath) + ")";
-        }
-        return what;
+std::string whatFailed(const RunError& error) {
+    if (!error.dosName.empty() || error.file.role != FileRole::None) {
+        return whatFailedWith(error);
     }
-    if (error.code == ErrorCode::OutOfStringSpace) {
-        return "cannot go on";
-    }
-    switch (context.step) {
-        case RunStep::Environment:
+    switch (error.activity) {
+        case Activity::ReadingEnvironment:
             return "cannot read the environment";
-        case RunStep::Configuration:
-            return "cannot read " + shown(context.configPath);
-        case RunStep::OpeningScannedLog:
-        case RunStep::Scan:
-            if (context.scanLogPath.empty()) {
-                return "no log to scan";
-            }
-            return "cannot read " + shown(context.scanLogPath);
-        case RunStep::Poll:
-            if (error.code == ErrorCode::BadFileNameOrNumber) {
-                return "cannot write the mailer log";
-            }
-            return "cannot take the node address from the log item " + quotedItem(context.stepItem);
-        case RunStep::Request:
-            return "cannot take the file name from the log item " + quotedItem(context.stepItem);
-        case RunStep::Start:
-        case RunStep::Closing:
+        case Activity::ReadingCommandTail:
+            return "cannot read the command tail";
+        case Activity::TakingNodeAddress:
+            return "cannot take the node address from the log item " + quotedItem(error.item);
+        case Activity::TakingFileName:
+            return "cannot take the file name from the log item " + quotedItem(error.item);
+        case Activity::None:
             break;
     }
     return "cannot go on";
@@ -133,10 +151,54 @@ std::string openElsewhere(int channel) {
     }
 }
 
-std::string ambiguous(std::string_view names) {
-    const std::size_t slash = names.find('/');
-    return quoted(names.substr(0, slash)) + " and " + quoted(names.substr(slash + 1)) +
-           " both fit the name";
+// The name of a file the origin left empty.
+std::string noName(const RunError& error) {
+    switch (error.file.role) {
+        case FileRole::ScannedLog:
+            return "the command tail is empty: name the mailer's log, as repoll "
+                   "'C:\\BT\\BINK.LOG'";
+        case FileRole::MailerLog:
+            return "the configuration file " + shown(error.file.origin.text) + " names no logfile";
+        default:
+            return {};
+    }
+}
+
+// A figure of a message in words, where a sentence says it so.
+std::string inWords(int figure) {
+    constexpr std::array<std::string_view, 13> Words = {"no",   "one",    "two",   "three", "four",
+                                                        "five", "six",    "seven", "eight", "nine",
+                                                        "ten",  "eleven", "twelve"};
+    return figure >= 0 && figure < static_cast<int>(Words.size())
+               ? std::string(Words[static_cast<std::size_t>(figure)])
+               : std::to_string(figure);
+}
+
+// Why, for a failure the file's name does not explain.
+std::string causeOfContent(const RunError& error) {
+    switch (error.cause) {
+        case FailureCause::NoMemoryLeft:
+            return "no memory is left";
+        case FailureCause::NoName:
+            return noName(error);
+        case FailureCause::ItemTooLong:
+            return "an item of it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
+        case FailureCause::TextTooLong:
+            return "it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
+        case FailureCause::TooManyEntries:
+            return "it holds " + std::to_string(setup::MaxEnvironmentIndex) + " entries or more";
+        case FailureCause::AddressNotOfForm:
+            return "its address is not of the form (zone:net/node.point)";
+        case FailureCause::AddressNumberTooLarge:
+            return "its net or node is no number that fits";
+        case FailureCause::NoPollBefore:
+            return "no poll came before it in this log";
+        case FailureCause::NoNameBeforeDot:
+            return "it holds no \".\" with " + inWords(outbound::NameBeforeDot) +
+                   " characters before it";
+        default:
+            return {};
+    }
 }
 
 // Why, as the failing operation told it.
@@ -159,13 +221,14 @@ std::string causeOf(const RunError& error) {
         case FailureCause::AboveRoot:
             return "its \"..\" climbs above the root";
         case FailureCause::NameTooLong:
-            return "the name is longer than 129 characters";
+            return "the name is longer than " + std::to_string(platform::MaxCanonicalNameChars) +
+                   " characters";
         case FailureCause::IsDirectory:
             return "it is a directory";
         case FailureCause::FileForDirectory:
             return shown(error.subject) + " is a file, not a directory";
         case FailureCause::AmbiguousHostNames:
-            return ambiguous(error.subject);
+            return quoted(error.subject) + " and " + quoted(error.alike) + " both fit the name";
         case FailureCause::OpenOnChannel:
             return openElsewhere(error.channel);
         case FailureCause::OnlyBlanksLeft:
@@ -174,49 +237,10 @@ std::string causeOf(const RunError& error) {
             return shown(error.subject) + " has no 8.3 form, so no DOS name reaches it";
         case FailureCause::SymbolicLink:
             return "it is a symbolic link; repoll does not write through it";
-    }
-    return {};
-}
-
-// Why, as the step of the run tells it, for a failure that names no file.
-std::string causeOfStep(const RunError& error, const RunContext& context) {
-    const bool illegalCall = error.code == ErrorCode::IllegalFunctionCall;
-    if (error.code == ErrorCode::OutOfStringSpace) {
-        return "no memory is left";
-    }
-    switch (context.step) {
-        case RunStep::Environment:
-            return illegalCall ? "it holds 255 entries or more" : "";
-        case RunStep::Configuration:
-        case RunStep::Scan:
-            return illegalCall ? "an item of it is longer than 32767 bytes" : "";
-        case RunStep::Poll:
-            if (configurationNamesNoLogfile(error, context)) {
-                return "the configuration file " + shown(context.configPath) + " names no logfile";
-            }
-            if (illegalCall) {
-                return "its address is not of the form (zone:net/node.point)";
-            }
-            return "its net or node is no number that fits";
-        case RunStep::Request:
-            if (!illegalCall) {
-                return {};
-            }
-            if (context.requestPath.empty()) {
-                return "no poll came before it in this log";
-            }
-            return "it holds no \".\" with eight characters before it";
-        case RunStep::OpeningScannedLog:
-            if (context.scanLogPath.empty()) {
-                return "the command tail is empty: name the mailer's log, as repoll "
-                       "'C:\\BT\\BINK.LOG'";
-            }
-            break;
-        case RunStep::Start:
-        case RunStep::Closing:
+        default:
             break;
     }
-    return {};
+    return causeOfContent(error);
 }
 
 // The failure is about the name of the file, not about what the host
@@ -236,28 +260,22 @@ bool aboutTheName(const RunError& error) {
     }
 }
 
-std::string kvtAndTask(const RunContext& context) {
-    return "KVT=" + quoted(context.mailerDir) +
-           (context.taskFound ? " and TASK=" + quoted(context.taskId) : ", with TASK not set");
-}
-
-// Where the name of the file that was being opened came from.
-std::string nameSource(const RunContext& context) {
-    switch (context.opening) {
-        case FileRole::Configuration:
-            return "its name comes from " + kvtAndTask(context);
-        case FileRole::ScannedLog:
-            return "the name is the command tail " + quoted(context.scanLogPath);
-        case FileRole::MailerLog:
-            return "the name comes from the logfile line of " + shown(context.configPath);
-        case FileRole::NodeFile:
-            if (context.outboundDir.empty()) {
-                break;
-            }
-            return "the directory comes from the outbound line of " + shown(context.configPath);
-        case FileRole::RescanFlag:
-            return "the directory comes from KVT=" + quoted(context.mailerDir);
-        case FileRole::None:
+// Where the name of the file came from.
+std::string nameSource(const NameOrigin& origin) {
+    switch (origin.source) {
+        case NameSource::KvtAndTask:
+            return "its name comes from KVT=" + quoted(origin.text) +
+                   (origin.taskSet ? " and TASK=" + quoted(origin.task) : ", with TASK not set");
+        case NameSource::CommandTail:
+            return "the name is the command tail " + quoted(origin.text);
+        case NameSource::LogfileLine:
+            return "the name comes from the logfile line of " + shown(origin.text);
+        case NameSource::OutboundLine:
+            return "the directory comes from the outbound line of " + shown(origin.text);
+        case NameSource::Kvt:
+            return "the directory comes from KVT=" + quoted(origin.text);
+        case NameSource::NoOutboundLine:
+        case NameSource::None:
             break;
     }
     return {};
@@ -280,11 +298,16 @@ bool lostItsBackslashes(std::string_view tail) {
     return tail.size() > 2 && tail[1] == ':' && tail.find('\\') == std::string_view::npos;
 }
 
+// A name that comes from a line of the configuration file.
+bool fromConfigurationLine(NameSource source) {
+    return source == NameSource::LogfileLine || source == NameSource::OutboundLine ||
+           source == NameSource::NoOutboundLine;
+}
+
 // The usual mistake behind a name, where the failure points to one.
-std::string nameHint(const RunError& error, const RunContext& context) {
-    const bool configurationLine =
-        context.opening == FileRole::MailerLog || context.opening == FileRole::NodeFile;
-    if (error.cause == FailureCause::RefusedCharacter && configurationLine) {
+std::string nameHint(const RunError& error) {
+    const NameOrigin& origin = error.file.origin;
+    if (error.cause == FailureCause::RefusedCharacter && fromConfigurationLine(origin.source)) {
         if (error.subject == "=" || error.subject == "\t") {
             return "the key and its value are separated by one blank";
         }
@@ -293,9 +316,8 @@ std::string nameHint(const RunError& error, const RunContext& context) {
         }
     }
     if (error.cause == FailureCause::NoDosForm) {
-        if (context.opening == FileRole::Configuration) {
-            return context.taskFound && context.taskId.size() > 2 ? "TASK is at most two characters"
-                                                                  : "";
+        if (error.file.role == FileRole::Configuration) {
+            return origin.taskSet && origin.task.size() > 2 ? "TASK is at most two characters" : "";
         }
         return "a DOS name has at most eight characters, a \".\" and three more: rename the "
                "file or link it under such a name";
@@ -310,27 +332,18 @@ std::string nameHint(const RunError& error, const RunContext& context) {
                " is the name an emulator shows for a long host name: give the host directory a "
                "name of 8.3 form";
     }
-    if (context.opening == FileRole::ScannedLog && error.code == ErrorCode::FileNotFound &&
-        lostItsBackslashes(context.scanLogPath)) {
+    if (origin.source == NameSource::CommandTail && error.code == ErrorCode::FileNotFound &&
+        lostItsBackslashes(origin.text)) {
         return "it has a drive letter but no \"\\\": quote the path, as repoll "
                "'C:\\BT\\BINK.LOG', so that the shell keeps its backslashes";
     }
     return {};
 }
 
-// The flow, marker and request files of a node share their name but for its
-// last three characters.
-bool isThisNodesFile(std::string_view dosName, std::string_view requestPath) {
-    const std::string_view last = platform::lastComponentAsWritten(dosName);
-    return last.size() == requestPath.size() && last.size() > 3 &&
-           last.substr(0, last.size() - 3) == requestPath.substr(0, requestPath.size() - 3);
-}
-
 // What the configuration leaves out, where that is what sent the file astray.
-std::string configurationGap(const RunError& error, const RunContext& context) {
-    if (writes(context.step) && context.outboundDir.empty() && !error.dosName.empty() &&
-        isThisNodesFile(error.dosName, context.requestPath)) {
-        return "the configuration file " + shown(context.configPath) +
+std::string configurationGap(const RunError& error) {
+    if (error.file.origin.source == NameSource::NoOutboundLine && !error.dosName.empty()) {
+        return "the configuration file " + shown(error.file.origin.text) +
                " names no outbound, so the node's files go to the current directory";
     }
     return {};
@@ -349,20 +362,13 @@ std::string defaultDrives(const RunError& error) {
 
 }  // namespace
 
-bool configurationNamesNoLogfile(const RunError& error, const RunContext& context) {
-    return error.code == ErrorCode::BadFileNameOrNumber && context.step == RunStep::Poll &&
-           context.mailerLogPath.empty();
-}
-
-std::string stopReasonLine(const RunError& error, const RunContext& context) {
-    std::string line = "repoll: " + whatFailed(error, context) + ": " + codeName(error.code) +
-                       " (" + std::to_string(static_cast<int>(error.code)) + ")";
+std::string stopReasonLine(const RunError& error) {
+    std::string line = "repoll: " + whatFailed(error) + ": " + codeName(error.code) + " (" +
+                       std::to_string(static_cast<int>(error.code)) + ")";
     const bool aboutName = aboutTheName(error);
     const std::string clauses[] = {
-        error.dosName.empty() ? causeOfStep(error, context) : causeOf(error),
-        aboutName ? nameSource(context) : "",
-        configurationGap(error, context),
-        aboutName ? nameHint(error, context) : "",
+        causeOf(error),          aboutName ? nameSource(error.file.origin) : "",
+        configurationGap(error), aboutName ? nameHint(error) : "",
         defaultDrives(error),
     };
     for (const std::string& clause : clauses) {

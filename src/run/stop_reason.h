@@ -8,14 +8,12 @@
 #include <string>
 
 #include "errors/run_error.h"
-#include "shared/run_context.h"
 
 namespace repoll::run {
 
-// The line, with its line end.
-std::string stopReasonLine(const errors::RunError& error, const shared::RunContext& context);
-
-// The poll found no mailer log to write because the configuration names none.
-bool configurationNamesNoLogfile(const errors::RunError& error, const shared::RunContext& context);
+// The line, with its line end, worded from what the failure carries: the
+// file it is about, what that file is to the run and where its name came
+// from, or what else the run was doing, and the cause.
+std::string stopReasonLine(const errors::RunError& error);
 
 }  // namespace repoll::run

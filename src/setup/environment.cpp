@@ -15,7 +15,6 @@ using errors::ErrorCode;
 
 namespace {
 
-constexpr int MaxEnvironmentIndex = 255;
 constexpr std::string_view TaskPrefix = "TASK=";
 constexpr std::string_view MailerDirPrefix = "KVT=";
 
@@ -34,7 +33,11 @@ constexpr RequestWord RequestWords[] = {
 
 Text environmentEntry(int index) {
     if (index < 1 || index > MaxEnvironmentIndex) {
-        errors::raise(ErrorCode::IllegalFunctionCall);
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = index > MaxEnvironmentIndex
+                                                    ? errors::FailureCause::TooManyEntries
+                                                    : errors::FailureCause::None,
+                                       .activity = errors::Activity::ReadingEnvironment});
     }
     if (index > platform::environmentCount()) {
         return Text();
@@ -71,15 +74,11 @@ std::string_view tailProper(std::string_view joined) {
 
 }  // namespace
 
-Text commandTail() {
-    const std::string joined = platform::commandLineTail();
-    return prims::textUpper(prims::makeText(tailProper(joined)));
+std::string readCommandTail() {
+    return platform::dosUpper(tailProper(platform::commandLineTail()));
 }
 
-// Never raises: it is asked before the run's handler is there.
-CommandRequest commandRequest() {
-    const std::string joined = platform::commandLineTail();
-    const std::string tail = platform::dosUpper(tailProper(joined));
+CommandRequest commandRequest(std::string_view tail) {
     for (const RequestWord& word : RequestWords) {
         if (tail == word.tail) {
             const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
@@ -87,6 +86,15 @@ CommandRequest commandRequest() {
         }
     }
     return CommandRequest::Run;
+}
+
+Text scannedLogName(std::string_view tail) {
+    if (tail.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::TextTooLong,
+                                       .activity = errors::Activity::ReadingCommandTail});
+    }
+    return Text(tail);
 }
 
 }  // namespace repoll::setup

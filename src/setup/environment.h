@@ -2,6 +2,9 @@
 // and the path of the log to scan from the command tail.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -9,21 +12,30 @@ namespace repoll::setup {
 
 using prims::Text;
 
+// The entries read of the environment at most.
+inline constexpr int MaxEnvironmentIndex = 255;
+
 // The entry at a 1-based index, whole, or the empty text past the last entry.
-// Indexes outside 1 to 255 raise IllegalFunctionCall.
+// Indexes outside 1 to MaxEnvironmentIndex raise IllegalFunctionCall.
 Text environmentEntry(int index);
 
 // Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
 // (exact case); the last matching entry wins.
 void scanEnvironment(shared::RunContext& context);
 
-// The command tail without leading blanks, a to z upper-cased, ended at a NUL.
-Text commandTail();
+// The command tail as DOS gave it, read once for the run: without leading
+// blanks, up to its CR or a NUL, a to z upper-cased. Never raises: it is read
+// before the run's handler is there.
+std::string readCommandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
 // line ("--help" or "-h", "--version", in any case), but only where no file
-// of that name stands: a log really named so is scanned.
+// of that name stands: a log really named so is scanned. Never raises.
 enum class CommandRequest { Run, Usage, Version };
-CommandRequest commandRequest();
+CommandRequest commandRequest(std::string_view tail);
+
+// The tail as the name of the log to scan; IllegalFunctionCall for one longer
+// than a text may be.
+Text scannedLogName(std::string_view tail);
 
 }  // namespace repoll::setup

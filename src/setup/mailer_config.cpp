@@ -7,7 +7,6 @@
 namespace repoll::setup {
 
 using prims::Text;
-using shared::ConfigMode;
 using shared::RunContext;
 
 namespace {
@@ -40,7 +39,7 @@ void takeKeys(std::string_view item, RunContext& context) {
 }
 
 Text configurationPath(const RunContext& context) {
-    if (context.configMode == ConfigMode::TaskConfig) {
+    if (context.taskFound) {
         return prims::textJoin({context.mailerDir, "\\", "DURAZA", context.taskId, ".cfg"});
     }
     return prims::textJoin({context.mailerDir, "\\", "DURAZA.cfg"});
@@ -49,11 +48,14 @@ Text configurationPath(const RunContext& context) {
 }  // namespace
 
 void readMailerConfig(RunContext& context) {
-    // Set before the opening, so that a missing file already finds it set.
-    context.configMode = context.taskFound ? ConfigMode::TaskConfig : ConfigMode::DefaultConfig;
     context.configPath = configurationPath(context);
-    context.opening = shared::FileRole::Configuration;
-    channels::openChannel(context.configPath, shared::ConfigChannel, channels::OpenMode::Input);
+    const errors::NamedFile file{.name = context.configPath,
+                                 .role = errors::FileRole::Configuration,
+                                 .origin = {.source = errors::NameSource::KvtAndTask,
+                                            .text = context.mailerDir,
+                                            .taskSet = context.taskFound,
+                                            .task = context.taskId}};
+    channels::openChannel(file, shared::ConfigChannel, channels::OpenMode::Input);
     while (!channels::atEnd(shared::ConfigChannel)) {
         takeKeys(channels::readItem(shared::ConfigChannel), context);
     }

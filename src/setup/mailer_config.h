@@ -6,8 +6,9 @@
 
 namespace repoll::setup {
 
-// Sets configMode, reads the file on channel 3 to its end and fills
-// outboundDir and mailerLogPath. Channel 3 is left open.
+// Sets configPath, reads the file on channel 3 to its end and fills
+// outboundDir and mailerLogPath. Channel 3 is left open. A failure names the
+// file with its name's origin, KVT and TASK.
 void readMailerConfig(shared::RunContext& context);
 
 }  // namespace repoll::setup

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channels/channel_table.h"
+#include "platform/dos_path.h"
 #include "prims/text.h"
 #include "shared/stamp.h"
 
@@ -20,32 +22,6 @@ inline constexpr channels::ChannelNumber OutboundFileChannel = 2;  // flow, mark
 inline constexpr channels::ChannelNumber ConfigChannel = 3;
 inline constexpr channels::ChannelNumber RescanFlagChannel = 4;
 inline constexpr channels::ChannelNumber MailerLogChannel = 5;
-
-enum class ConfigMode : int { None = 0, TaskConfig = 2, DefaultConfig = 3 };
-
-// How far the run has come: the run moves it on, and its error handler reads
-// it to choose a message and to tell what was being done.
-enum class RunStep {
-    Start,
-    Environment,
-    Configuration,
-    OpeningScannedLog,
-    Scan,
-    Poll,
-    Request,
-    Closing,
-};
-
-// The file a stage is opening, so that a failure can say where its name came
-// from: the command tail, KVT and TASK, or a line of the configuration file.
-enum class FileRole {
-    None,
-    Configuration,  // KVT, and TASK in its name
-    ScannedLog,     // the command tail
-    MailerLog,      // the logfile line
-    NodeFile,       // the outbound line: flow, marker and request files
-    RescanFlag,     // KVT
-};
 
 // How the scan of the log began: at a start item, or not at all because the
 // log holds no entry of the two minutes, or only ones that entries of other
@@ -73,32 +49,32 @@ struct FlagNote {
     bool operator==(const FlagNote&) const = default;
 };
 
+// The most recent poll: the node's address, whose request file a failed
+// transfer goes to, and the node's flow file, resolved once for all of its
+// files. The flow path is nullopt before the first poll, and where its name
+// is refused, which ends the run at the flow file's open.
+struct LastPoll {
+    Text node;
+    std::optional<platform::DosPath> flowPath;
+};
+
 struct RunContext {
     Text taskId;
     bool taskFound = false;
     Text mailerDir;
     // A "KVT=" entry was there, if with nothing after it.
     bool mailerDirFound = false;
-    ConfigMode configMode = ConfigMode::None;
+    // The path of the configuration file, as it was opened.
+    Text configPath;
     Text outboundDir;
     Text mailerLogPath;
-    Text scanLogPath;
     SessionStamp stamp;
     SearchPatterns patterns;
     bool sessionFound = false;
-    Text requestPath;
-    // The path of the configuration file, as it was opened.
-    Text configPath;
-    RunStep step = RunStep::Start;
-    // The log item that the poll or request in progress was made for.
-    Text stepItem;
+    ScanStart scanStart = ScanStart::NotScanned;
+    LastPoll lastPoll;
     // What the run has waited so far for nodes that other programs held.
     int busyWaitMilliseconds = 0;
-    // The address of the node of the most recent poll, whose request file a
-    // failed transfer goes to.
-    Text polledNode;
-    FileRole opening = FileRole::None;
-    ScanStart scanStart = ScanStart::NotScanned;
     // Told on standard error once the run is over, in their order.
     std::vector<FlagNote> flagNotes;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace repoll::channels {
 namespace {
 
 using namespace std::literals;
+using errors::ErrorCode;
 using repoll::testing::FakeCall;
 using repoll::testing::FakeFault;
 using repoll::testing::FakeHostScope;
@@ -294,6 +297,80 @@ TEST(Channels, AFailedOpeningLeavesTheNumberFree) {
     EXPECT_EQ(raisedCode([] { atEnd(1); }), 52);
     openChannel("c:\\x.log", 1, OpenMode::Input);
     EXPECT_EQ(readItem(1), "x");
+}
+
+// The file a stage opens is named in every failure of its open and of its
+// reads, whichever layer raised it.
+TEST(Channels, EveryFailureOfAChannelCarriesTheFileAsTheStageNamedIt) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/blanks.log", "a,   ");
+    scope.host.addFile("/c/long.log", std::string(32768, 'x'));
+    scope.host.addFile("/c/x.log", "x");
+    const auto named = [](std::string name) {
+        return errors::NamedFile{
+            .name = std::move(name),
+            .role = errors::FileRole::ScannedLog,
+            .origin = {.source = errors::NameSource::CommandTail, .text = "TAIL"}};
+    };
+    struct FailureCase {
+        const char* why;
+        std::string name;
+        std::function<void()> action;
+        ErrorCode code;
+    };
+    const FailureCase cases[] = {
+        {"no name", "", [] {}, ErrorCode::BadFileNameOrNumber},
+        {"a name the rules refuse", "C:\\A+B.LOG", [] {}, ErrorCode::BadFileName},
+        {"a device", "KYBD:", [] {}, ErrorCode::DeviceUnavailable},
+        {"a file that is not there", "C:\\NOSUCH.LOG", [] {}, ErrorCode::FileNotFound},
+        {"only blanks after the last item", "C:\\BLANKS.LOG",
+         [] {
+             readItem(1);
+             readItem(1);
+         },
+         ErrorCode::InputPastEnd},
+        {"an item too long", "C:\\LONG.LOG", [] { readItem(1); }, ErrorCode::IllegalFunctionCall},
+    };
+    for (const FailureCase& c : cases) {
+        closeAllChannels();
+        const std::optional<errors::RunError> error = testing::raisedError([&] {
+            openChannel(named(c.name), 1, OpenMode::Input);
+            c.action();
+        });
+        ASSERT_TRUE(error) << c.why;
+        EXPECT_EQ(error->code, c.code) << c.why;
+        EXPECT_EQ(error->file.name, c.name) << c.why;
+        EXPECT_EQ(error->file.role, errors::FileRole::ScannedLog) << c.why;
+        EXPECT_EQ(error->file.origin.source, errors::NameSource::CommandTail) << c.why;
+        EXPECT_EQ(error->file.origin.text, "TAIL") << c.why;
+    }
+    // A writer finds the file on a channel that reads it.
+    closeAllChannels();
+    openChannel("C:\\X.LOG", 1, OpenMode::Input);
+    const std::optional<errors::RunError> taken = testing::raisedError([&] {
+        openChannel(errors::NamedFile{.name = "C:\\X.LOG", .role = errors::FileRole::MailerLog}, 5,
+                    OpenMode::Append);
+    });
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->cause, errors::FailureCause::OpenOnChannel);
+    EXPECT_EQ(taken->file.role, errors::FileRole::MailerLog);
+}
+
+// A path resolved once opens as its name would, its refusal raised in the
+// open's own order: a refused name before a taken number.
+TEST(Channels, APathResolvedOnceOpensAsItsName) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/x.log", "x");
+    const ChannelPath resolved = resolveChannelPath("c:\\x.log");
+    ASSERT_TRUE(resolved.path);
+    EXPECT_EQ(resolved.path->text, "C:\\X.LOG");
+    openChannel(resolved, {}, 1, OpenMode::Input);
+    EXPECT_EQ(readItem(1), "x");
+    EXPECT_EQ(raisedCode([&] { openChannel(resolveChannelPath("a+b"), {}, 1, OpenMode::Input); }),
+              64);
+    EXPECT_EQ(raisedCode([&] { openChannel(resolveChannelPath("kybd:"), {}, 2, OpenMode::Input); }),
+              68);
+    EXPECT_EQ(raisedCode([&] { openChannel(resolveChannelPath(""), {}, 2, OpenMode::Input); }), 52);
 }
 
 TEST(Channels, OperationsOnNumbersAndModes) {

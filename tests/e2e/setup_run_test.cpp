@@ -187,6 +187,32 @@ TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
         showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }
 
+// The drives are mapped before anything else: a warning about their setting
+// comes first on an output that standard error shares, before the usage text
+// and before the screen is drawn, never over it.
+TEST(SetupRun, TheDrivesWarningComesBeforeAnythingTheRunShows) {
+    const std::string warning = golden::drivesWarning("bogus");
+    for (const OutputKind output : {OutputKind::Pipe, OutputKind::Terminal}) {
+        for (const char* tail : {"--help", "C:\\BT\\BINK.LOG"}) {
+            SCOPED_TRACE(std::string(tail) + " " + outputName(output));
+            Station station;
+            layOutStandardStation(station);
+            StationRun run;
+            run.drives = "bogus;C=" + station.root().string();
+            run.arguments = {tail};
+            run.output = output;
+            run.standardErrorOnOutput = true;
+            const RunResult result = runOnStation(station, run);
+            EXPECT_TRUE(exitedNormallyWithZero(result));
+            const std::string head = warning.substr(0, warning.size() - 1);
+            EXPECT_EQ(result.standardOutput.substr(0, head.size()), head);
+            if (output == OutputKind::Pipe && std::string_view(tail) == "--help") {
+                EXPECT_EQ(result.standardOutput, warning + std::string(golden::UsageText));
+            }
+        }
+    }
+}
+
 TEST(SetupRun, ConfigurationReadOnTheTerminal) {
     Station station;
     station.writeFile(DefaultConfigFile, Config);

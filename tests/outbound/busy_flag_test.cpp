@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/dos_path.h"
 #include "platform/held_flag.h"
 #include "support/another_program.h"
 #include "support/fake_host.h"
@@ -26,22 +27,31 @@ const std::string Theirs = std::to_string(repoll::testing::liveProcessId()) + "\
 
 struct FlagPathCase {
     const char* nodeFile;
-    const char* flag;
+    const char* flag;         // its DOS name
+    const char* flagWritten;  // the name a made flag has on the host
 };
 
 TEST(BusyFlag, PathBesideTheNodesFile) {
+    FakeHostScope scope("C=/c");
     const FlagPathCase cases[] = {
-        {"C:\\OUTBOUND\\00F1000C.ILO", "C:\\OUTBOUND\\00f1000c.bsy"},
-        {"C:\\OUTBOUND\\00F1000C.REQ", "C:\\OUTBOUND\\00f1000c.bsy"},
-        {"C:\\OUT.BOX\\00F1000C.ILO", "C:\\OUT.BOX\\00f1000c.bsy"},
-        {"/srv/OUT/0000FFFE.ILO", "/srv/OUT/0000fffe.bsy"},
-        {"C:00F1000C.ILO", "C:00f1000c.bsy"},
-        {"00F1000C.ILO", "00f1000c.bsy"},
-        {"\\FFFFFFFF0005.ILO", "\\ffffffff0005.bsy"},
+        {"C:\\OUTBOUND\\00F1000C.ILO", "C:\\OUTBOUND\\00F1000C.BSY", "00f1000c.bsy"},
+        {"C:\\OUTBOUND\\00F1000C.REQ", "C:\\OUTBOUND\\00F1000C.BSY", "00f1000c.bsy"},
+        {"C:\\OUT.BOX\\00F1000C.ILO", "C:\\OUT.BOX\\00F1000C.BSY", "00f1000c.bsy"},
+        {"/srv/OUT/0000FFFE.ILO", "C:/SRV/OUT/0000FFFE.BSY", "0000fffe.bsy"},
+        {"C:00F1000C.ILO", "C:\\00F1000C.BSY", "00f1000c.bsy"},
+        {"00f1000c.ilo", "C:\\00F1000C.BSY", "00f1000c.bsy"},
     };
     for (const FlagPathCase& c : cases) {
-        EXPECT_EQ(busyFlagPath(c.nodeFile), c.flag) << c.nodeFile;
+        const platform::DosPath flag = busyFlagPath(platform::resolveDosPath(c.nodeFile));
+        EXPECT_EQ(flag.text, c.flag) << c.nodeFile;
+        EXPECT_EQ(flag.lastAsWritten, c.flagWritten) << c.nodeFile;
     }
+}
+
+// A node file given by its name as the run would write it.
+HeldNodeFlag takeNodeFlag(std::string_view nodeFile, std::string_view node,
+                          shared::RunContext& context) {
+    return outbound::takeNodeFlag(platform::acceptedDosPath(nodeFile), node, context);
 }
 
 // What the run's pauses did; each pause may change the station.
@@ -212,6 +222,15 @@ TEST(BusyFlag, AFlagMadeByAnotherSinceTheLookIsWaitedFor) {
     };
     EXPECT_EQ(takeNodeFlag(FlowFile, Node, station.context).state, NodeFlag::Taken);
     EXPECT_EQ(station.pauses.count, 2);
+}
+
+TEST(BusyFlag, ANodeFileWhoseNameIsRefusedHasNoFlag) {
+    Station station;
+    // Twelve digits have no 8.3 form: neither the flow file nor its flag.
+    EXPECT_EQ(takeNodeFlag("C:\\OUT\\FFFFFFFF0005.ILO", Node, station.context).state,
+              NodeFlag::Without);
+    EXPECT_FALSE(station.host.exists("/c/out/ffffffff0005.bsy"));
+    EXPECT_EQ(station.pauses.count, 0);
 }
 
 TEST(BusyFlag, AFlagThatCannotBeMadeLeavesTheRunWithout) {

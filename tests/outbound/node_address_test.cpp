@@ -102,6 +102,34 @@ TEST(ParseNodeAddress, TheNodePartIsCutBeforeTheNetIsRead) {
               ErrorCode::IllegalFunctionCall);
 }
 
+// A refusal names the item and whether the address could not be cut or one
+// of its numbers did not fit.
+TEST(ParseNodeAddress, ARefusalNamesTheItemAndWhy) {
+    struct RefusalCase {
+        const char* item;
+        ErrorCode code;
+        errors::FailureCause cause;
+    };
+    const RefusalCase cases[] = {
+        {"Carrier lost", ErrorCode::IllegalFunctionCall, errors::FailureCause::AddressNotOfForm},
+        {"Carrier lost (2:99999999999/12)", ErrorCode::IllegalFunctionCall,
+         errors::FailureCause::AddressNotOfForm},
+        {"Carrier lost (2:99999999999/1.0)", ErrorCode::Overflow,
+         errors::FailureCause::AddressNumberTooLarge},
+        {"Carrier lost (2:1.5&/1.0)", ErrorCode::IllegalFunctionCall,
+         errors::FailureCause::AddressNotOfForm},
+    };
+    for (const RefusalCase& c : cases) {
+        const std::optional<errors::RunError> error =
+            testing::raisedError([&] { parseNodeAddress(c.item); });
+        ASSERT_TRUE(error) << c.item;
+        EXPECT_EQ(error->code, c.code) << c.item;
+        EXPECT_EQ(error->cause, c.cause) << c.item;
+        EXPECT_EQ(error->activity, errors::Activity::TakingNodeAddress) << c.item;
+        EXPECT_EQ(error->item, c.item);
+    }
+}
+
 TEST(MakeOutboundBase, FillsEachPartToFourDigitsAndDropsNone) {
     EXPECT_EQ(makeOutboundBase(0, 0), "00000000");
     EXPECT_EQ(makeOutboundBase(241, 12), "00F1000C");

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "errors/run_error.h"
+#include "outbound/node_address.h"
+#include "platform/dos_path.h"
 #include "support/golden_texts.h"
 #include "support/raised_code.h"
 
@@ -54,19 +56,56 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"1.2 Error receiving X.ZIP", nullptr},
                       WindowCase{"1234567.Error receiving X.ZIP", nullptr}));
 
-TEST(RequestFailedFile, WithoutAPollTheRunEndsAndTheRequestPathStaysEmpty) {
-    shared::RunContext context;
-    EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving C:\\IN\\NODELIST.ZIP", context); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(context.requestPath, "");
+// Each refusal names the item and why, where it is raised.
+TEST(RequestFailedFile, ARefusalNamesTheItemAndWhy) {
+    struct RefusalCase {
+        const char* why;
+        bool polled;
+        const char* item;
+        errors::FailureCause cause;
+    };
+    const RefusalCase cases[] = {
+        {"no poll yet", false, "Error receiving C:\\IN\\NODELIST.ZIP",
+         errors::FailureCause::NoPollBefore},
+        // The node of the poll is known before the name is cut.
+        {"no poll and no name", false, "Error receiving NOFILE",
+         errors::FailureCause::NoPollBefore},
+        {"no name", true, "Error receiving NOFILE", errors::FailureCause::NoNameBeforeDot},
+    };
+    for (const RefusalCase& c : cases) {
+        shared::RunContext context;
+        if (c.polled) {
+            context.lastPoll = {"2:241/12", platform::resolveDosPath("C:\\OUT\\00F1000C.ILO")};
+        }
+        const std::optional<errors::RunError> error =
+            testing::raisedError([&] { requestFailedFile(c.item, context); });
+        ASSERT_TRUE(error) << c.why;
+        EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall) << c.why;
+        EXPECT_EQ(error->cause, c.cause) << c.why;
+        EXPECT_EQ(error->activity, errors::Activity::TakingFileName) << c.why;
+        EXPECT_EQ(error->item, c.item) << c.why;
+    }
 }
 
-TEST(RequestFailedFile, TheRequestPathTakesItsFormBeforeTheWindowIsCut) {
-    shared::RunContext context;
-    context.requestPath = "C:\\OUT\\00F1000C" + std::string(golden::FlowFileExtension);
-    EXPECT_EQ(raisedBy([&] { requestFailedFile("Error receiving NOFILE", context); }),
-              ErrorCode::IllegalFunctionCall);
-    EXPECT_EQ(context.requestPath, "C:\\OUT\\00F1000C" + std::string(golden::RequestFileExtension));
+// The one rule of the request file's name, for every name the flow path may
+// be written in.
+TEST(RequestPathOf, IsTheFlowFileWithItsExtensionChanged) {
+    struct PathCase {
+        const char* flow;
+        const char* request;
+    };
+    const PathCase cases[] = {
+        {"C:\\OUT\\00F1000C.ILO", "C:\\OUT\\00F1000C.REQ"},
+        {"c:\\out\\00f1000c.ilo", "C:\\OUT\\00F1000C.REQ"},
+        {"C:/OUT.BOX//0000FFFE.ILO", "C:/OUT.BOX//0000FFFE.REQ"},
+    };
+    for (const PathCase& c : cases) {
+        const platform::DosPath request = requestPathOf(platform::resolveDosPath(c.flow));
+        EXPECT_EQ(request.text, c.request) << c.flow;
+        EXPECT_EQ(request.components.back(),
+                  std::string_view(c.request).substr(std::string_view(c.request).size() - 12))
+            << c.flow;
+    }
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ struct NamedFailureCase {
     errors::FailureCause cause;
     std::string_view subject = {};
     int hostError = 0;
+    // The second of two host names that fit alike.
+    std::string_view alike = {};
 };
 
 TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
@@ -186,7 +188,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
         {"E:\\X.LOG", Out, ErrorCode::PathNotFound, "/nonexistent/X.LOG",
          FailureCause::DriveDirectoryMissing, "/nonexistent"},
         {"C:\\TWINS\\NOTES.TXT", In, ErrorCode::PathFileAccessError, "/c/twins/NOTES.TXT",
-         FailureCause::AmbiguousHostNames, "Notes.txt/notes.TXT"},
+         FailureCause::AmbiguousHostNames, "Notes.txt", 0, "notes.TXT"},
         {"C:\\BT", In, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
         {"C:\\BT\\", Out, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
         {"C:\\READONLY.TXT", Out, ErrorCode::PathFileAccessError, "/c/readonly.txt",
@@ -218,6 +220,7 @@ TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
             EXPECT_EQ(error.cause, c.cause) << c.canonicalName;
             EXPECT_EQ(error.subject, c.subject) << c.canonicalName;
             EXPECT_EQ(error.hostError, c.hostError) << c.canonicalName;
+            EXPECT_EQ(error.alike, c.alike) << c.canonicalName;
         }
     }
 }

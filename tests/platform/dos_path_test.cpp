@@ -225,6 +225,36 @@ TEST(DosPath, ResolvedOnceIntoItsParts) {
     }
 }
 
+// A file beside another is made from its resolved path, as resolving the
+// sibling's own name gives it.
+TEST(DosPath, ASiblingIsTheSameDirectoryWithAnotherName) {
+    struct SiblingCase {
+        const char* path;
+        const char* name;
+        const char* text;
+        std::vector<std::string> components;
+    };
+    const SiblingCase cases[] = {
+        {"c:\\out\\00f1000c.ilo", "00F1000C.REQ", "C:\\OUT\\00F1000C.REQ", {"OUT", "00F1000C.REQ"}},
+        {"d:/Out//00F1000C.ILO",
+         "00f1000c.bsy",
+         "D:/OUT//00F1000C.BSY",
+         {"OUT", "", "00F1000C.BSY"}},
+        {"00F1000C.ILO", "00F1000C.-00", "C:\\BT\\00F1000C.-00", {"BT", "00F1000C.-00"}},
+    };
+    FakeHostScope scope("C=/;D=/d", "/bt");
+    for (const SiblingCase& c : cases) {
+        const DosPath sibling = siblingPath(resolveDosPath(c.path), c.name);
+        EXPECT_EQ(sibling.text, c.text) << c.path;
+        EXPECT_EQ(sibling.components, c.components) << c.path;
+        EXPECT_EQ(sibling.lastAsWritten, c.name) << c.path;
+        EXPECT_FALSE(sibling.endsInSeparator) << c.path;
+        const DosPath own = resolveDosPath(std::string(c.text));
+        EXPECT_EQ(own.text, sibling.text) << c.path;
+        EXPECT_EQ(own.components, sibling.components) << c.path;
+    }
+}
+
 struct DeviceCase {
     std::string_view path;
     bool deviceChannel;

@@ -12,35 +12,49 @@ namespace {
 
 using errors::ErrorCode;
 using errors::FailureCause;
+using errors::FileRole;
+using errors::NamedFile;
+using errors::NameSource;
 using errors::RunError;
-using shared::RunContext;
-using shared::RunStep;
 using testing::FakeHostScope;
-
-RunContext atStep(RunStep step) {
-    RunContext context;
-    context.step = step;
-    context.configPath = "C:\\MAILER\\DURAZA.cfg";
-    context.scanLogPath = "C:\\BT\\BINK.LOG";
-    context.outboundDir = " C:\\OUTBOUND\\";
-    context.mailerLogPath = "C:\\MAILER\\MAILER.LOG";
-    context.requestPath = "C:\\OUTBOUND\\00F1000C.ILO";
-    return context;
-}
 
 struct LineCase {
     const char* why;
     RunError error;
-    RunStep step;
     std::string line;
 };
 
-RunError fileError(ErrorCode code, FailureCause cause, std::string subject = {}) {
+// A file of the node whose name's origin the error does not tell.
+RunError fileError(ErrorCode code, FailureCause cause, std::string subject = {},
+                   FileRole role = FileRole::FlowFile) {
     return RunError{.code = code,
                     .dosName = "C:\\OUTBOUND\\00F1000C.ILO",
                     .hostPath = "/srv/OUTBOUND/00F1000C.ILO",
                     .cause = cause,
-                    .subject = std::move(subject)};
+                    .subject = std::move(subject),
+                    .file = NamedFile{.name = "C:\\OUTBOUND\\00F1000C.ILO", .role = role}};
+}
+
+RunError withAlike(RunError error, std::string alike) {
+    error.alike = std::move(alike);
+    return error;
+}
+
+RunError withHostError(RunError error, int hostError) {
+    error.hostError = hostError;
+    return error;
+}
+
+RunError withChannel(RunError error, int channel) {
+    error.channel = channel;
+    return error;
+}
+
+RunError aboutItem(ErrorCode code, FailureCause cause, std::string item) {
+    return RunError{.code = code,
+                    .cause = cause,
+                    .activity = errors::Activity::TakingNodeAddress,
+                    .item = std::move(item)};
 }
 
 // The causes that a run on a real station seldom meets; the others are
@@ -51,68 +65,101 @@ TEST(StopReasonLine, WordsEveryCause) {
         "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): ";
     const LineCase cases[] = {
         {"two host names fit",
-         fileError(ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
-                   "Notes.txt/notes.TXT"),
-         RunStep::Poll,
+         withAlike(fileError(ErrorCode::PathFileAccessError, FailureCause::AmbiguousHostNames,
+                             "Notes.txt"),
+                   "notes.TXT"),
          file + "path/file access error (75); \"Notes.txt\" and \"notes.TXT\" both fit the name\n"},
         {"a file where a directory is needed",
          fileError(ErrorCode::PathNotFound, FailureCause::FileForDirectory, "/srv/OUTBOUND"),
-         RunStep::Poll, file + "path not found (76); /srv/OUTBOUND is a file, not a directory\n"},
+         file + "path not found (76); /srv/OUTBOUND is a file, not a directory\n"},
         {"a wildcard", fileError(ErrorCode::BadFileName, FailureCause::Wildcard, "X*.LOG"),
-         RunStep::Poll, file + "bad file name (64); \"X*.LOG\" holds a wildcard\n"},
+         file + "bad file name (64); \"X*.LOG\" holds a wildcard\n"},
         {"above the root", fileError(ErrorCode::BadFileName, FailureCause::AboveRoot),
-         RunStep::Poll, file + "bad file name (64); its \"..\" climbs above the root\n"},
-        {"too long", fileError(ErrorCode::BadFileName, FailureCause::NameTooLong), RunStep::Poll,
+         file + "bad file name (64); its \"..\" climbs above the root\n"},
+        {"too long", fileError(ErrorCode::BadFileName, FailureCause::NameTooLong),
          file + "bad file name (64); the name is longer than 129 characters\n"},
         {"a lock",
-         [] {
-             RunError error = fileError(ErrorCode::PermissionDenied, FailureCause::HostRefused);
-             error.hostError = EBUSY;
-             return error;
-         }(),
-         RunStep::Request,
+         withHostError(fileError(ErrorCode::PermissionDenied, FailureCause::HostRefused, {},
+                                 FileRole::Request),
+                       EBUSY),
          file + "permission denied (70); the host says: Device or resource busy\n"},
         {"open on a channel of no fixed purpose",
-         [] {
-             RunError error = fileError(ErrorCode::FileAlreadyOpen, FailureCause::OpenOnChannel);
-             error.channel = 7;
-             return error;
-         }(),
-         RunStep::Poll, file + "file already open (55); it is open on channel 7\n"},
-        {"read in the scan", fileError(ErrorCode::PathFileAccessError, FailureCause::None),
-         RunStep::Scan,
+         withChannel(fileError(ErrorCode::FileAlreadyOpen, FailureCause::OpenOnChannel), 7),
+         file + "file already open (55); it is open on channel 7\n"},
+        {"read in the scan",
+         fileError(ErrorCode::PathFileAccessError, FailureCause::None, {}, FileRole::ScannedLog),
          "repoll: cannot read C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): "
          "path/file access error (75)\n"},
-        {"no memory", RunError{ErrorCode::OutOfStringSpace}, RunStep::Scan,
+        {"no memory",
+         RunError{.code = ErrorCode::OutOfStringSpace, .cause = FailureCause::NoMemoryLeft},
          "repoll: cannot go on: out of string space (14); no memory is left\n"},
-        {"a type character", RunError{ErrorCode::TypeMismatch}, RunStep::Poll,
+        {"a command tail too long",
+         RunError{.code = ErrorCode::IllegalFunctionCall,
+                  .cause = FailureCause::TextTooLong,
+                  .activity = errors::Activity::ReadingCommandTail},
+         "repoll: cannot read the command tail: illegal function call (5); it is longer than "
+         "32767 bytes\n"},
+        {"a type character",
+         aboutItem(ErrorCode::TypeMismatch, FailureCause::AddressNumberTooLarge, ""),
          "repoll: cannot take the node address from the log item \"\": type mismatch (13); its "
          "net or node is no number that fits\n"},
     };
     for (const LineCase& c : cases) {
-        EXPECT_EQ(stopReasonLine(c.error, atStep(c.step)), c.line) << c.why;
+        EXPECT_EQ(stopReasonLine(c.error), c.line) << c.why;
     }
 }
 
 TEST(StopReasonLine, ALongItemIsCutAndControlBytesAreShownAsCodes) {
-    RunContext context = atStep(RunStep::Poll);
-    context.stepItem = "\x1b[2J\x9b" + std::string(200, 'x');
-    EXPECT_EQ(stopReasonLine(RunError{ErrorCode::IllegalFunctionCall}, context),
+    const RunError error = aboutItem(ErrorCode::IllegalFunctionCall, FailureCause::AddressNotOfForm,
+                                     "\x1b[2J\x9b" + std::string(200, 'x'));
+    EXPECT_EQ(stopReasonLine(error),
               "repoll: cannot take the node address from the log item \"\\x1B[2J\\x9B" +
                   std::string(95, 'x') +
                   "...\": illegal function call (5); its address is not of the form "
                   "(zone:net/node.point)\n");
 }
 
-TEST(ConfigurationNamesNoLogfile, OnlyAnEmptyMailerLogPathAtAPoll) {
-    RunContext context = atStep(RunStep::Poll);
-    const RunError noName{ErrorCode::BadFileNameOrNumber};
-    EXPECT_FALSE(configurationNamesNoLogfile(noName, context));
-    context.mailerLogPath.clear();
-    EXPECT_TRUE(configurationNamesNoLogfile(noName, context));
-    EXPECT_FALSE(configurationNamesNoLogfile(RunError{ErrorCode::PathNotFound}, context));
-    context.step = RunStep::OpeningScannedLog;
-    EXPECT_FALSE(configurationNamesNoLogfile(noName, context));
+// A file whose origin gave no name is told by what it is to the run.
+TEST(StopReasonLine, AFileWithoutANameIsToldByItsRole) {
+    const auto unnamed = [](FileRole role, NameSource source) {
+        return RunError{
+            .code = ErrorCode::BadFileNameOrNumber,
+            .cause = FailureCause::NoName,
+            .file = {.role = role, .origin = {.source = source, .text = "C:\\MAILER\\DURAZA.cfg"}}};
+    };
+    const LineCase cases[] = {
+        {"no logfile line", unnamed(FileRole::MailerLog, NameSource::LogfileLine),
+         "repoll: cannot write the mailer log: bad file name or number (52); the configuration "
+         "file C:\\MAILER\\DURAZA.cfg names no logfile\n"},
+        {"an empty command tail",
+         [&] {
+             RunError error = unnamed(FileRole::ScannedLog, NameSource::CommandTail);
+             error.file.origin.text.clear();
+             return error;
+         }(),
+         "repoll: no log to scan: bad file name or number (52); the command tail is empty: name "
+         "the mailer's log, as repoll 'C:\\BT\\BINK.LOG'\n"},
+    };
+    for (const LineCase& c : cases) {
+        EXPECT_EQ(stopReasonLine(c.error), c.line) << c.why;
+    }
+}
+
+// Where a name came from is told where the name is what failed, and not
+// where the host refused a name that was right.
+TEST(StopReasonLine, TellsWhereTheNameCameFromWhereTheNameFailed) {
+    FakeHostScope scope("C=/srv");
+    RunError missing = fileError(ErrorCode::PathNotFound, FailureCause::None);
+    missing.file.origin = {.source = NameSource::OutboundLine, .text = "C:\\MAILER\\DURAZA.cfg"};
+    EXPECT_EQ(stopReasonLine(missing),
+              "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): path "
+              "not found (76); the directory comes from the outbound line of "
+              "C:\\MAILER\\DURAZA.cfg\n");
+    RunError full = missing;
+    full.code = ErrorCode::DiskFull;
+    EXPECT_EQ(stopReasonLine(full),
+              "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): disk "
+              "full (61)\n");
 }
 
 }  // namespace

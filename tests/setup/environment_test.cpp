@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,13 @@ TEST(EnvironmentEntry, AnEnvironmentOf255EntriesEndsTheScanWithIllegalFunctionCa
         environment.push_back("X" + std::to_string(i) + "=1");
     ProcessImage image({}, environment);
     shared::RunContext context;
-    // The scan asks for entry 256.
-    EXPECT_EQ(raisedBy([&] { scanEnvironment(context); }), ErrorCode::IllegalFunctionCall);
+    // The scan asks for entry 256, and the refusal says what was being read.
+    const std::optional<errors::RunError> error =
+        testing::raisedError([&] { scanEnvironment(context); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(error->activity, errors::Activity::ReadingEnvironment);
+    EXPECT_EQ(error->cause, errors::FailureCause::TooManyEntries);
 }
 
 TEST(EnvironmentEntry, AnEnvironmentOf254EntriesIsScannedWhole) {
@@ -94,7 +100,7 @@ class CommandTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTail, GivesTheScanLogPath) {
     ProcessImage image(GetParam().arguments, {});
-    EXPECT_EQ(commandTail(), GetParam().tail);
+    EXPECT_EQ(readCommandTail(), GetParam().tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{{"\tc:\\x.log"}, "\tC:\\X.LOG"},
                       TailCase{{"\x84x.log"}, "\x84X.LOG"},  // only a to z change case
                       TailCase{{"   "}, ""}, TailCase{{"a.log\rrest"}, "A.LOG"}));
+
+TEST(ScannedLogName, IsTheTailUpToTheLongestText) {
+    const std::string longest(32767, 'X');
+    EXPECT_EQ(scannedLogName(longest), longest);
+    const std::optional<errors::RunError> error =
+        testing::raisedError([&] { scannedLogName(longest + "X"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+    EXPECT_EQ(error->activity, errors::Activity::ReadingCommandTail);
+    EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
+}
 
 }  // namespace
 }  // namespace repoll::setup

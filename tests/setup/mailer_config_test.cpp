@@ -17,7 +17,6 @@ namespace repoll::setup {
 namespace {
 
 using errors::ErrorCode;
-using shared::ConfigMode;
 using shared::RunContext;
 using testing::raisedBy;
 
@@ -107,7 +106,8 @@ TEST_F(MailerConfig, TaskFileIsChosenWhenATaskIsSet) {
     context.taskFound = true;
     context.taskId = "2";
     EXPECT_EQ(readConfig(context), std::nullopt);
-    EXPECT_EQ(context.configMode, ConfigMode::TaskConfig);
+    EXPECT_EQ(context.configPath,
+              dir.root.string() + "\\" + std::string(golden::taskConfigName("2")));
     EXPECT_EQ(context.outboundDir, " task\\");
 }
 
@@ -115,20 +115,34 @@ TEST_F(MailerConfig, DefaultFileWithoutATask) {
     dir.write(golden::DefaultConfigName, "outbound default\r\n");
     dir.write(golden::taskConfigName("2"), "outbound task\r\n");
     EXPECT_EQ(readConfig(context), std::nullopt);
-    EXPECT_EQ(context.configMode, ConfigMode::DefaultConfig);
+    EXPECT_EQ(context.configPath,
+              dir.root.string() + "\\" + std::string(golden::DefaultConfigName));
     EXPECT_EQ(context.outboundDir, " default\\");
 }
 
-TEST_F(MailerConfig, TheModeIsSetBeforeAMissingFileIsReported) {
+// A missing file is told with where its name came from: the task's, for
+// the screen's message that names it, or none.
+TEST_F(MailerConfig, AMissingFileNamesTheTaskItsNameCameFrom) {
     context.taskFound = true;
     context.taskId = "3";
-    EXPECT_EQ(readConfig(context), ErrorCode::FileNotFound);
-    EXPECT_EQ(context.configMode, ConfigMode::TaskConfig);
+    const std::optional<errors::RunError> error =
+        testing::raisedError([&] { readMailerConfig(context); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::FileNotFound);
+    EXPECT_EQ(error->file.role, errors::FileRole::Configuration);
+    EXPECT_EQ(error->file.origin.source, errors::NameSource::KvtAndTask);
+    EXPECT_EQ(error->file.origin.text, dir.root.string());
+    EXPECT_TRUE(error->file.origin.taskSet);
+    EXPECT_EQ(error->file.origin.task, "3");
+    channels::closeAllChannels();
 
     RunContext noTask;
     noTask.mailerDir = dir.root.string();
-    EXPECT_EQ(readConfig(noTask), ErrorCode::FileNotFound);
-    EXPECT_EQ(noTask.configMode, ConfigMode::DefaultConfig);
+    const std::optional<errors::RunError> withoutTask =
+        testing::raisedError([&] { readMailerConfig(noTask); });
+    ASSERT_TRUE(withoutTask);
+    EXPECT_EQ(withoutTask->code, ErrorCode::FileNotFound);
+    EXPECT_FALSE(withoutTask->file.origin.taskSet);
 }
 
 TEST_F(MailerConfig, ATaskOfThreeCharactersMakesTheNameTooLong) {

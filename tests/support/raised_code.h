@@ -1,4 +1,4 @@
-// What an action raised: the RunError's code, or nothing when it returned.
+// What an action raised: the RunError or its code, or nothing when it returned.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,17 @@ std::optional<errors::ErrorCode> raisedBy(Action&& action) {
         action();
     } catch (const errors::RunError& error) {
         return error.code;
+    }
+    return std::nullopt;
+}
+
+// The whole RunError an action raised, or nothing when it returned.
+template <typename Action>
+std::optional<errors::RunError> raisedError(Action&& action) {
+    try {
+        action();
+    } catch (const errors::RunError& error) {
+        return error;
     }
     return std::nullopt;
 }
