@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
 #include "fuzz_host.h"
@@ -165,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         ", which itself gives " + describe(again));
         }
     }
-    const Outcome upper = canonical(repoll::platform::dosUpper(path));
+    const Outcome upper = canonical(repoll::bytes::dosUpper(path));
     check(upper == outcome, "path \"" + shown(path) + "\" gave " + describe(outcome) +
                                 " but upper-cased " + describe(upper));
 

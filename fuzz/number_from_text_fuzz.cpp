@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "fuzz_check.h"
-#include "platform/dos_path.h"
 #include "prims/number.h"
 
 namespace repoll::fuzz {
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(std::isfinite(got.value), context);
         checkConversions(got.value);
     }
-    const Outcome<double> upper = read(repoll::platform::dosUpper(text));
+    const Outcome<double> upper = read(repoll::bytes::dosUpper(text));
     check(upper == got, context + ", upper-cased " + describe(upper));
     const Outcome<double> blanked = read(" \t\n" + std::string(text));
     check(blanked == got, context + ", after blanks " + describe(blanked));

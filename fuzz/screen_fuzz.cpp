@@ -40,7 +40,7 @@ using platform::ScreenColumns;
 using platform::ScreenImage;
 using platform::ScreenRows;
 
-constexpr int WindowRows = 24;
+constexpr int ScrollingRows = 24;
 // Enough lines to scroll the whole window over; more only slow the fuzzer.
 constexpr int MostOperations = 32;
 
@@ -54,17 +54,17 @@ struct PlainScreen {
     }
     NOT_COVERED void nextRow() {
         image.cursorColumn = 1;
-        if (image.cursorRow < WindowRows) {
+        if (image.cursorRow < ScrollingRows) {
             ++image.cursorRow;
             return;
         }
-        for (int row = 1; row < WindowRows; ++row) {
+        for (int row = 1; row < ScrollingRows; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) {
                 at(row, column) = at(row + 1, column);
             }
         }
         for (int column = 1; column <= ScreenColumns; ++column) {
-            at(WindowRows, column) = {' ', attribute};
+            at(ScrollingRows, column) = {' ', attribute};
         }
     }
     NOT_COVERED void clear() {
@@ -90,7 +90,7 @@ struct PlainScreen {
     }
     NOT_COVERED void line(std::string_view text) {
         // Row 25 takes no line: one written there goes to the foot of the window.
-        image.cursorRow = std::min(image.cursorRow, WindowRows);
+        image.cursorRow = std::min(image.cursorRow, ScrollingRows);
         const int columnsLeft = ScreenColumns - image.cursorColumn + 1;
         if (static_cast<int>(text.size()) > columnsLeft && image.cursorColumn != 1) {
             nextRow();

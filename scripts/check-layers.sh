@@ -3,7 +3,10 @@
 # ARCHITECTURE.md's table gives: a file may include headers of its own folder
 # and of folders in lower layers, never of a higher layer and never of another
 # folder in its own layer. Prints every include that breaks this, with its
-# file and line, and fails when there is one.
+# file and line, and fails when there is one. A file named for a host's side
+# (_posix or _win32) stands in src/platform/, the only code that sees the
+# host: the build takes such a file on its host alone, so one anywhere else
+# would be built on that host only.
 #   scripts/check-layers.sh [project root, default: this script's project]
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -36,6 +39,10 @@ done | awk -v layers="$layers" '
     {
         file = $0
         from = unit(substr(file, 5))
+        if (from != "platform" && file ~ /_(posix|win32)\.(cpp|h)$/) {
+            printf "%s: is named for a host'"'"'s side, which only src/platform/ has\n", file
+            bad = 1
+        }
         if (!(from in layer)) {
             printf "%s: its folder %s is not in the table of ARCHITECTURE.md\n", file, from
             bad = 1

@@ -272,18 +272,8 @@ std::string dataReadLast(ChannelNumber number, std::size_t maxBytes) {
     const InputBlock& input = channel.input;
     const std::uint64_t endBytes = input.blockStartBytes + input.pos;
     const std::uint64_t startBytes = endBytes > maxBytes ? endBytes - maxBytes : 0;
-    std::string bytes(static_cast<std::size_t>(endBytes - startBytes), '\0');
-    platform::seekDosFile(channel.file, startBytes);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t more =
-            platform::readDosFile(channel.file, bytes.data() + got, bytes.size() - got);
-        if (more == 0) {
-            break;
-        }
-        got += more;
-    }
-    bytes.resize(got);
+    std::string bytes = platform::readDosFileFrom(channel.file, startBytes,
+                                                  static_cast<std::size_t>(endBytes - startBytes));
     // The block's next read goes on from where its last one ended.
     platform::seekDosFile(channel.file, input.blockStartBytes + input.fill);
     return bytes;

@@ -26,10 +26,10 @@ prims::Text readItem(ChannelNumber number);
 // or that is not yet wholly buffered, and leaves the channel exactly as
 // readItem would have after the items it consumed. Its own reads go no
 // farther than readItem's would. Skips nothing when a needle fails
-// isSkippableNeedle or an excused text isSkippableExcuse
-// (channels/item_skipper.h). True when it consumed at least one item. A reader
-// that only asks whether an item holds a needle may call this before each
-// readItem.
+// isSkippableNeedle or an excused text isSkippableExcuse. True when it
+// consumed at least one item. Which readers may call this before each
+// readItem, and why they then find what reading every item finds, is the
+// contract of channels/item_skipper.h.
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
                       std::span<const std::string_view> excused = {});
 

@@ -19,10 +19,10 @@ using namespace item_bytes;
 
 constexpr std::size_t LongestItemBytes = static_cast<std::size_t>(prims::MaxTextBytes);
 
-// The needles, and the texts at whose place an occurrence of a needle does
-// not count.
 struct NeedleSet {
-    std::span<const std::string_view> texts;
+    std::span<const std::string_view> texts;  // the needles
+    // The excused texts: where the bytes at a needle's place begin with one,
+    // that occurrence of the needle does not count.
     std::span<const std::string_view> excused;
 };
 
@@ -178,8 +178,8 @@ std::size_t scalarSkippableBytes(std::string_view bytes, const NeedleSet& needle
 // first byte of one needle with the mark of another only makes more
 // candidates; their bytes are compared anyway.
 struct NeedleFilter {
-    std::string firsts;  // each byte once
-    std::string marks;
+    std::string firsts;  // the needles' first bytes, each once
+    std::string marks;   // their bytes at markOffset, each once
     std::size_t markOffset = 0;
 };
 
@@ -271,10 +271,11 @@ struct LaneSet<Width, AnyCount> {
     }
 };
 
-// The vectors of one width that find the hot lanes: those whose byte stops
-// the walk or is a candidate for a needle. Firsts and Marks are the counts of
-// the needles' first bytes and marks; no marks when the shortest needle is
-// one byte long, whose mark is its first byte.
+// The vectors of one width that find the hot lanes. A lane is one byte's
+// place in a vector; a hot lane is one whose byte stops the walk or is a
+// candidate for a needle, the only bytes the byte walk would look at. Firsts and Marks are the
+// counts of the needles' first bytes and marks; no marks when the shortest needle is one byte long,
+// whose mark is its first byte.
 template <std::size_t Width, std::size_t Firsts, std::size_t Marks>
 struct VectorFilter {
     static constexpr std::size_t VectorBytes = Width;

@@ -7,10 +7,22 @@
 // channels/item_bytes.h that quote, drop or end the data), when it ends
 // inside the stretch at a byte that ends items (the first byte of a line end
 // as the last byte is not finished: the second may come with the next block),
-// and when it has at most MaxTextBytes bytes before that end. Such an item's
-// text is its bytes trimmed of leading and trailing blanks, so for a needle
-// that passes isSkippableNeedle, being in the item's bytes and being in its
-// text are the same.
+// and when it has at most MaxTextBytes bytes before that end.
+//
+// Why skipping finds what reading finds; the channels' skip and every reader
+// that skips rest on this, and only on this:
+// - The item reader reads a qualifying item without failing and gives as
+//   its text the item's bytes trimmed of the blanks at their ends, with no
+//   other change.
+// - A needle that passes isSkippableNeedle holds no blank at its ends and no
+//   byte that ends or reshapes an item, so it stands in the item's text
+//   exactly where it stands in its bytes.
+// - An excused text is matched against the bytes as they stand; in the text
+//   the trimming can at most cut one short at its end, never make one.
+// So a reader that asks of an item's text only whether a needle stands in it
+// at a place where no excused text begins, and to which an excused text cut
+// short at the text's end means no more than the whole one, learns nothing
+// from a skipped item: skipping it is reading it and passing it over.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +36,8 @@ namespace repoll::channels {
 bool isSkippableNeedle(std::string_view needle);
 
 // An excused text: an occurrence of a needle does not count where the bytes
-// from its place on begin with one, in the item's bytes as they stand, which
-// are its text but for the blanks trimmed off its ends. Not empty; no byte
-// that ends or reshapes an item.
+// from its place on begin with one, in the item's bytes as they stand. Not
+// empty; no byte that ends or reshapes an item.
 bool isSkippableExcuse(std::string_view text);
 
 // How the bytes are looked at: one by one, or a vector of them at a time,

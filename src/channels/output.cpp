@@ -115,22 +115,6 @@ void putBytes(TextChannel& channel, std::string_view bytes) {
     }
 }
 
-// Reads from an offset until `wanted` bytes or the end.
-std::string readFrom(const platform::DosFile& file, std::uint64_t offset, std::size_t wanted) {
-    std::string bytes(wanted, '\0');
-    platform::seekDosFile(file, offset);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const std::size_t more = platform::readDosFile(file, bytes.data() + got, wanted - got);
-        if (more == 0) {
-            break;
-        }
-        got += more;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
 // Under the file's lock, which the channel holds until it is closed: no other
 // run looks at this end of the file and writes to it in between.
 void placeAppendPosition(TextChannel& channel) {
@@ -144,8 +128,8 @@ void placeAppendPosition(TextChannel& channel) {
     // One byte more than is searched, to see what stands before the place.
     const std::uint64_t start =
         place.sizeBytes > AppendLookBackBytes ? place.sizeBytes - AppendLookBackBytes - 1 : 0;
-    const std::string tail =
-        readFrom(channel.file, start, static_cast<std::size_t>(place.sizeBytes - start));
+    const std::string tail = platform::readDosFileFrom(
+        channel.file, start, static_cast<std::size_t>(place.sizeBytes - start));
     place.sizeBytes = start + tail.size();
     const std::size_t searchFrom =
         place.sizeBytes > AppendLookBackBytes

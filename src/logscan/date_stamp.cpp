@@ -2,46 +2,58 @@
 
 #include <algorithm>
 
+#include "bytes/ascii.h"
+
 namespace repoll::logscan {
 
 namespace {
 
-bool isDigit(char byte) {
-    return byte >= '0' && byte <= '9';
-}
+using bytes::isDigit;
 
-bool namesAPatternsDate(std::string_view stamp, int days, const shared::SearchPatterns& patterns) {
-    const auto& dates = patterns.datesCountedBack[static_cast<std::size_t>(days)];
-    return std::find(dates.begin(), dates.end(), stamp) != dates.end();
-}
-
-}  // namespace
-
-bool isDateStamp(std::string_view bytes) {
-    if (bytes.size() != DateStampBytes || bytes[0] != '?' || bytes[1] != ' ' ||
-        !isDigit(bytes[2]) || !isDigit(bytes[3])) {
+bool isDateStampAt(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < DateStampBytes || bytes[at] != '?' || bytes[at + 1] != ' ' ||
+        !isDigit(bytes[at + 2]) || !isDigit(bytes[at + 3])) {
         return false;
     }
-    const std::string_view month = bytes.substr(4);
+    const std::string_view month = bytes.substr(at + 4, DateStampBytes - 4);
     return std::find(shared::MonthNames.begin() + 1, shared::MonthNames.end(), month) !=
            shared::MonthNames.end();
 }
 
-int daysCountedOn(std::string_view afterStamp) {
-    if (afterStamp.size() < 3 || !isDigit(afterStamp[0]) || !isDigit(afterStamp[1]) ||
-        afterStamp[2] != ':') {
-        return 0;
+bool twoDigitsAt(std::string_view bytes, std::size_t at) {
+    return bytes.size() - at >= 2 && isDigit(bytes[at]) && isDigit(bytes[at + 1]);
+}
+
+int twoDigitValue(std::string_view bytes, std::size_t at) {
+    return bytes::digitValue(bytes[at]) * 10 + bytes::digitValue(bytes[at + 1]);
+}
+
+bool namesAPatternsDate(const StampRead& stamp, const shared::SearchPatterns& patterns) {
+    const auto& dates = patterns.datesCountedBack[static_cast<std::size_t>(stamp.daysCountedOn())];
+    return std::find(dates.begin(), dates.end(), stamp.date) != dates.end();
+}
+
+}  // namespace
+
+std::optional<StampRead> readStamp(std::string_view bytes, std::size_t at) {
+    if (at > bytes.size() || !isDateStampAt(bytes, at)) {
+        return std::nullopt;
     }
-    return ((afterStamp[0] - '0') * 10 + (afterStamp[1] - '0')) / 24;
+    StampRead stamp{bytes.substr(at, DateStampBytes), std::nullopt, false};
+    const std::size_t hourAt = at + DateStampBytes;
+    if (twoDigitsAt(bytes, hourAt) && bytes.size() - hourAt > 2 && bytes[hourAt + 2] == ':') {
+        stamp.hour = twoDigitValue(bytes, hourAt);
+        stamp.minuteFollows = twoDigitsAt(bytes, hourAt + 3);
+    }
+    return stamp;
 }
 
 bool holdsOtherDateStamp(std::string_view item, const shared::SearchPatterns& patterns) {
     for (std::size_t at = item.find('?');
          at != std::string_view::npos && at + DateStampBytes <= item.size();
          at = item.find('?', at + 1)) {
-        const std::string_view stamp = item.substr(at, DateStampBytes);
-        if (isDateStamp(stamp) &&
-            !namesAPatternsDate(stamp, daysCountedOn(item.substr(at + DateStampBytes)), patterns)) {
+        const std::optional<StampRead> stamp = readStamp(item, at);
+        if (stamp && !namesAPatternsDate(*stamp, patterns)) {
             return true;
         }
     }

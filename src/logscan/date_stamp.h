@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +17,20 @@ namespace repoll::logscan {
 
 inline constexpr std::size_t DateStampBytes = 9;
 
-// The bytes, exactly DateStampBytes of them, are a date stamp.
-bool isDateStamp(std::string_view bytes);
+// A date stamp as it stands in a log's bytes, with what follows it.
+struct StampRead {
+    std::string_view date;    // the DateStampBytes of the stamp itself
+    std::optional<int> hour;  // two digits and a ":" right after it
+    bool minuteFollows;       // and two more digits after that ":"
 
-// The whole days by which the bytes after a date stamp count its date on:
-// 1 for "26:30:05", 0 for "02:30:05" or for anything that is no hour.
-int daysCountedOn(std::string_view afterStamp);
+    // The whole days by which the hour counts the date on: 1 for "26:30",
+    // 0 for "02:30" or where no hour follows.
+    int daysCountedOn() const { return hour ? *hour / 24 : 0; }
+};
+
+// The one reader of stamps: the date stamp that begins `at` bytes into
+// `bytes`, or nullopt where none does.
+std::optional<StampRead> readStamp(std::string_view bytes, std::size_t at);
 
 // True when a date stamp that names another date than the current or the
 // previous minute's stands anywhere in the item.

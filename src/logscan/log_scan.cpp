@@ -51,30 +51,39 @@ std::size_t commonStartBytes(std::string_view a, std::string_view b) {
 std::vector<Text> skipNeedlesOf(const std::vector<std::string_view>& patterns) {
     std::vector<Text> needles;
     for (const std::string_view pattern : patterns) {
-        const auto kin = std::find_if(needles.begin(), needles.end(), [&](const Text& needle) {
-            return commonStartBytes(needle, pattern) > DateStampBytes;
-        });
-        if (kin == needles.end()) {
+        // A needle of the pattern's date and hour's first digit: it shares
+        // more than the date stamp with the pattern, and is cut to what they
+        // share.
+        const auto sameDateAndDigit = std::find_if(
+            needles.begin(), needles.end(),
+            [&](const Text& needle) { return commonStartBytes(needle, pattern) > DateStampBytes; });
+        if (sameDateAndDigit == needles.end()) {
             needles.emplace_back(pattern);
         } else {
-            kin->resize(commonStartBytes(*kin, pattern));
+            sameDateAndDigit->resize(commonStartBytes(*sameDateAndDigit, pattern));
         }
     }
     return needles;
 }
 
-struct Window {
+// The set of texts the scan looks for, made once from the run's patterns:
+// every pattern a start item may hold (the two minutes and their counted-on
+// forms), the skip's needles made of them, and the starts of the stamps of
+// the two minutes' own dates.
+struct PatternSet {
     const SearchPatterns& search;
     std::vector<std::string_view> patterns;
     std::vector<Text> skipNeedles;
-    // A "?" that begins one of these begins no date stamp of another date.
-    std::vector<Text> ownDates;
+    // The two minutes' own dates at an hour of their day
+    // (ownDateStampStarts): a "?" that begins one of these begins no date
+    // stamp of another date.
+    std::vector<Text> ownDateStarts;
 
-    explicit Window(const SearchPatterns& searched)
+    explicit PatternSet(const SearchPatterns& searched)
         : search(searched),
           patterns(allPatterns(searched)),
           skipNeedles(skipNeedlesOf(patterns)),
-          ownDates(ownDateStampStarts(searched)) {}
+          ownDateStarts(ownDateStampStarts(searched)) {}
 
     static std::vector<std::string_view> allPatterns(const SearchPatterns& searched) {
         std::vector<std::string_view> all = {searched.currentMinutePattern,
@@ -193,18 +202,18 @@ void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::R
     examine(std::move(held.item), ItemsReadAgain{endBytes}, end, context, actions);
 }
 
-// With no start held, only an item holding a pattern matters. The channel
-// skips items with neither pattern: each would have been read here and
-// passed over.
-std::optional<HeldStart> findCandidate(const Window& window) {
-    const std::vector<std::string_view> needles = viewsOf(window.skipNeedles);
+// With no start held, only an item holding a pattern matters; the channel
+// skips items that hold none of the needles, which every pattern begins
+// with, as channels/item_skipper.h says a reader may that asks no more.
+std::optional<HeldStart> findCandidate(const PatternSet& patternSet) {
+    const std::vector<std::string_view> needles = viewsOf(patternSet.skipNeedles);
     while (!channels::atEnd(ScannedLogChannel)) {
         channels::skipItemsWithout(ScannedLogChannel, needles);
         if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
         Text item = channels::readItem(ScannedLogChannel);
-        if (window.opensAt(item)) {
+        if (patternSet.opensAt(item)) {
             return holdStart(std::move(item));
         }
     }
@@ -232,29 +241,29 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 // data ends. Only a start followed by more than a bound of items that hold a
 // trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
-    const Window window(context.patterns);
-    const std::vector<std::string_view> ownDates = viewsOf(window.ownDates);
-    std::optional<HeldStart> held = findCandidate(window);
+    const PatternSet patternSet(context.patterns);
+    const std::vector<std::string_view> ownDateStarts = viewsOf(patternSet.ownDateStarts);
+    std::optional<HeldStart> held = findCandidate(patternSet);
     // Whether the log holds an entry of the two minutes at all, for the
     // sysop's line when no start is found.
     bool metAnEntry = held.has_value();
     while (held && !channels::atEnd(ScannedLogChannel)) {
-        // A skipped item holds no trigger text, and no "?" but where a date
-        // stamp of the patterns' dates begins at an hour of that day, so no
-        // date stamp of another date (its text is its bytes without the
-        // blanks at its ends, which can only cut a stamp short): for the
-        // start and for the examining it is only an item.
-        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDates)) {
+        // Held, an item matters when it holds a trigger text or a date stamp
+        // of another date, which begins with a "?" that begins none of the
+        // own date starts, and a stamp cut short is no stamp: a reader that
+        // asks no more may skip (channels/item_skipper.h). For the start and
+        // for the examining a skipped item is only an item.
+        if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDateStarts)) {
             keepItem(*held, Text());
             continue;
         }
         Text item = readHolding(*held, context, actions);
-        if (!window.holdsOtherDate(item)) {
+        if (!patternSet.holdsOtherDate(item)) {
             keepItem(*held, std::move(item));
-        } else if (window.opensAt(item)) {
+        } else if (patternSet.opensAt(item)) {
             held = holdStart(std::move(item));
         } else {
-            held = findCandidate(window);
+            held = findCandidate(patternSet);
         }
     }
     context.scanStart = held         ? shared::ScanStart::Found

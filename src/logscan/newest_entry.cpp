@@ -11,20 +11,10 @@ namespace repoll::logscan {
 
 namespace {
 
-// "HH:MM" after the date stamp.
-constexpr std::size_t TimeBytes = 5;
-
-bool isDigit(char byte) {
-    return byte >= '0' && byte <= '9';
-}
-
+// A date stamp followed by a time, "HH:MM".
 bool isDatedEntryAt(std::string_view bytes, std::size_t at) {
-    if (bytes.size() - at < DateStampBytes + TimeBytes) {
-        return false;
-    }
-    const std::string_view time = bytes.substr(at + DateStampBytes, TimeBytes);
-    return isDateStamp(bytes.substr(at, DateStampBytes)) && isDigit(time[0]) && isDigit(time[1]) &&
-           time[2] == ':' && isDigit(time[3]) && isDigit(time[4]);
+    const std::optional<StampRead> stamp = readStamp(bytes, at);
+    return stamp && stamp->minuteFollows;
 }
 
 bool endsItem(char byte) {

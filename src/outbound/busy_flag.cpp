@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "bytes/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
+#include "platform/flag_content.h"
 #include "platform/held_flag.h"
 #include "platform/process.h"
 
@@ -22,37 +24,14 @@ constexpr int LookEveryMilliseconds = 100;
 constexpr int RunWaitsAtMostMilliseconds = 10'000;
 constexpr std::int64_t StaleAfterSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::string_view FlagExtension = ".bsy";
-// More digits than any process id of a host.
-constexpr std::size_t MostProcessIdDigits = 10;
-
-char lowerCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::int64_t ageSeconds(const platform::StandingFlag& flag) {
     return platform::secondsSinceEpoch() - flag.modifiedSeconds;
-}
-
-// The process id a flag holds when that is all it holds, with or without its
-// line end, as the Unix mailers and this program write it.
-std::optional<long> processIdOf(std::string_view contents) {
-    if (contents.ends_with("\r\n")) {
-        contents.remove_suffix(2);
-    } else if (contents.ends_with('\n')) {
-        contents.remove_suffix(1);
-    }
-    if (contents.empty() || contents.size() > MostProcessIdDigits ||
-        !std::all_of(contents.begin(), contents.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stol(std::string(contents));
 }
 
 // A flag of a process that no longer exists was left by a run or a mailer
 // that was killed: nobody holds the node.
 bool isLeftBehind(const platform::StandingFlag& flag) {
-    const std::optional<long> processId = processIdOf(flag.contents);
+    const std::optional<long> processId = platform::processIdInFlag(flag.contents);
     return processId && platform::processIsGone(*processId);
 }
 
@@ -104,7 +83,7 @@ platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath) {
     const std::string& name = nodeFilePath.components.back();
     std::string flagName;
     for (const char c : std::string_view(name).substr(0, name.find('.'))) {
-        flagName += lowerCase(c);
+        flagName += bytes::lowerCase(c);
     }
     flagName += FlagExtension;
     return platform::siblingPath(nodeFilePath, flagName);

@@ -21,7 +21,7 @@ namespace repoll::outbound {
 
 enum class NodeFlag {
     Taken,    // ours until given back: the node's files are written
-    Without,  // a stale flag, or none could be made: they are written as ever
+    Without,  // a stale flag, or none could be made: written without a flag
     Busy,     // another program still holds the node: its files are not touched
 };
 

@@ -15,11 +15,12 @@ using prims::Text;
 
 namespace {
 
-constexpr int WindowLength = 12;  // eight characters, the dot and three
+// The cut of an item that holds the name: eight characters, the dot and three.
+constexpr int NameCutLength = 12;
 
 }  // namespace
 
-// The name is cut by position only: whatever stands in the window is written,
+// The name is cut by position only: whatever stands in the cut is written,
 // log text before the name included.
 Text requestLine(std::string_view item) {
     const int dot = prims::textFind(item, ".");
@@ -29,7 +30,7 @@ Text requestLine(std::string_view item) {
                                        .activity = errors::Activity::TakingFileName,
                                        .item = std::string(item)});
     }
-    Text window = prims::textMid(item, dot - NameBeforeDot, WindowLength);
+    Text window = prims::textMid(item, dot - NameBeforeDot, NameCutLength);
     const int cut = prims::textFind(window, "\\");
     if (cut != 0) {
         window = prims::textMid(window, cut + 1, prims::textLength(window));

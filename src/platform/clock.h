@@ -30,6 +30,10 @@ void sleepMilliseconds(int milliseconds);
 // The system clock as file times count it: seconds since 1970 (UTC).
 std::int64_t secondsSinceEpoch();
 
+// A Windows time, 100-nanosecond ticks since 1601 (UTC) in two 32-bit
+// halves as its FILETIME holds them, in those seconds.
+std::int64_t secondsSinceEpochOfTicks(std::uint32_t highTicks, std::uint32_t lowTicks);
+
 // Lets the given time pass, whatever the clock says meanwhile. Tests put a
 // pause of their own in place; nullptr restores the real one.
 void pauseMilliseconds(int milliseconds);

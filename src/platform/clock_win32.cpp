@@ -4,14 +4,6 @@
 
 namespace repoll::platform {
 
-namespace {
-
-// 100-nanosecond ticks from 1601 to 1970, and in a second.
-constexpr std::int64_t TicksFrom1601To1970 = 116'444'736'000'000'000;
-constexpr std::int64_t TicksPerSecond = 10'000'000;
-
-}  // namespace
-
 // Local time as Windows keeps it, by its own time zone rules; the
 // milliseconds are cut to hundredths, not rounded.
 ClockReading readSystemClock() {
@@ -35,9 +27,7 @@ void sleepMilliseconds(int milliseconds) {
 std::int64_t secondsSinceEpoch() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    const auto ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-    return (ticks - TicksFrom1601To1970) / TicksPerSecond;
+    return secondsSinceEpochOfTicks(now.dwHighDateTime, now.dwLowDateTime);
 }
 
 }  // namespace repoll::platform

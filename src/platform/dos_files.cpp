@@ -233,6 +233,21 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count) {
+    std::string bytes(count, '\0');
+    seekDosFile(file, offsetBytes);
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t more = readDosFile(file, bytes.data() + got, count - got);
+        if (more == 0) {
+            break;
+        }
+        got += more;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 // The bytes go where the file ends, or, on an Output file, at its position,
 // which is its end but where a run writing the same file at once is ahead:
 // room is set aside at the end all the same, and a part is taken back only
@@ -293,7 +308,7 @@ void reserveDosFileEnd(const DosFile& file, std::size_t count) {
 // Another run holds a lock for a few microseconds, between its look at the
 // end of the file and its write. One held for longer is no run of ours at
 // work (a run that was stopped, a program that keeps the file locked): after
-// a while the file is used without, as it always was.
+// a while the file is used without the lock.
 void lockDosFile(const DosFile& file) {
     if (file.nullDevice || !file.regular) {
         return;

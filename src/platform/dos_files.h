@@ -54,6 +54,10 @@ DosFile openDosFile(const DosPath& path, OpenMode mode, LastLink link = LastLink
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 
+// The `count` bytes from `offsetBytes` on, read until they are all there or
+// the physical end comes first; the file stands after the last of them.
+std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count);
+
 // Writes the bytes whole at the current position (at the end for Append), or
 // none of them, as far as the host lets a program know: room for them is set
 // aside first where the host can, and where the host still takes only a part,
@@ -79,7 +83,7 @@ void reserveDosFileEnd(const DosFile& file, std::size_t count);
 // Takes an exclusive lock of the whole file, which its close gives back,
 // waiting up to 2 seconds for one that another holds. It orders only those
 // who lock; where the host refuses one, or the wait ends, the file is used
-// without, as it always was. Nothing for a device.
+// without one. Nothing for a device.
 void lockDosFile(const DosFile& file);
 
 // Its length now (0 for a device).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "platform/drives.h"
 
@@ -52,7 +53,7 @@ struct PathStart {
 
 PathStart splitDrive(std::string_view path) {
     if (path.size() >= 2 && path[1] == ':') {
-        return {dosUpper(path.substr(0, 1)).front(), path.substr(2)};
+        return {bytes::upperCase(path[0]), path.substr(2)};
     }
     return {currentDrive(), path};
 }
@@ -93,7 +94,7 @@ Refusal addComponent(std::string_view path, std::vector<Piece>& pieces, std::str
         pieces.pop_back();
         return std::nullopt;
     }
-    const std::optional<std::string> shaped = shapeComponent(dosUpper(written));
+    const std::optional<std::string> shaped = shapeComponent(bytes::dosUpper(written));
     if (!shaped) {
         return refusal(path, ErrorCode::BadFileName, FailureCause::NoDosForm, written);
     }
@@ -188,7 +189,7 @@ DosPath siblingPath(const DosPath& path, std::string_view name) {
     DosPath sibling = path;
     std::string& last = sibling.components.back();
     sibling.text.resize(sibling.text.size() - last.size());
-    last = shapeComponent(dosUpper(name)).value_or(dosUpper(name));
+    last = shapeComponent(bytes::dosUpper(name)).value_or(bytes::dosUpper(name));
     sibling.text += last;
     sibling.lastAsWritten = std::string(name);
     return sibling;
@@ -211,7 +212,7 @@ bool isDeviceChannelPath(std::string_view path) {
     if (path.size() < 5 || path[4] != ':') {
         return false;
     }
-    const std::string device = dosUpper(path.substr(0, 4));
+    const std::string device = bytes::dosUpper(path.substr(0, 4));
     return std::find(DeviceChannelNames.begin(), DeviceChannelNames.end(), device) !=
            DeviceChannelNames.end();
 }
@@ -240,16 +241,6 @@ std::vector<PathComponent> splitPath(std::string_view path, std::string_view sep
 bool isRefusedNameByte(unsigned char byte) {
     return byte < 0x20 ||
            RefusedPunctuation.find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-std::string dosUpper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
 }
 
 std::optional<std::string> shapeComponent(std::string_view component) {
@@ -296,7 +287,7 @@ std::optional<std::string> dosFormOfHostName(std::string_view name) {
     if (refused || name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }
-    return shapeComponent(dosUpper(name));
+    return shapeComponent(bytes::dosUpper(name));
 }
 
 }  // namespace repoll::platform

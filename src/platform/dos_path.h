@@ -83,9 +83,6 @@ struct PathComponent {
 std::vector<PathComponent> splitPath(std::string_view path,
                                      std::string_view separators = DosSeparators);
 
-// The letters a to z as A to Z; every other byte unchanged.
-std::string dosUpper(std::string_view text);
-
 // A byte below 0x20, the double quote, or one of + , : ; < = > [ ] |.
 bool isRefusedNameByte(unsigned char byte);
 

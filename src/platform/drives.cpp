@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "bytes/ascii.h"
 #include "platform/dos_path.h"
 #include "platform/drives_testing.h"
 #include "platform/host_files.h"
@@ -25,8 +26,7 @@ struct DriveState {
 DriveState state;
 
 std::optional<char> driveLetter(char c) {
-    const char letter = dosUpper(std::string_view(&c, 1)).front();
-    return letter >= 'A' && letter <= 'Z' ? std::optional<char>(letter) : std::nullopt;
+    return bytes::isLetter(c) ? std::optional<char>(bytes::upperCase(c)) : std::nullopt;
 }
 
 std::size_t driveIndex(char letter) {
@@ -58,7 +58,8 @@ std::string dosDirectoryOf(std::string_view hostRest) {
     for (const PathComponent& component : splitPath(hostRest, hostPathSeparators(hostStyle()))) {
         if (!component.name.empty()) {
             directory += directory.empty() ? "" : "\\";
-            directory += dosFormOfHostName(component.name).value_or(dosUpper(component.name));
+            directory +=
+                dosFormOfHostName(component.name).value_or(bytes::dosUpper(component.name));
         }
     }
     return directory;

@@ -12,8 +12,8 @@
 
 namespace repoll::platform {
 
-// Makes the flag as makeFlagFile does, holding the process id and a line
-// feed, as the Unix mailers write theirs. Only Made leaves a flag held.
+// Makes the flag as makeFlagFile does, holding what flagContentOf gives for
+// this process (platform/flag_content.h). Only Made leaves a flag held.
 FlagOutcome takeFlag(const DosPath& path);
 
 // Removes the flag held, if there is one; never raises.

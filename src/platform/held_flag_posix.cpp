@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/flag_content.h"
 #include "platform/held_flag.h"
 #include "platform/host_files.h"
 
@@ -78,7 +79,7 @@ FlagOutcome takeFlag(const DosPath& path) {
         return FlagOutcome::CannotMake;
     }
     const EndingSignalsBlocked blocked;
-    const MadeFlag made = makeFlagFile(path, std::to_string(::getpid()) + "\n");
+    const MadeFlag made = makeFlagFile(path, flagContentOf(::getpid()));
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
         removeHeld = hostFiles().remove;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/flag_content.h"
 #include "platform/held_flag.h"
 #include "platform/host_files.h"
 
@@ -52,7 +53,8 @@ FlagOutcome takeFlag(const DosPath& path) {
         return FlagOutcome::CannotMake;
     }
     SetConsoleCtrlHandler(removeFlagAndEnd, TRUE);
-    const MadeFlag made = makeFlagFile(path, std::to_string(GetCurrentProcessId()) + "\n");
+    const MadeFlag made =
+        makeFlagFile(path, flagContentOf(static_cast<long>(GetCurrentProcessId())));
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
         removeHeld = hostFiles().remove;

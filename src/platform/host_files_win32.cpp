@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/host_files.h"
 
@@ -20,10 +21,6 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // keeps every other handle from the bytes it covers, while the lock of the
 // seam keeps out only those who lock. Those bytes are never written.
 constexpr DWORD LockOffsetHigh = 0x40000000;
-
-// 100-nanosecond ticks from 1601 to 1970, and in a second.
-constexpr std::int64_t TicksFrom1601To1970 = 116'444'736'000'000'000;
-constexpr std::int64_t TicksPerSecond = 10'000'000;
 
 struct OpenHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -278,12 +275,6 @@ int closeFile(int handle) {
     return result;
 }
 
-std::int64_t secondsSince1970(const FILETIME& time) {
-    const auto ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    return (ticks - TicksFrom1601To1970) / TicksPerSecond;
-}
-
 int describe(HANDLE handle, HostFileStatus& status) {
     status = HostFileStatus{};
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -299,7 +290,8 @@ int describe(HANDLE handle, HostFileStatus& status) {
     status.sizeBytes = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
     status.device = facts.dwVolumeSerialNumber;
     status.inode = (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow;
-    status.modifiedSeconds = secondsSince1970(facts.ftLastWriteTime);
+    status.modifiedSeconds = secondsSinceEpochOfTicks(facts.ftLastWriteTime.dwHighDateTime,
+                                                      facts.ftLastWriteTime.dwLowDateTime);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bytes/ascii.h"
 #include "platform/dos_failures.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
@@ -39,7 +40,8 @@ std::optional<std::string> unreachableLookalike(const std::vector<std::string>& 
                                                 std::string_view component) {
     const std::string_view namePart = component.substr(0, component.find('.'));
     for (const std::string& name : names) {
-        if (!namePart.empty() && !dosFormOfHostName(name) && dosUpper(name).starts_with(namePart)) {
+        if (!namePart.empty() && !dosFormOfHostName(name) &&
+            bytes::dosUpper(name).starts_with(namePart)) {
             return name;
         }
     }
@@ -147,7 +149,7 @@ std::optional<RunError> ambiguity(const EntryMatch& match, const FailureNaming& 
 }
 
 bool isSpellingOf(std::string_view hostName, std::string_view component) {
-    return dosUpper(hostName) == component;
+    return bytes::dosUpper(hostName) == component;
 }
 
 EntryMatch matchEntry(const std::vector<std::string>& names, std::string_view component) {
@@ -167,7 +169,7 @@ EntryMatch matchEntry(const std::vector<std::string>& names, std::string_view co
 
 std::string creationName(const DosPath& path) {
     const std::string& component = path.components.back();
-    return dosUpper(path.lastAsWritten) == component ? path.lastAsWritten : component;
+    return bytes::dosUpper(path.lastAsWritten) == component ? path.lastAsWritten : component;
 }
 
 std::string hostJoin(std::string_view directory, std::string_view name) {

@@ -1,5 +1,7 @@
 #include "platform/host_paths.h"
 
+#include "bytes/ascii.h"
+
 namespace repoll::platform {
 
 namespace {
@@ -12,24 +14,17 @@ bool isSeparator(HostPathStyle style, char c) {
     return hostPathSeparators(style).find(c) != std::string_view::npos;
 }
 
-char folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool sameCharacter(HostPathStyle style, char a, char b) {
     if (style == HostPathStyle::Posix) {
         return a == b;
     }
-    return (isSeparator(style, a) && isSeparator(style, b)) || folded(a) == folded(b);
-}
-
-bool isDriveLetter(char c) {
-    return folded(c) >= 'A' && folded(c) <= 'Z';
+    return (isSeparator(style, a) && isSeparator(style, b)) ||
+           bytes::upperCase(a) == bytes::upperCase(b);
 }
 
 // "D:\": a letter, a colon and a separator.
 bool isDriveQualified(std::string_view path) {
-    return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' &&
+    return path.size() >= 3 && bytes::isLetter(path[0]) && path[1] == ':' &&
            isSeparator(HostPathStyle::Windows, path[2]);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/ascii.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
@@ -13,21 +14,9 @@ namespace {
 std::vector<std::string> environment;
 std::string tail;
 
-char folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Windows names its variables in any case.
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (folded(a[i]) != folded(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return bytes::sameInAnyCase(a, b);
 }
 
 // Entries that begin with "=" are the host's own record of each drive's

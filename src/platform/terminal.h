@@ -13,9 +13,9 @@ namespace repoll::platform {
 
 inline constexpr int ScreenRows = 25;
 inline constexpr int ScreenColumns = 80;
-// Rows 1 to 24 are the text window, in which lines end and scroll; row 25
-// stays where it is.
-inline constexpr int WindowRows = 24;
+// The scrolling rows, 1 to 24: lines end and scroll in them, as in the text
+// window of a DOS screen; row 25 stays where it is.
+inline constexpr int ScrollingRows = 24;
 inline constexpr std::size_t ScreenCells = std::size_t{ScreenRows} * ScreenColumns;
 
 // Where the cell of a row and a column, both from 1, stands among the cells.

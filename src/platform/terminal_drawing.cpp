@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view AutowrapOff = "\x1b[?7l";
 constexpr std::string_view AutowrapOn = "\x1b[?7h";
 constexpr std::string_view ClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view WindowRegion = "\x1b[1;24r";
+constexpr std::string_view ScrollingRegion = "\x1b[1;24r";
 constexpr std::string_view WholeScreenRegion = "\x1b[r";
 constexpr std::string_view IndexDown = "\033D";
 constexpr std::string_view ResetRendition = "\x1b[0m";
@@ -90,25 +90,25 @@ int cellsToDraw(const Picture& picture, const ScreenImage& wanted) {
     return count;
 }
 
-// The text window moved up by `rows`; the rows that come in at its foot are
+// The scrolling rows moved up by `rows`; the rows that come in at their foot are
 // blanked by the terminal in colours of its own choice, so they count as unknown.
-Picture scrolledWindow(const Picture& picture, int rows) {
+Picture scrolledRows(const Picture& picture, int rows) {
     const auto rowStart = [](int row) { return static_cast<std::ptrdiff_t>(cellIndex(row, 1)); };
     Picture scrolled = picture;
-    std::copy(picture.begin() + rowStart(rows + 1), picture.begin() + rowStart(WindowRows + 1),
+    std::copy(picture.begin() + rowStart(rows + 1), picture.begin() + rowStart(ScrollingRows + 1),
               scrolled.begin());
-    std::fill(scrolled.begin() + rowStart(WindowRows + 1 - rows),
-              scrolled.begin() + rowStart(WindowRows + 1), std::nullopt);
+    std::fill(scrolled.begin() + rowStart(ScrollingRows + 1 - rows),
+              scrolled.begin() + rowStart(ScrollingRows + 1), std::nullopt);
     return scrolled;
 }
 
-// How far the terminal best scrolls its text window before the cells are
+// How far the terminal best scrolls the scrolling rows before the cells are
 // drawn; 0 when drawing the cells alone is cheapest.
 int bestScroll(const Picture& shown, const ScreenImage& wanted) {
     int bestRows = 0;
     int fewestCells = cellsToDraw(shown, wanted);
-    for (int rows = 1; rows < WindowRows && fewestCells > ScrollCostCells; ++rows) {
-        const int cells = cellsToDraw(scrolledWindow(shown, rows), wanted) + ScrollCostCells;
+    for (int rows = 1; rows < ScrollingRows && fewestCells > ScrollCostCells; ++rows) {
+        const int cells = cellsToDraw(scrolledRows(shown, rows), wanted) + ScrollCostCells;
         if (cells < fewestCells) {
             bestRows = rows;
             fewestCells = cells;
@@ -118,8 +118,8 @@ int bestScroll(const Picture& shown, const ScreenImage& wanted) {
 }
 
 std::string scrollBytes(int rows) {
-    std::string bytes(WindowRegion);
-    bytes += cursorTo(WindowRows, 1);
+    std::string bytes(ScrollingRegion);
+    bytes += cursorTo(ScrollingRows, 1);
     for (int i = 0; i < rows; ++i) {
         bytes += IndexDown;
     }
@@ -150,7 +150,7 @@ std::string terminalUpdate(const ScreenImage* shown, const ScreenImage& wanted) 
         const int rows = bestScroll(picture, wanted);
         if (rows > 0) {
             drawing.bytes += scrollBytes(rows);
-            picture = scrolledWindow(picture, rows);
+            picture = scrolledRows(picture, rows);
         }
     }
     for (int row = 1; row <= ScreenRows; ++row) {

@@ -11,7 +11,7 @@
 namespace repoll::platform {
 
 // Brings a terminal that shows `shown` to show `wanted`: only the cells that
-// differ are drawn, and a scroll of the text window is done by the terminal.
+// differ are drawn, and a scroll of the scrolling rows is done by the terminal.
 // With no `shown` (nothing of ours on the terminal yet) the terminal is
 // cleared and every cell drawn. The terminal cursor is left at the image's
 // cursor; nothing at all is given when neither cells nor cursor changed.

@@ -9,12 +9,15 @@
 #include <limits>
 #include <string>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 
 namespace repoll::prims {
 
 using errors::ErrorCode;
 using errors::raise;
+
+using bytes::isDigit;
 
 namespace {
 
@@ -37,10 +40,6 @@ struct ReadNumber {
     bool writtenWhole = true;  // without decimal point and exponent
 };
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The blanks before a number; a carriage return is not one of them.
 bool isLeadingBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -54,7 +53,7 @@ bool isDecimalBlank(char c) {
 int radixDigitValue(char c, unsigned radix) {
     unsigned value = 0;
     if (isDigit(c)) {
-        value = static_cast<unsigned>(c - '0');
+        value = static_cast<unsigned>(bytes::digitValue(c));
     } else if (c >= 'A' && c <= 'F') {
         value = static_cast<unsigned>(c - 'A') + 10;
     } else if (c >= 'a' && c <= 'f') {
@@ -176,7 +175,7 @@ ReadNumber readDecimalForm(DecimalCursor& in) {
         number.writtenWhole = false;
         const bool negativeExponent = in.takeSign();
         while (isDigit(in.peek())) {
-            exponent = std::min(exponent * 10 + (in.peek() - '0'), MaxExponent);
+            exponent = std::min(exponent * 10 + bytes::digitValue(in.peek()), MaxExponent);
             in.take();
         }
         if (negativeExponent)

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
-#include "platform/dos_path.h"
 
 namespace repoll::prims {
 
@@ -82,7 +82,7 @@ int textFind(std::string_view subject, std::string_view pattern) {
 }
 
 Text textUpper(std::string_view t) {
-    return platform::dosUpper(t);
+    return bytes::dosUpper(t);
 }
 
 std::optional<Text> textAfterPrefix(std::string_view t, std::string_view prefix,

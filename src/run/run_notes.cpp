@@ -1,6 +1,7 @@
 #include "run/run_notes.h"
 
 #include "logscan/newest_entry.h"
+#include "platform/flag_content.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -18,14 +19,9 @@ std::string named(std::string_view dosName, std::string_view hostPath) {
     return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
 }
 
-// What a flag holds, without the line end that ends its one line.
 std::string holding(std::string_view contents) {
-    if (contents.ends_with("\r\n")) {
-        contents.remove_suffix(2);
-    } else if (contents.ends_with('\n')) {
-        contents.remove_suffix(1);
-    }
-    return contents.empty() ? "which is empty" : "which holds " + quoted(contents);
+    const std::string_view shownContent = platform::flagContentShown(contents);
+    return shownContent.empty() ? "which is empty" : "which holds " + quoted(shownContent);
 }
 
 std::string age(std::int64_t seconds) {
@@ -69,8 +65,7 @@ std::string flagNoteLine(const FlagNote& note) {
             break;
         case FlagNoteKind::GoneRemoved:
             line += "removed " + theFlag(note) + " of " + shown(note.subject) +
-                    ": it named process " +
-                    shown(note.contents.substr(0, note.contents.find_first_of("\r\n"))) +
+                    ": it named process " + shown(platform::flagContentShown(note.contents)) +
                     ", which is gone";
             break;
         case FlagNoteKind::None:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
@@ -75,7 +76,7 @@ std::string_view tailProper(std::string_view joined) {
 }  // namespace
 
 std::string readCommandTail() {
-    return platform::dosUpper(tailProper(platform::commandLineTail()));
+    return bytes::dosUpper(tailProper(platform::commandLineTail()));
 }
 
 CommandRequest commandRequest(std::string_view tail) {

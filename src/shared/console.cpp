@@ -10,7 +10,7 @@ namespace repoll::shared {
 using platform::ScreenCell;
 using platform::ScreenColumns;
 using platform::ScreenRows;
-using platform::WindowRows;
+using platform::ScrollingRows;
 
 namespace {
 
@@ -37,29 +37,30 @@ void show() {
 
 // Rows 1 to 24 move up by one: row 1 is lost and row 24 comes in blank, in
 // the colour in force.
-void scrollWindow() {
+void scrollRows() {
     auto& cells = console.image.cells;
-    const auto windowEnd = cells.begin() + static_cast<std::ptrdiff_t>(ScreenColumns) * WindowRows;
-    std::copy(cells.begin() + ScreenColumns, windowEnd, cells.begin());
-    std::fill(windowEnd - ScreenColumns, windowEnd, ScreenCell{' ', console.attribute});
+    const auto scrollingEnd =
+        cells.begin() + static_cast<std::ptrdiff_t>(ScreenColumns) * ScrollingRows;
+    std::copy(cells.begin() + ScreenColumns, scrollingEnd, cells.begin());
+    std::fill(scrollingEnd - ScreenColumns, scrollingEnd, ScreenCell{' ', console.attribute});
 }
 
 void moveToNextRow() {
     auto& image = console.image;
     image.cursorColumn = 1;
-    if (image.cursorRow < WindowRows) {
+    if (image.cursorRow < ScrollingRows) {
         ++image.cursorRow;
     } else {
-        scrollWindow();
-        image.cursorRow = WindowRows;
+        scrollRows();
+        image.cursorRow = ScrollingRows;
     }
 }
 
 void placeOnScreen(std::string_view text) {
     auto& image = console.image;
     // A line is never written on row 25, which only clearScreen touches: from
-    // there it goes to the foot of the text window.
-    image.cursorRow = std::min(image.cursorRow, WindowRows);
+    // there it goes to the foot of the scrolling rows.
+    image.cursorRow = std::min(image.cursorRow, ScrollingRows);
     const int columnsLeft = ScreenColumns - image.cursorColumn + 1;
     if (text.size() > static_cast<size_t>(std::max(columnsLeft, 0)) && image.cursorColumn != 1) {
         moveToNextRow();

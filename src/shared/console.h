@@ -1,8 +1,8 @@
 // The console screen: a 25x80 model with a cursor and a colour in force, and
-// the four operations that write to it. Rows 1 to 24 form the text window in
-// which lines end and scroll; row 25 is touched only by clearScreen. When
-// standard output is not the console, writeLine sends the text's bytes and
-// CR LF there and nothing else is written.
+// the four operations that write to it. Rows 1 to 24 are the scrolling rows
+// (platform::ScrollingRows), in which lines end and scroll; row 25 is touched only by clearScreen.
+// When standard output is not the console, writeLine sends the text's bytes and CR LF there and
+// nothing else is written.
 #pragma once
 
 #include <string_view>

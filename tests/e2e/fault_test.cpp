@@ -124,14 +124,6 @@ class FaultRun : public ::testing::Test {
     }
 };
 
-// The faults whose run shows the same on a pipe and on the terminal.
-class FaultOnEitherOutput : public FaultRun, public ::testing::WithParamInterface<OutputKind> {};
-
-INSTANTIATE_TEST_SUITE_P(Outputs, FaultOnEitherOutput, BothOutputs,
-                         [](const ::testing::TestParamInfo<OutputKind>& info) {
-                             return outputName(info.param);
-                         });
-
 // The two poll lines at rows 5 and 6 in light red, and after them nothing:
 // the quiet end.
 const Shown PollLinesOnly = configReadShown() + pollShown("2:241/12", 5);
@@ -139,73 +131,114 @@ const Shown PollLinesOnly = configReadShown() + pollShown("2:241/12", 5);
 // ---------------------------------------------------------------------------
 // Files the operator may not write, and a directory where a file should be
 
-// The mailer log never tells of a poll whose files are not there.
-TEST_P(FaultOnEitherOutput, AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLine) {
-    const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("OUTBOUND", fs::perms(0555), GetParam());
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
+// A fault of the station: a path the operator may not write or read, or a
+// directory where a file should be; where the run meets it; what the screen
+// shows; which files the run changes, by their bytes after it (none: every
+// file stays as it was).
+struct StationFault {
+    const char* name;
+    // Made into a directory, or removed, before the run; empty for neither.
+    const char* directoryInstead = "";
+    const char* removed = "";
+    // The run is the operator's, and this path of the station gets these
+    // permissions; empty for a run as the test's own user.
+    const char* operatorPath = "";
+    fs::perms permissions = fs::perms::none;
+    bool onEitherOutput = false;  // or on a pipe alone
+    const Shown* shown = nullptr;
+    Files changes = {};
+};
+
+const Shown ConfigurationOnly = configReadShown();
+
+const StationFault StationFaults[] = {
+    // The mailer log never tells of a poll whose files are not there.
+    {.name = "AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLine",
+     .operatorPath = "OUTBOUND",
+     .permissions = fs::perms(0555),
+     .onEitherOutput = true,
+     .shown = &PollLinesOnly},
+    {.name = "AReadOnlyMailerLogEndsQuietlyWithNothingWritten",
+     .operatorPath = "MAILER/MAILER.LOG",
+     .permissions = fs::perms(0444),
+     .onEitherOutput = true,
+     .shown = &PollLinesOnly},
+    {.name = "AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten",
+     .removed = "MAILER/MAILER.LOG",
+     .operatorPath = "MAILER",
+     .permissions = fs::perms(0555),
+     .shown = &PollLinesOnly},
+    // The mailer log was appended to and the poll files written before the
+    // rescan flag was refused: they stay.
+    {.name = "ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore",
+     .operatorPath = "MAILER",
+     .permissions = fs::perms(0555),
+     .shown = &PollLinesOnly,
+     .changes = {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                 {Flow, PollFileBytes},
+                 {Marker, PollFileBytes}}},
+    {.name = "AnUnreadableScannedLogEndsQuietlyAfterTheConfiguration",
+     .operatorPath = "BT/BINK.LOG",
+     .permissions = fs::perms(0000),
+     .shown = &ConfigurationOnly},
+    {.name = "AMailerLogThatIsADirectoryEndsQuietlyWithNothingWritten",
+     .directoryInstead = "MAILER/MAILER.LOG",
+     .onEitherOutput = true,
+     .shown = &PollLinesOnly},
+    {.name = "AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration",
+     .directoryInstead = "BT/BINK.LOG",
+     .shown = &ConfigurationOnly},
+};
+
+struct StationFaultRun {
+    const StationFault* fault;
+    OutputKind output;
+};
+
+std::vector<StationFaultRun> stationFaultRuns() {
+    std::vector<StationFaultRun> runs;
+    for (const StationFault& fault : StationFaults) {
+        runs.push_back({&fault, OutputKind::Pipe});
+        if (fault.onEitherOutput) {
+            runs.push_back({&fault, OutputKind::Terminal});
+        }
+    }
+    return runs;
 }
 
-TEST_P(FaultOnEitherOutput, AReadOnlyMailerLogEndsQuietlyWithNothingWritten) {
+class FaultOfTheStation : public FaultRun, public ::testing::WithParamInterface<StationFaultRun> {};
+
+TEST_P(FaultOfTheStation, EndsQuietlyAndChangesOnlyWhatTheRunGotTo) {
+    const StationFault& fault = *GetParam().fault;
+    const std::string_view replaced =
+        *fault.directoryInstead != '\0' ? fault.directoryInstead : fault.removed;
+    if (!replaced.empty()) {
+        std::filesystem::remove(station.path(replaced));
+    }
+    if (*fault.directoryInstead != '\0') {
+        station.makeDirectory(fault.directoryInstead);
+    }
     const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("MAILER/MAILER.LOG", fs::perms(0444), GetParam());
+    const bool asOperator = *fault.operatorPath != '\0';
+    const fs::perms permissionsBefore =
+        asOperator ? fs::status(station.path(fault.operatorPath)).permissions() : fs::perms::none;
+    const RunResult result =
+        asOperator ? scanAsOperatorWith(fault.operatorPath, fault.permissions, GetParam().output)
+                   : scan(GetParam().output);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
+    EXPECT_TRUE(showsExactly(result, *fault.shown));
+    if (asOperator) {
+        // As they were, for a test that is not run as root to look at.
+        station.setPermissions(fault.operatorPath, permissionsBefore);
+    }
+    EXPECT_EQ(snapshot(station), with(before, fault.changes));
 }
 
-TEST_F(FaultRun, AMailerLogThatCannotBeCreatedEndsQuietlyWithNothingWritten) {
-    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-    const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
-}
-
-// The mailer log was appended to and the poll files written before the rescan
-// flag was refused: they stay.
-TEST_F(FaultRun, ARescanFlagThatCannotBeCreatedKeepsWhatWasWrittenBefore) {
-    const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("MAILER", fs::perms(0555));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                               {Flow, PollFileBytes},
-                                               {Marker, PollFileBytes}}));
-}
-
-TEST_F(FaultRun, AnUnreadableScannedLogEndsQuietlyAfterTheConfiguration) {
-    const Files before = snapshot(station);
-    const RunResult result = scanAsOperatorWith("BT/BINK.LOG", fs::perms(0000));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, configReadShown()));
-    // Readable again, for a test that is not run as root to look at.
-    station.setPermissions("BT/BINK.LOG", fs::perms(0644));
-    EXPECT_EQ(snapshot(station), before);
-}
-
-TEST_P(FaultOnEitherOutput, AMailerLogThatIsADirectoryEndsQuietlyWithNothingWritten) {
-    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-    station.makeDirectory("MAILER/MAILER.LOG");
-    const Files before = snapshot(station);
-    const RunResult result = scan(GetParam());
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), before);
-}
-
-TEST_F(FaultRun, AScannedLogThatIsADirectoryEndsQuietlyAfterTheConfiguration) {
-    std::filesystem::remove(station.path("BT/BINK.LOG"));
-    station.makeDirectory("BT/BINK.LOG");
-    const Files before = snapshot(station);
-    const RunResult result = scan();
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, configReadShown()));
-    EXPECT_EQ(snapshot(station), before);
-}
+INSTANTIATE_TEST_SUITE_P(Faults, FaultOfTheStation, ::testing::ValuesIn(stationFaultRuns()),
+                         [](const ::testing::TestParamInfo<StationFaultRun>& info) {
+                             return std::string(info.param.fault->name) + "_" +
+                                    outputName(info.param.output);
+                         });
 
 // The scanned log and the configuration stay open while polls are made, and
 // a file open for reading is never written, however the configuration spells

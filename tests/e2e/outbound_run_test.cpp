@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,74 +96,93 @@ TEST_F(PollRun, TheSameNodeTwice) {
                                 {Request, "NODELIST.ZIP\r\nFILES.ZIP\r\n"}}));
 }
 
-// A flow file that holds entries is mail queued for the node: it is kept.
-TEST_F(PollRun, AFlowFileWithQueuedEntriesIsKept) {
-    const std::string queued = "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A";
-    station.writeFile(Flow, queued);
-    station.writeFile(Marker, "old marker\r\n");
+// A station that differs from the standard one, a run on its log of one broken
+// call to 2:241/12 with a broken transfer, what the screen shows, and every
+// file the run leaves written.
+struct StationCase {
+    const char* name;
+    // Files given these bytes before the run; nullopt removes one.
+    std::map<std::string, std::optional<std::string>> before;
+    const Shown* shown;
+    Files written;
+};
+
+const std::string Configuration = DefaultConfigFile;
+
+// The files a poll for 2:241/12 with its request leaves on the standard
+// station, but for those given otherwise.
+Files polledFiles(const Files& otherwise = {}) {
+    Files files = {{RescanFlagFile, RescanFlagBytes},
+                   {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")},
+                   {Marker, PollFileBytes},
+                   {Flow, PollFileBytes},
+                   {Request, "NODELIST.ZIP\r\n"}};
+    for (const auto& [name, bytes] : otherwise) {
+        files[name] = bytes;
+    }
+    return files;
+}
+const Shown OnePollThenNoLogfile = OnePoll + handlerShown(golden::LogfileMissingMessage);
+
+const StationCase StationCases[] = {
+    // A flow file that holds entries is mail queued for the node: it is kept.
+    {"AFlowFileWithQueuedEntriesIsKept",
+     {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A"}, {Marker, "old marker\r\n"}},
+     &OnePoll,
+     polledFiles({{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n\x1A"}})},
+    {"AnEmptyFlowFileGetsItsEmptyLine", {{Flow, ""}}, &OnePoll, polledFiles()},
+    // A request written before, by hand or by an earlier run, is still asked
+    // for.
+    {"AnExistingRequestFileIsAppendedTo",
+     {{Request, "FILES\r\n\x1A"}},
+     &OnePoll,
+     polledFiles({{Request, "FILES\r\nNODELIST.ZIP\r\n"}})},
+    {"AMissingMailerLogIsCreated",
+     {{"MAILER/MAILER.LOG", std::nullopt}},
+     &OnePoll,
+     polledFiles({{"MAILER/MAILER.LOG", pollLogLine("2:241/12")}})},
+    {"WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory",
+     {{Configuration, "logfile C:\\MAILER\\MAILER.LOG\r\n"}},
+     &OnePoll,
+     {{markerFile("00F1000C"), PollFileBytes},
+      {flowFile("00F1000C"), PollFileBytes},
+      {requestFile("00F1000C"), "NODELIST.ZIP\r\n"},
+      {RescanFlagFile, RescanFlagBytes},
+      {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}},
+    {"BlanksBeforeTheOutboundDirectoryAreNotPartOfThePaths",
+     {{Configuration, "outbound    C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"}},
+     &OnePoll,
+     polledFiles()},
+    {"TheMailerLogBeingTheScannedLogEndsQuietlyAfterTheScreenLines",
+     {{Configuration, "outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n"}},
+     &OnePoll,
+     {{"MAILER/MAILER.LOG", OldMailerLog}}},
+    {"WithoutALogfileLineTheLogfileMessageComesBeforeAnyFile",
+     {{Configuration, "outbound C:\\OUTBOUND\r\n"}},
+     &OnePollThenNoLogfile,
+     {{"MAILER/MAILER.LOG", OldMailerLog}}},
+};
+
+class PollOnAStation : public PollRun, public ::testing::WithParamInterface<StationCase> {};
+
+TEST_P(PollOnAStation, ShowsAndWritesWhatTheStationMakesOfIt) {
+    for (const auto& [name, bytes] : GetParam().before) {
+        if (bytes) {
+            station.writeFile(name, *bytes);
+        } else {
+            std::filesystem::remove(station.path(name));
+        }
+    }
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile(Flow), queued);
-    EXPECT_EQ(station.readFile(Marker), PollFileBytes);
+    EXPECT_TRUE(showsExactly(result, *GetParam().shown));
+    EXPECT_EQ(written(), GetParam().written);
 }
 
-TEST_F(PollRun, AnEmptyFlowFileGetsItsEmptyLine) {
-    station.writeFile(Flow, "");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile(Flow), PollFileBytes);
-}
-
-// A request written before, by hand or by an earlier run, is still asked for.
-TEST_F(PollRun, AnExistingRequestFileIsAppendedTo) {
-    station.writeFile(Request, "FILES\r\n\x1A");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile(Request), "FILES\r\nNODELIST.ZIP\r\n");
-}
-
-TEST_F(PollRun, AMissingMailerLogIsCreated) {
-    std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), pollLogLine("2:241/12"));
-}
-
-TEST_F(PollRun, WithoutAnOutboundLineTheFilesGoToTheCurrentDirectory) {
-    station.writeFile(DefaultConfigFile, "logfile C:\\MAILER\\MAILER.LOG\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(written(), (Files{{markerFile("00F1000C"), PollFileBytes},
-                                {flowFile("00F1000C"), PollFileBytes},
-                                {requestFile("00F1000C"), "NODELIST.ZIP\r\n"},
-                                {RescanFlagFile, RescanFlagBytes},
-                                {"MAILER/MAILER.LOG", OldMailerLog + pollLogLine("2:241/12")}}));
-}
-
-TEST_F(PollRun, BlanksBeforeTheOutboundDirectoryAreNotPartOfThePaths) {
-    station.writeFile(DefaultConfigFile,
-                      "outbound    C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(station.readFile(Flow), PollFileBytes);
-    EXPECT_EQ(station.readFile(Request), "NODELIST.ZIP\r\n");
-}
-
-TEST_F(PollRun, TheMailerLogBeingTheScannedLogEndsQuietlyAfterTheScreenLines) {
-    station.writeFile(DefaultConfigFile, "outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, OnePoll));
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
-}
-
-TEST_F(PollRun, WithoutALogfileLineTheLogfileMessageComesBeforeAnyFile) {
-    station.writeFile(DefaultConfigFile, "outbound C:\\OUTBOUND\r\n");
-    const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, OnePoll + handlerShown(golden::LogfileMissingMessage)));
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
-}
+INSTANTIATE_TEST_SUITE_P(Stations, PollOnAStation, ::testing::ValuesIn(StationCases),
+                         [](const ::testing::TestParamInfo<StationCase>& info) {
+                             return info.param.name;
+                         });
 
 // The mailer log never tells of a poll whose files are not there; one that
 // did not exist stands created and empty, as its opening leaves it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct StampCase {
     bool otherDate;
 };
 
-// The patterns of 00:00 on 5 March 2026: the dates of the window are 05 Mar
+// The patterns of 00:00 on 5 March 2026: the two minutes' dates are 05 Mar
 // and 04 Mar.
 shared::SearchPatterns midnightPatterns() {
     shared::SessionStamp stamp;
@@ -97,13 +98,52 @@ TEST(DateStamp, DaysCountedOnByTheHour) {
         {"2:", 0},       {"ab:", 0},   {"2a:", 0},   {"", 0},    {"24 :", 0},
     };
     for (const auto& [after, days] : cases) {
-        EXPECT_EQ(daysCountedOn(after), days) << "[" << after << "]";
+        const std::string bytes = std::string("? 04 Mar ") + after;
+        const std::optional<StampRead> stamp = readStamp(bytes, 0);
+        ASSERT_TRUE(stamp.has_value()) << "[" << bytes << "]";
+        EXPECT_EQ(stamp->daysCountedOn(), days) << "[" << bytes << "]";
     }
 }
 
-// A "?" that begins one of them begins a stamp of the window's dates at an
+// What the reader makes of the bytes at a place: no stamp, a date alone, a
+// date and an hour, or a date and a time.
+TEST(DateStamp, TheReaderTellsTheDateTheHourAndTheMinute) {
+    struct ReadCase {
+        std::string bytes;
+        std::size_t at;
+        bool stamp;
+        std::string date;
+        std::optional<int> hour;
+        bool minuteFollows;
+    };
+    const ReadCase cases[] = {
+        {"? 05 Mar 14:07:20 [7] x", 0, true, "? 05 Mar ", 14, true},
+        {"x ? 26 Dec 26:30", 2, true, "? 26 Dec ", 26, true},
+        {"? 26 Dec 26:3", 0, true, "? 26 Dec ", 26, false},
+        {"? 26 Dec 26:", 0, true, "? 26 Dec ", 26, false},
+        {"? 26 Dec 26", 0, true, "? 26 Dec ", std::nullopt, false},
+        {"? 26 Dec 2:30", 0, true, "? 26 Dec ", std::nullopt, false},
+        {"? 26 Dec ", 0, true, "? 26 Dec ", std::nullopt, false},
+        {"? 26 Dec", 0, false, "", std::nullopt, false},
+        {"x ? 26 Dec 26:30", 0, false, "", std::nullopt, false},
+        {"? 26 DEC 14:07", 0, false, "", std::nullopt, false},
+        {"? 2x Dec 14:07", 0, false, "", std::nullopt, false},
+        {"?", 1, false, "", std::nullopt, false},
+    };
+    for (const ReadCase& c : cases) {
+        const std::optional<StampRead> stamp = readStamp(c.bytes, c.at);
+        ASSERT_EQ(stamp.has_value(), c.stamp) << "[" << c.bytes << "] at " << c.at;
+        if (stamp) {
+            EXPECT_EQ(stamp->date, c.date) << "[" << c.bytes << "]";
+            EXPECT_EQ(stamp->hour, c.hour) << "[" << c.bytes << "]";
+            EXPECT_EQ(stamp->minuteFollows, c.minuteFollows) << "[" << c.bytes << "]";
+        }
+    }
+}
+
+// A "?" that begins one of them begins a stamp of the two minutes' dates at an
 // hour of that day.
-TEST(DateStamp, TheStartsOfTheWindowsOwnStamps) {
+TEST(DateStamp, TheStartsOfTheTwoMinutesOwnStamps) {
     EXPECT_EQ(
         ownDateStampStarts(midnightPatterns()),
         (std::vector<prims::Text>{"? 05 Mar 0", "? 05 Mar 1", "? 05 Mar 20", "? 05 Mar 21",

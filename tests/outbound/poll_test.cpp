@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/golden_texts.h"
-
 namespace repoll::outbound {
 namespace {
 
+// The lines are spelt out whole, head, blanks and tag alike, so that a byte
+// wrong in any of their parts fails here.
 TEST(PollLogLine, HasTheHeadOfAMailerLogEntry) {
     shared::SessionStamp stamp;
     stamp.dayText = "21";
     stamp.monthNumber = 12;
     stamp.hourMinuteText = "10:35";
     stamp.secondsText = ":07";
-    EXPECT_EQ(pollLogLine(stamp, "2:241/12"),
-              golden::pollLogText("21", 12, "10:35:07", "2:241/12"));
+    EXPECT_EQ(pollLogLine(stamp, "2:241/12"), "P 21 Dec 10:35:07 QEV  creating poll for 2:241/12");
     // The display text goes in as the address gave it, blanks and all.
     EXPECT_EQ(pollLogLine(stamp, "2: 241/ 12"),
-              golden::pollLogText("21", 12, "10:35:07", "2: 241/ 12"));
+              "P 21 Dec 10:35:07 QEV  creating poll for 2: 241/ 12");
 }
 
 TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
@@ -27,10 +26,10 @@ TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
     stamp.hourMinuteText = "14:07";
     stamp.secondsText = ":33";
     EXPECT_EQ(busyPollLogLine(stamp, "2:241/12"),
-              golden::busyPollLogText("05", 3, "14:07:33", "2:241/12"));
+              "P 05 Mar 14:07:33 QEV  node busy, no poll for 2:241/12");
     EXPECT_EQ(busyRequestLogLine(stamp, "NODELIST.ZIP"),
-              golden::busyRequestLogText("05", 3, "14:07:33", "NODELIST.ZIP"));
-    EXPECT_EQ(busyRequestLogLine(stamp, ""), golden::busyRequestLogText("05", 3, "14:07:33", ""));
+              "P 05 Mar 14:07:33 QEV  node busy, no request for NODELIST.ZIP");
+    EXPECT_EQ(busyRequestLogLine(stamp, ""), "P 05 Mar 14:07:33 QEV  node busy, no request for ");
 }
 
 }  // namespace

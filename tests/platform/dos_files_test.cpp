@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/fake_station.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
 #include "support/scratch_dir.h"
@@ -20,246 +21,6 @@ using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
 using repoll::testing::ScratchDir;
-
-// Opens the file and gives what it holds ("null" for the null device), or
-// "code N" for the failure. Every open handle is closed again.
-std::string openAndRead(std::string_view path, OpenMode mode) {
-    std::string outcome;
-    const int code = raisedCode([&] {
-        DosFile file = openDosFile(resolveDosPath(path), mode);
-        if (file.nullDevice) {
-            outcome = "null";
-        } else if (mode != OpenMode::Output) {
-            char bytes[256];
-            outcome = std::string(bytes, readDosFile(file, bytes, sizeof bytes));
-        } else {
-            outcome = "opened";
-        }
-        closeDosFile(file);
-    });
-    return code != 0 ? "code " + std::to_string(code) : outcome;
-}
-
-struct LookupCase {
-    std::string_view canonicalName;
-    OpenMode mode;
-    std::string_view outcome;
-};
-
-constexpr OpenMode In = OpenMode::Input;
-constexpr OpenMode Out = OpenMode::Output;
-constexpr OpenMode App = OpenMode::Append;
-
-// A full quota, where the host has quotas; a full disk elsewhere.
-#ifdef EDQUOT
-constexpr int QuotaErrno = EDQUOT;
-#else
-constexpr int QuotaErrno = ENOSPC;
-#endif
-
-// Every file holds its own host path, so the outcome shows which one was opened.
-void buildStation(FakeHost& host) {
-    for (const char* path : {"/c/bt/log/bink.log",
-                             "/c/MAILER/DURAZA.CFG",
-                             "/c/fidonet-station/in.txt",
-                             "/c/Mixed/File.Txt",
-                             "/c/twins/README",
-                             "/c/twins/readme",
-                             "/c/twins/ReadMe",
-                             "/c/twins/Notes.txt",
-                             "/c/twins/notes.TXT",
-                             "/c/twins/longfilename-one",
-                             "/c/twins/longfilename-two",
-                             "/c/twins/verylongname",
-                             "/c/twins/VERYLONG.NAME",
-                             "/c/dots/longfilename.x.y",
-                             "/c/dots/longfilenames",
-                             "/c/afile",
-                             "/d/root.txt",
-                             "/c/readonly.txt",
-                             "/c/wonly.txt",
-                             "/c/locked.txt"}) {
-        host.addFile(path, path);
-    }
-    host.entries["/c/readonly.txt"].writable = false;
-    host.entries["/c/wonly.txt"].readable = false;
-    host.entries["/c/locked.txt"].openErrno = EBUSY;
-    host.addDirectory("/c/full").createErrno = ENOSPC;
-    host.addDirectory("/c/quota").createErrno = QuotaErrno;
-    host.addDirectory("/c/norights").createErrno = EACCES;
-    host.addDirectory("/c/secret").listErrno = EACCES;
-}
-
-TEST(DosFiles, LookupAndFailureCodesOnAFakeHost) {
-    const LookupCase cases[] = {
-        // Found by the same bytes, by upper case, or by the 8.3 form.
-        {"C:\\BT\\LOG\\BINK.LOG", In, "/c/bt/log/bink.log"},
-        {"C:\\MAILER\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
-        {"C:/MIXED/FILE.TXT", In, "/c/Mixed/File.Txt"},
-        // A name given with the long host name in it reaches it by its 8.3 form.
-        {"C:\\FIDONET-STATION\\IN.TXT", In, "/c/fidonet-station/in.txt"},
-        {"C:\\TWINS\\README", In, "/c/twins/README"},
-        {"C:\\TWINS\\VERYLONG.NAME", In, "/c/twins/VERYLONG.NAME"},
-        // longfilename.x.y has no 8.3 form, so it is no second candidate.
-        {"C:\\DOTS\\LongFileNames", In, "/c/dots/longfilenames"},
-        {"D:\\ROOT.TXT", In, "/d/root.txt"},
-        // A doubled separator stays in the same directory.
-        {"C:\\MAILER\\\\DURAZA.CFG", In, "/c/MAILER/DURAZA.CFG"},
-        // Two candidates at one step: never a guess.
-        {"C:\\TWINS\\NOTES.TXT", In, "code 75"},
-        {"C:\\TWINS\\LONGFILENAME", In, "code 75"},
-        {"C:\\TWINS\\NOTES.TXT", Out, "code 75"},
-        // Missing file against missing directory.
-        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
-        {"C:\\NOSUCH\\X.LOG", In, "code 76"},
-        {"C:\\NOSUCH\\X.LOG", Out, "code 76"},
-        {"C:\\NOSUCH\\X.LOG", App, "code 76"},
-        {"C:\\NOSUCH\\", In, "code 76"},
-        {"C:\\AFILE\\X", In, "code 76"},
-        {"C:\\AFILE\\", Out, "code 76"},
-        // An absolute path on a drive that is not mapped, or whose DIR is missing.
-        {"Q:\\X.LOG", In, "code 76"},
-        {"Q:\\X.LOG", Out, "code 76"},
-        {"E:\\X.LOG", In, "code 76"},
-        {"E:\\", In, "code 76"},
-        // A directory given as a file.
-        {"C:\\BT", In, "code 75"},
-        {"C:\\BT", Out, "code 75"},
-        {"C:\\BT", App, "code 75"},
-        {"C:\\BT\\", In, "code 75"},
-        {"C:\\", Out, "code 75"},
-        // Permission bits, as an unprivileged user meets them (fake host).
-        {"C:\\READONLY.TXT", In, "/c/readonly.txt"},
-        {"C:\\READONLY.TXT", Out, "code 75"},
-        {"C:\\READONLY.TXT", App, "code 75"},
-        {"C:\\WONLY.TXT", In, "code 75"},
-        {"C:\\WONLY.TXT", Out, "opened"},
-        {"C:\\WONLY.TXT", App, "code 75"},
-        // Another program's lock.
-        {"C:\\LOCKED.TXT", In, "code 70"},
-        {"C:\\LOCKED.TXT", Out, "code 70"},
-        {"C:\\LOCKED.TXT", App, "code 70"},
-        // Creating refused: a full directory, or for another reason.
-        {"C:\\FULL\\NEW.TXT", Out, "code 67"},
-        {"C:\\FULL\\NEW.TXT", App, "code 67"},
-        {"C:\\QUOTA\\NEW.TXT", App, "code 67"},
-        {"C:\\NORIGHTS\\NEW.TXT", Out, "code 75"},
-        {"C:\\NORIGHTS\\NEW.TXT", App, "code 75"},
-        {"C:\\FULL\\NEW.TXT", In, "code 53"},
-        {"C:\\SECRET\\X.TXT", In, "code 75"},
-        // The null device, in any directory, whether or not it exists.
-        {"C:\\NUL", In, "null"},
-        {"C:\\NOSUCH\\NUL.LOG", Out, "null"},
-        {"Q:\\NUL.TXT", App, "null"},
-        {"C:\\NULL", In, "code 53"},
-    };
-    for (const LookupCase& c : cases) {
-        FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
-        buildStation(scope.host);
-        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
-            << c.canonicalName << " mode " << static_cast<int>(c.mode);
-        EXPECT_EQ(scope.host.openHandles, 0) << c.canonicalName;
-        EXPECT_FALSE(scope.host.exists("/c/nosuch")) << "no directory is ever created";
-    }
-}
-
-struct NamedFailureCase {
-    std::string_view canonicalName;
-    OpenMode mode;
-    errors::ErrorCode code;
-    std::string_view hostPath;
-    errors::FailureCause cause;
-    std::string_view subject = {};
-    int hostError = 0;
-    // The second of two host names that fit alike.
-    std::string_view alike = {};
-};
-
-TEST(DosFiles, AFailureNamesTheFileWhereItIsOnTheHostAndWhy) {
-    using errors::ErrorCode;
-    using errors::FailureCause;
-    const NamedFailureCase cases[] = {
-        {"C:\\NOSUCH\\X.LOG", Out, ErrorCode::PathNotFound, "/c/NOSUCH/X.LOG", FailureCause::None},
-        {"C:\\BT\\NOSUCH\\X.LOG", App, ErrorCode::PathNotFound, "/c/bt/NOSUCH/X.LOG",
-         FailureCause::None},
-        {"C:\\AFILE\\X", In, ErrorCode::PathNotFound, "/c/afile/X", FailureCause::FileForDirectory,
-         "/c/afile"},
-        {"Q:\\X.LOG", In, ErrorCode::PathNotFound, "", FailureCause::DriveNotMapped, "Q"},
-        {"E:\\X.LOG", Out, ErrorCode::PathNotFound, "/nonexistent/X.LOG",
-         FailureCause::DriveDirectoryMissing, "/nonexistent"},
-        {"C:\\TWINS\\NOTES.TXT", In, ErrorCode::PathFileAccessError, "/c/twins/NOTES.TXT",
-         FailureCause::AmbiguousHostNames, "Notes.txt", 0, "notes.TXT"},
-        {"C:\\BT", In, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
-        {"C:\\BT\\", Out, ErrorCode::PathFileAccessError, "/c/bt", FailureCause::IsDirectory},
-        {"C:\\READONLY.TXT", Out, ErrorCode::PathFileAccessError, "/c/readonly.txt",
-         FailureCause::HostRefused, "", EACCES},
-        {"C:\\WONLY.TXT", App, ErrorCode::PathFileAccessError, "/c/wonly.txt",
-         FailureCause::HostRefused, "", EACCES},
-        {"C:\\LOCKED.TXT", In, ErrorCode::PermissionDenied, "/c/locked.txt",
-         FailureCause::HostRefused, "", EBUSY},
-        {"C:\\SECRET\\X.TXT", In, ErrorCode::PathFileAccessError, "/c/secret/X.TXT",
-         FailureCause::HostRefused, "", EACCES},
-        {"C:\\FULL\\NEW.TXT", Out, ErrorCode::TooManyFiles, "/c/full/NEW.TXT",
-         FailureCause::HostRefused, "", ENOSPC},
-        {"C:\\BT\\NOSUCH.LOG", In, ErrorCode::FileNotFound, "/c/bt/NOSUCH.LOG", FailureCause::None},
-        // longfilename.x.y has no 8.3 form: the lookup never reaches it.
-        {"C:\\DOTS\\LONGFILE.NAM\\X", In, ErrorCode::PathNotFound, "/c/dots/LONGFILE.NAM/X",
-         FailureCause::HostNameWithoutDosForm, "/c/dots/longfilename.x.y"},
-    };
-    for (const NamedFailureCase& c : cases) {
-        FakeHostScope scope("C=/c;D=/d;E=/nonexistent");
-        buildStation(scope.host);
-        try {
-            DosFile file = openDosFile(resolveDosPath(c.canonicalName), c.mode);
-            closeDosFile(file);
-            ADD_FAILURE() << c.canonicalName << " was opened";
-        } catch (const errors::RunError& error) {
-            EXPECT_EQ(error.code, c.code) << c.canonicalName;
-            EXPECT_EQ(error.dosName, c.canonicalName);
-            EXPECT_EQ(error.hostPath, c.hostPath) << c.canonicalName;
-            EXPECT_EQ(error.cause, c.cause) << c.canonicalName;
-            EXPECT_EQ(error.subject, c.subject) << c.canonicalName;
-            EXPECT_EQ(error.hostError, c.hostError) << c.canonicalName;
-            EXPECT_EQ(error.alike, c.alike) << c.canonicalName;
-        }
-    }
-}
-
-// On a Windows host the same lookup joins with "\\", never doubled at a
-// drive's root, and names a failure by the drive-qualified path.
-TEST(DosFiles, LookupOnAFakeWindowsHost) {
-    FakeHostScope scope("C=D:\\fido;E=E:\\;F=F:/nonexistent", "D:\\fido", HostPathStyle::Windows);
-    scope.host.addFile("D:\\fido\\bt\\bink.log", "bink");
-    scope.host.addFile("D:\\fido\\Mixed\\File.Txt", "mixed");
-    scope.host.addFile("E:\\root.txt", "root");
-    scope.host.addDirectory("D:\\fido\\outbound");
-    const LookupCase cases[] = {
-        {"C:\\BT\\BINK.LOG", In, "bink"},
-        {"C:/MIXED/FILE.TXT", In, "mixed"},
-        {"E:\\ROOT.TXT", In, "root"},
-        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
-    };
-    for (const LookupCase& c : cases) {
-        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome) << c.canonicalName;
-    }
-    DosFile made = openDosFile(resolveDosPath("C:\\OUTBOUND\\00f1000c.ilo"), App);
-    closeDosFile(made);
-    EXPECT_TRUE(scope.host.exists("D:\\fido\\outbound\\00f1000c.ilo"));
-    made = openDosFile(resolveDosPath("E:\\NEW.TXT"), Out);
-    closeDosFile(made);
-    EXPECT_TRUE(scope.host.exists("E:\\NEW.TXT"));
-    const auto failureOf = [](std::string_view canonicalName) {
-        try {
-            DosFile file = openDosFile(resolveDosPath(canonicalName), Out);
-            closeDosFile(file);
-        } catch (const errors::RunError& error) {
-            return error.hostPath + " " + error.subject;
-        }
-        return std::string("opened");
-    };
-    EXPECT_EQ(failureOf("C:\\NOSUCH\\X.LOG"), "D:\\fido\\NOSUCH\\X.LOG ");
-    EXPECT_EQ(failureOf("F:\\X.LOG"), "F:\\nonexistent\\X.LOG F:\\nonexistent");
-}
 
 TEST(DosFiles, AFailedWriteNamesTheFile) {
     FakeHostScope scope("C=/c");
@@ -277,21 +38,6 @@ TEST(DosFiles, AFailedWriteNamesTheFile) {
         EXPECT_EQ(error.hostError, EIO);
     }
     closeDosFile(file);
-}
-
-TEST(DosFiles, NoFreeHandleGivesTheCodeOfTheMode) {
-    const LookupCase cases[] = {
-        {"C:\\BT\\LOG\\BINK.LOG", In, "code 53"},  {"C:\\BT\\LOG\\BINK.LOG", Out, "code 67"},
-        {"C:\\BT\\LOG\\BINK.LOG", App, "code 75"}, {"C:\\BT\\LOG\\NEW.LOG", Out, "code 67"},
-        {"C:\\BT\\LOG\\NEW.LOG", App, "code 75"},
-    };
-    for (const LookupCase& c : cases) {
-        FakeHostScope scope("C=/c");
-        buildStation(scope.host);
-        scope.host.handlesLeft = 0;
-        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
-            << c.canonicalName << " mode " << static_cast<int>(c.mode);
-    }
 }
 
 struct CreationCase {
@@ -419,6 +165,34 @@ TEST(DosFiles, AFailedCloseOfAWrittenFileIsAFailedWrite) {
     EXPECT_EQ(raisedCode([&] { closeWrittenDosFile(file); }), 61);
     EXPECT_EQ(file.handle, -1);
     EXPECT_EQ(scope.host.openHandles, 0);
+}
+
+// However few bytes each read of the host gives, the reading goes on until
+// all the bytes asked for are there or the file ends; the next read goes on
+// after them.
+TEST(DosFiles, AReadFromAnOffsetGoesOnUntilFullOrTheEnd) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/log.txt", "0123456789");
+    scope.host.maxReadBytes = 3;
+    DosFile file = openDosFile(resolveDosPath("C:\\LOG.TXT"), In);
+    const struct {
+        std::uint64_t offset;
+        std::size_t count;
+        const char* bytes;
+    } cases[] = {
+        {0, 10, "0123456789"}, {2, 7, "2345678"}, {4, 100, "456789"},
+        {10, 5, ""},           {20, 5, ""},       {0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readDosFileFrom(file, c.offset, c.count), c.bytes) << c.offset << " " << c.count;
+    }
+    EXPECT_EQ(readDosFileFrom(file, 1, 4), "1234");
+    char next[4] = {};
+    EXPECT_EQ(readDosFile(file, next, 3), 3u);
+    EXPECT_EQ(std::string(next, 3), "567");
+    scope.host.readErrno = EIO;
+    EXPECT_EQ(raisedCode([&] { readDosFileFrom(file, 0, 4); }), 75);
+    closeDosFile(file);
 }
 
 // ---- The same on a real directory ----

@@ -21,12 +21,12 @@ NOT_COVERED std::optional<std::string> expectedLine(std::string_view item) {
     if (dot == std::string_view::npos || dot < 8) {
         return std::nullopt;
     }
-    std::string_view window = item.substr(dot - 8, 12);
-    const std::size_t backslash = window.find('\\');
+    std::string_view cut = item.substr(dot - 8, 12);
+    const std::size_t backslash = cut.find('\\');
     if (backslash != std::string_view::npos) {
-        window.remove_prefix(backslash + 1);
+        cut.remove_prefix(backslash + 1);
     }
-    return std::string(window);
+    return std::string(cut);
 }
 
 }  // namespace
