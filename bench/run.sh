@@ -80,8 +80,10 @@ make_station() {
     fi
 }
 
+# Without the record of the run before, every run reads and answers the log
+# anew.
 reset_station() {
-    rm -f "$1"/OUTBOUND/* "$1/MAILER/MAILER.LOG" "$1/MAILER/KVTSCAN.ALL"
+    rm -f "$1"/OUTBOUND/* "$1/MAILER/MAILER.LOG" "$1/MAILER/KVTSCAN.ALL" "$1/MAILER/REPOLL.DAT"
 }
 
 # One run of a command on the bench's processor: "wall user sys rss_kib".

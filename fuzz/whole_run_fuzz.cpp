@@ -8,9 +8,9 @@
 // with mail queued. Whatever the bytes, the run returns 0 and throws
 // nothing; it leaves no channel open; nothing appears outside the station;
 // every file that was there is still there and only ever appended to (its
-// bytes up to the append position kept); no busy flag is left; and on the
-// standard setting the scanned log and the configuration are not changed at
-// all.
+// bytes up to the append position kept); no busy flag is left, nor a file
+// on its way to its place; and on the standard setting the scanned log and
+// the configuration are not changed at all.
 //
 // Input: parts divided by lines "~~~". One part is the log; two are the
 // configuration and the log; three are a setting, the configuration and the
@@ -243,6 +243,9 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         check(name.size() < 4 || name.compare(name.size() - 4, 4, ".bsy") != 0,
               [&] { return "a busy flag was left: " + entry.path().string(); });
+        // A file put in place whole leaves nothing of its way there.
+        check(!name.ends_with(".new"),
+              [&] { return "a file on its way to its place was left: " + entry.path().string(); });
     }
 }
 

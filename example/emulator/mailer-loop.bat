@@ -24,8 +24,11 @@ rem
 rem The emulator and repoll run with the same environment and the same
 rem Windows clock: the mailer stamps its log with the emulator's clock, and
 rem repoll looks for the entries of the current and previous minute. What
-rem repoll cannot do it says on standard error, one line for the run. A
-rem Ctrl+C that stops repoll stops the loop too.
+rem repoll cannot do it says on standard error, one line for the run. Each
+rem broken call is answered once: the run after it polls the node, and its
+rem record in the mailer directory (REPOLL.DAT, REPOLL<task>.DAT) keeps the
+rem runs after it from polling for it again. A Ctrl+C that stops repoll stops
+rem the loop too.
 setlocal EnableExtensions
 if not defined STATION set "STATION=C:\fido\drive_c"
 if not defined EMULATOR set "EMULATOR=dosbox.exe -conf C:\fido\dosbox.conf -noconsole"

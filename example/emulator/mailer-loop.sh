@@ -25,7 +25,10 @@
 # time zone: the mailer stamps its log with the emulator's clock, and repoll
 # looks for the entries of the host's current and previous minute. What
 # repoll cannot do (a path that is wrong, a directory it may not write) it
-# says on standard error, one line for the run.
+# says on standard error, one line for the run. Each broken call is answered
+# once: the run after it polls the node, and its record in the mailer
+# directory (REPOLL.DAT, REPOLL<task>.DAT) keeps the runs after it from
+# polling for it again.
 set -u
 
 station=${STATION:-/srv/fido/drive_c}

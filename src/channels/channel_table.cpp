@@ -97,6 +97,7 @@ platform::LastLink lastLinkOf(errors::FileRole role) {
         case errors::FileRole::Request:
         case errors::FileRole::RescanFlag:
         case errors::FileRole::BusyFlag:
+        case errors::FileRole::AnsweredRecord:
             return platform::LastLink::Refuse;
         case errors::FileRole::None:
         case errors::FileRole::Configuration:

@@ -27,9 +27,25 @@ constexpr int EndOfData = -1;
 
 using namespace item_bytes;
 
+// Just past the last line end consumed in the block, or 0.
+std::uint64_t lastLineEndInBlock(const InputBlock& input) {
+    for (std::size_t at = input.pos; at > 0; --at) {
+        if (isLineEndByte(input.bytes[at - 1])) {
+            return input.blockStartBytes + at;
+        }
+    }
+    return 0;
+}
+
+// Before the block's consumed bytes go: the line ends they hold are kept.
+void keepLineEnds(InputBlock& input) {
+    input.lineEndsBeforeBytes = std::max(input.lineEndsBeforeBytes, lastLineEndInBlock(input));
+}
+
 // The next read of the file begins at `consumedBytes`, with nothing buffered.
 void resumeInputAt(TextChannel& channel, std::uint64_t consumedBytes) {
     InputBlock& input = channel.input;
+    keepLineEnds(input);
     platform::seekDosFile(channel.file, consumedBytes);
     input.blockStartBytes = consumedBytes;
     input.fill = 0;
@@ -48,7 +64,8 @@ bool refill(TextChannel& channel) {
         input.endSeen = true;
         return false;
     }
-    // The block changes only once the read has succeeded.
+    // The read takes the block's bytes, its place only once it has succeeded.
+    keepLineEnds(input);
     const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
     input.blockStartBytes += input.fill;
     input.pos = 0;
@@ -264,13 +281,21 @@ bool inputCanReturn(ChannelNumber number) {
     return file.regular && !file.nullDevice;
 }
 
+std::uint64_t lastLineEndConsumed(ChannelNumber number) {
+    const InputBlock& input = inputChannel(number).input;
+    return std::max(input.lineEndsBeforeBytes, lastLineEndInBlock(input));
+}
+
 std::string dataReadLast(ChannelNumber number, std::size_t maxBytes) {
+    return dataBefore(number, inputBytesConsumed(number), maxBytes);
+}
+
+std::string dataBefore(ChannelNumber number, std::uint64_t endBytes, std::size_t maxBytes) {
     TextChannel& channel = inputChannel(number);
     if (!inputCanReturn(number)) {
         return {};
     }
     const InputBlock& input = channel.input;
-    const std::uint64_t endBytes = input.blockStartBytes + input.pos;
     const std::uint64_t startBytes = endBytes > maxBytes ? endBytes - maxBytes : 0;
     std::string bytes = platform::readDosFileFrom(channel.file, startBytes,
                                                   static_cast<std::size_t>(endBytes - startBytes));

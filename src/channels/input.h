@@ -52,6 +52,16 @@ void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
 // The reader stands where it stood.
 std::string dataReadLast(ChannelNumber number, std::size_t maxBytes);
 
+// The same for the bytes right before `endBytes`, read or not: fewer where
+// the file holds fewer. The bytes of the file as they are, a Ctrl-Z among
+// them.
+std::string dataBefore(ChannelNumber number, std::uint64_t endBytes, std::size_t maxBytes);
+
+// Just past the last CR or LF among the bytes the items read or skipped so
+// far took up, wherever the reader went back to since; 0 when they hold
+// none.
+std::uint64_t lastLineEndConsumed(ChannelNumber number);
+
 struct TextChannel;
 
 // For the channel table: a channel just opened for Input gets its block.

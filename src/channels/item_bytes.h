@@ -40,6 +40,11 @@ inline constexpr ItemByte ItemBytes[] = {
 inline constexpr char LineEndFirst = Cr;
 inline constexpr char LineEndSecond = Lf;
 
+// A line ends at a CR or an LF, a comma only ends an item.
+constexpr bool isLineEndByte(char byte) {
+    return byte == Cr || byte == Lf;
+}
+
 inline constexpr std::array<Role, 256> Roles = [] {
     std::array<Role, 256> roles{};
     for (const ItemByte& entry : ItemBytes) {

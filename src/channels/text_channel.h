@@ -38,6 +38,9 @@ struct InputBlock {
     // The data ends at `fill`, where the block holds a Ctrl-Z.
     bool dataEndsInBlock = false;
     bool endSeen = false;
+    // Just past the last CR or LF of the blocks consumed before this one,
+    // wherever the reader went; 0 for none.
+    std::uint64_t lineEndsBeforeBytes = 0;
 };
 
 // Where an Append channel's lines go, fixed when it is opened: over the first

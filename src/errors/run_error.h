@@ -70,6 +70,7 @@ enum class FileRole {
     Request,
     RescanFlag,
     BusyFlag,
+    AnsweredRecord,  // how far the scanned log is answered
 };
 
 // Where the name of a file came from.

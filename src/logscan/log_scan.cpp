@@ -99,14 +99,39 @@ struct PatternSet {
     bool holdsOtherDate(std::string_view item) const { return holdsOtherDateStamp(item, search); }
 };
 
+// Where an earlier run's answering ended: the examining sees nothing of an
+// item that begins before it.
+struct AnsweredBefore {
+    std::uint64_t bytes = 0;
+    Text examined(Text item, std::uint64_t beginsBytes) const {
+        return beginsBytes < bytes ? Text() : std::move(item);
+    }
+};
+
+// An item read, and where in the file it begins.
+struct PlacedItem {
+    Text text;
+    std::uint64_t beginsBytes = 0;
+};
+
+PlacedItem readPlacedItem() {
+    const std::uint64_t begins = channels::inputBytesConsumed(ScannedLogChannel);
+    return {channels::readItem(ScannedLogChannel), begins};
+}
+
 // An item holding a pattern, and what the scan has met after it. It is the
 // start item when no item after it, up to the end of the data or up to an
 // item that cannot be read, holds a date stamp of another date than the two
 // patterns'; its own stamps do not count.
 struct HeldStart {
+    // Empty when an earlier run answered it.
     Text item;
     // Where the channel stood right after it.
     std::uint64_t placeAfter = 0;
+    // Where the last item met so far begins, and whether the examining will
+    // have taken it for a lost carrier but for its being the last.
+    std::uint64_t lastBeginsBytes = 0;
+    bool lastIsLostCarrier = false;
     // The items after it that hold a trigger text, in order; an empty text
     // stands for each run of items that hold neither.
     std::vector<Text> later;
@@ -115,12 +140,20 @@ struct HeldStart {
     bool readAgain = false;
 };
 
-HeldStart holdStart(Text item) {
-    return HeldStart{
-        std::move(item), channels::inputBytesConsumed(ScannedLogChannel), {}, 0, false};
+HeldStart holdStart(PlacedItem placed, const AnsweredBefore& answered) {
+    HeldStart held;
+    held.item = answered.examined(std::move(placed.text), placed.beginsBytes);
+    held.placeAfter = channels::inputBytesConsumed(ScannedLogChannel);
+    held.lastBeginsBytes = placed.beginsBytes;
+    held.lastIsLostCarrier = holds(held.item, CarrierLostText);
+    return held;
 }
 
-void keepItem(HeldStart& held, Text item) {
+// `item` is what the examining sees of an item that begins at `beginsBytes`,
+// or the empty text for items that hold no trigger text.
+void keepItem(HeldStart& held, Text item, std::uint64_t beginsBytes) {
+    held.lastBeginsBytes = beginsBytes;
+    held.lastIsLostCarrier = holds(item, CarrierLostText);
     if (held.readAgain) {
         return;
     }
@@ -155,6 +188,7 @@ struct KeptItems {
 // first reading of them ended, whatever the file has gained since.
 struct ItemsReadAgain {
     std::uint64_t endBytes;
+    const AnsweredBefore& answered;
     bool more() const {
         return channels::inputBytesConsumed(ScannedLogChannel) < endBytes &&
                !channels::atEnd(ScannedLogChannel);
@@ -167,7 +201,8 @@ struct ItemsReadAgain {
         if (channels::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
             return Text();
         }
-        return channels::readItem(ScannedLogChannel);
+        PlacedItem placed = readPlacedItem();
+        return answered.examined(std::move(placed.text), placed.beginsBytes);
     }
 };
 
@@ -192,29 +227,30 @@ void examine(Text item, Items&& items, HeldEnd end, shared::RunContext& context,
     }
 }
 
-void examineHeld(HeldStart& held, HeldEnd end, std::uint64_t endBytes, shared::RunContext& context,
-                 const ScanActions& actions) {
+void examineHeld(HeldStart& held, const AnsweredBefore& answered, HeldEnd end,
+                 std::uint64_t endBytes, shared::RunContext& context, const ScanActions& actions) {
     if (!held.readAgain) {
         examine(std::move(held.item), KeptItems{held.later}, end, context, actions);
         return;
     }
     channels::returnToInput(ScannedLogChannel, held.placeAfter);
-    examine(std::move(held.item), ItemsReadAgain{endBytes}, end, context, actions);
+    examine(std::move(held.item), ItemsReadAgain{endBytes, answered}, end, context, actions);
 }
 
 // With no start held, only an item holding a pattern matters; the channel
 // skips items that hold none of the needles, which every pattern begins
 // with, as channels/item_skipper.h says a reader may that asks no more.
-std::optional<HeldStart> findCandidate(const PatternSet& patternSet) {
+std::optional<HeldStart> findCandidate(const PatternSet& patternSet,
+                                       const AnsweredBefore& answered) {
     const std::vector<std::string_view> needles = viewsOf(patternSet.skipNeedles);
     while (!channels::atEnd(ScannedLogChannel)) {
         channels::skipItemsWithout(ScannedLogChannel, needles);
         if (channels::atEnd(ScannedLogChannel)) {
             break;
         }
-        Text item = channels::readItem(ScannedLogChannel);
-        if (patternSet.opensAt(item)) {
-            return holdStart(std::move(item));
+        PlacedItem placed = readPlacedItem();
+        if (patternSet.opensAt(placed.text)) {
+            return holdStart(std::move(placed), answered);
         }
     }
     return std::nullopt;
@@ -223,14 +259,23 @@ std::optional<HeldStart> findCandidate(const PatternSet& patternSet) {
 // A read that fails ends the run there: no item after the held start up to
 // it holds another date, so that start is the start item, and its items are
 // examined before the failure goes on to the run's handler.
-Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions& actions) {
+PlacedItem readHolding(HeldStart& held, const AnsweredBefore& answered, shared::RunContext& context,
+                       const ScanActions& actions) {
     const std::uint64_t before = channels::inputBytesConsumed(ScannedLogChannel);
     try {
-        return channels::readItem(ScannedLogChannel);
+        return readPlacedItem();
     } catch (...) {
-        examineHeld(held, HeldEnd::FailedRead, before, context, actions);
+        examineHeld(held, answered, HeldEnd::FailedRead, before, context, actions);
         throw;
     }
+}
+
+// Just past the last line end the scan read, or, where the last item would
+// have been taken for a lost carrier but for its being the last, where that
+// item begins: the next run reads it again, and polls once more follows it.
+std::uint64_t answeringEnd(const HeldStart& held) {
+    const std::uint64_t lineEnd = channels::lastLineEndConsumed(ScannedLogChannel);
+    return held.lastIsLostCarrier ? std::min(lineEnd, held.lastBeginsBytes) : lineEnd;
 }
 
 }  // namespace
@@ -242,8 +287,9 @@ Text readHolding(HeldStart& held, shared::RunContext& context, const ScanActions
 // trigger text has them read a second time.
 void scanLog(shared::RunContext& context, const ScanActions& actions) {
     const PatternSet patternSet(context.patterns);
+    const AnsweredBefore answered{context.answered.recordedBytes};
     const std::vector<std::string_view> ownDateStarts = viewsOf(patternSet.ownDateStarts);
-    std::optional<HeldStart> held = findCandidate(patternSet);
+    std::optional<HeldStart> held = findCandidate(patternSet, answered);
     // Whether the log holds an entry of the two minutes at all, for the
     // sysop's line when no start is found.
     bool metAnEntry = held.has_value();
@@ -253,25 +299,28 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
         // own date starts, and a stamp cut short is no stamp: a reader that
         // asks no more may skip (channels/item_skipper.h). For the start and
         // for the examining a skipped item is only an item.
+        const std::uint64_t skipFrom = channels::inputBytesConsumed(ScannedLogChannel);
         if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDateStarts)) {
-            keepItem(*held, Text());
+            keepItem(*held, Text(), skipFrom);
             continue;
         }
-        Text item = readHolding(*held, context, actions);
-        if (!patternSet.holdsOtherDate(item)) {
-            keepItem(*held, std::move(item));
-        } else if (patternSet.opensAt(item)) {
-            held = holdStart(std::move(item));
+        PlacedItem placed = readHolding(*held, answered, context, actions);
+        if (!patternSet.holdsOtherDate(placed.text)) {
+            keepItem(*held, answered.examined(std::move(placed.text), placed.beginsBytes),
+                     placed.beginsBytes);
+        } else if (patternSet.opensAt(placed.text)) {
+            held = holdStart(std::move(placed), answered);
         } else {
-            held = findCandidate(patternSet);
+            held = findCandidate(patternSet, answered);
         }
     }
     context.scanStart = held         ? shared::ScanStart::Found
                         : metAnEntry ? shared::ScanStart::OnlyEarlierRuns
                                      : shared::ScanStart::NoEntry;
     if (held) {
-        examineHeld(*held, HeldEnd::DataEnd, channels::inputBytesConsumed(ScannedLogChannel),
-                    context, actions);
+        context.answered.reachedBytes = answeringEnd(*held);
+        examineHeld(*held, answered, HeldEnd::DataEnd,
+                    channels::inputBytesConsumed(ScannedLogChannel), context, actions);
     }
 }
 

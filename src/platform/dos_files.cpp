@@ -11,6 +11,7 @@
 #include "platform/dos_failures.h"
 #include "platform/host_files.h"
 #include "platform/host_lookup.h"
+#include "platform/process.h"
 
 namespace repoll::platform {
 
@@ -374,6 +375,99 @@ void closeWrittenDosFile(DosFile& file) {
     }
 }
 
+namespace {
+
+// Where a file read or put whole is on the host: the entry the open would
+// find, or where one would be made. Reading (no file named) finds none where
+// the open would be refused; writing raises as the open would, about the file
+// named.
+std::optional<std::string> wholeFilePlace(const DosPath& path,
+                                          const errors::NamedFile* writing = nullptr) {
+    if (path.endsInSeparator || namesNullDevice(path)) {
+        return std::nullopt;
+    }
+    const OpenMode mode = writing != nullptr ? OpenMode::Output : OpenMode::Input;
+    HostWalk walk = walkToLastComponent(path, mode);
+    if (walk.refusal && writing != nullptr) {
+        walk.refusal->file = *writing;
+        raise(std::move(*walk.refusal));
+    }
+    if (walk.refusal) {
+        return std::nullopt;
+    }
+    const EntryMatch entry = matchEntry(walk.place.names, path.components.back());
+    if (std::optional<RunError> refused =
+            ambiguity(entry, {path.text, walk.place.hostPath, writing});
+        refused && writing != nullptr) {
+        raise(std::move(*refused));
+    }
+    if (entry.alike || (!entry.name && writing == nullptr)) {
+        return std::nullopt;
+    }
+    return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
+}
+
+// What the open regular file holds, when that is at most `maxBytes`.
+std::optional<std::string> readWholeHandle(int handle, std::size_t maxBytes) {
+    HostFileStatus status;
+    if (hostFiles().status(handle, status) != 0 || status.kind != HostFileKind::Regular ||
+        status.sizeBytes > maxBytes) {
+        return std::nullopt;
+    }
+    // One byte more than may be there shows a file that grew meanwhile.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const long more = hostFiles().read(handle, bytes.data() + got, bytes.size() - got);
+        if (more < 0) {
+            return std::nullopt;
+        }
+        if (more == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(more);
+    }
+    if (got > maxBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// A new file beside the one the naming names, of a name that no DOS name
+// reaches (it holds more than one dot) and no other process makes, written
+// with `contents`, on the disk and closed: its host path. One left by a
+// killed process of the same id goes first. A failure takes it away again
+// and raises.
+std::string writeUniqueFile(const FailureNaming& naming, std::string_view contents) {
+    std::string path =
+        std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
+    int handle = hostFiles().open(path.c_str(), HostAccess::Write, true, LastLink::Refuse);
+    if (handle == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
+        handle = hostFiles().open(path.c_str(), HostAccess::Write, true, LastLink::Refuse);
+    }
+    if (handle < 0) {
+        raiseFor(handle, HostStep::Creating, naming, OpenMode::Output);
+    }
+    int result = 0;
+    while (!contents.empty() && result == 0) {
+        const long put = hostFiles().write(handle, contents.data(), contents.size());
+        result = put < 0 ? static_cast<int>(put) : put == 0 ? -ENOSPC : 0;
+        contents.remove_prefix(put > 0 ? static_cast<std::size_t>(put) : 0);
+    }
+    if (result == 0) {
+        result = hostFiles().sync(handle);
+    }
+    const int closed = hostFiles().close(handle);
+    if (result != 0 || closed != 0) {
+        hostFiles().remove(path.c_str());
+        raiseFor(result != 0 ? result : closed, HostStep::Transfer, naming);
+    }
+    return path;
+}
+
+}  // namespace
+
 // A flag's place is where the open would find its file; where the open would
 // be refused, there is no place for a flag.
 std::optional<HostPlace> flagPlaceOf(const DosPath& path) {
@@ -443,6 +537,37 @@ bool removeStandingFlag(const StandingFlag& flag) {
         return false;
     }
     return hostFiles().remove(flag.hostPath.c_str()) == 0;
+}
+
+std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {
+    const std::optional<std::string> place = wholeFilePlace(path);
+    if (!place) {
+        return std::nullopt;
+    }
+    const int handle = hostFiles().open(place->c_str(), HostAccess::Read, false, LastLink::Follow);
+    if (handle < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = readWholeHandle(handle, maxBytes);
+    hostFiles().close(handle);
+    return bytes;
+}
+
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents) {
+    if (path.endsInSeparator) {
+        raiseAbout({path.text, {}, &file}, ErrorCode::PathFileAccessError,
+                   FailureCause::IsDirectory);
+    }
+    const std::optional<std::string> place = wholeFilePlace(path, &file);
+    if (!place) {
+        return;  // the null device takes every byte
+    }
+    const FailureNaming naming{path.text, *place, &file};
+    const std::string unique = writeUniqueFile(naming, contents);
+    if (const int renamed = hostFiles().rename(unique.c_str(), place->c_str()); renamed != 0) {
+        hostFiles().remove(unique.c_str());
+        raiseFor(renamed, HostStep::Transfer, naming);
+    }
 }
 
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {

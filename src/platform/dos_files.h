@@ -105,6 +105,23 @@ void closeDosFile(DosFile& file);
 // write, raised as one. The file is closed all the same.
 void closeWrittenDosFile(DosFile& file);
 
+// Small files read and put in place whole.
+
+// The bytes of the regular file the path names, found as openDosFile finds
+// it, when it holds at most `maxBytes`; nullopt where there is no such file,
+// where it cannot be read, where it is no regular file or holds more.
+// Nothing here raises.
+std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes);
+
+// Puts `contents` in place of the file at the path (one standing there in
+// another spelling of case included) whole: they are written to a new file
+// of a unique name beside it, which goes to the disk and is closed, and that
+// file is then renamed over the path. Whoever opens the path, meanwhile or
+// after a run killed on the way, finds the old file or the new one, never a
+// part of either. A failure raises as openDosFile and writeDosFile do, and
+// takes the unique file away again.
+void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::string_view contents);
+
 // Flag files: they tell by their being there, and nothing here raises.
 
 // A file that stands beside a path under its last component in one spelling

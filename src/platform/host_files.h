@@ -53,6 +53,8 @@ struct HostFiles {
     // Moves to an offset from the start; 0 or -errno.
     int (*seek)(int handle, std::uint64_t offsetBytes);
     int (*truncate)(int handle, std::uint64_t lengthBytes);
+    // What was written reaches the disk before it returns; 0 or -errno.
+    int (*sync)(int handle);
     int (*close)(int handle);
     int (*status)(int handle, HostFileStatus& status);
     // The entry itself, a symbolic link not followed.
@@ -64,6 +66,10 @@ struct HostFiles {
     // The name goes at once, also while another program has the file open:
     // a flag given back is never seen again, and a new one can be made there.
     int (*remove)(const char* path);
+    // The file at `from` takes the name `to` in one step, in place of any
+    // file of that name: whoever opens `to` finds the one or the other,
+    // never neither. Both in one directory; 0 or -errno.
+    int (*rename)(const char* from, const char* to);
     // The names in a directory, without "." and ".."; 0 or -errno.
     int (*listDirectory)(const char* path, std::vector<std::string>& names);
     // The absolute working directory; 0 or -errno.

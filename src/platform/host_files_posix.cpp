@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host_files.h"
@@ -132,6 +133,10 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
         retried([&] { return ::ftruncate(handle, static_cast<off_t>(lengthBytes)); }));
 }
 
+int syncFile(int handle) {
+    return static_cast<int>(retried([&] { return ::fsync(handle); }));
+}
+
 // Where the file system writes back at the close (NFS), its failure is told
 // here. The descriptor is gone whatever close says, so a close cut short by a
 // signal is never made again: on Linux another file may have its number by then.
@@ -192,6 +197,10 @@ int removeFile(const char* path) {
     return ::unlink(path) == 0 ? 0 : failure();
 }
 
+int renameFile(const char* from, const char* to) {
+    return ::rename(from, to) == 0 ? 0 : failure();
+}
+
 int listDirectory(const char* path, std::vector<std::string>& names) {
     DIR* directory = ::opendir(path);
     if (directory == nullptr) {
@@ -223,10 +232,10 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles PosixCalls = {openFile,      readFile,         writeFile,           writeFileAt,
-                                  reserveRoom,   seekFile,         truncateFile,        closeFile,
-                                  fileStatus,    pathStatus,       tryLockFile,         removeFile,
-                                  listDirectory, workingDirectory, HostPathStyle::Posix};
+constexpr HostFiles PosixCalls = {
+    openFile,     readFile,   writeFile,     writeFileAt,      reserveRoom,         seekFile,
+    truncateFile, syncFile,   closeFile,     fileStatus,       pathStatus,          tryLockFile,
+    removeFile,   renameFile, listDirectory, workingDirectory, HostPathStyle::Posix};
 
 }  // namespace
 

@@ -264,6 +264,14 @@ int truncateFile(int handle, std::uint64_t lengthBytes) {
                : failure();
 }
 
+int syncFile(int handle) {
+    const OpenHandle* open = openHandleAt(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    return FlushFileBuffers(open->handle) != 0 ? 0 : failure();
+}
+
 int closeFile(int handle) {
     OpenHandle* open = openHandleAt(handle);
     if (open == nullptr) {
@@ -345,6 +353,15 @@ int removeFile(const char* pathText) {
     return DeleteFileW(path.c_str()) != 0 ? 0 : failure(path);
 }
 
+// The name goes over in one step where the file system can, as rename()
+// does; a target that another handle holds open without FILE_SHARE_DELETE
+// is refused.
+int renameFile(const char* fromText, const char* toText) {
+    const std::wstring from = cp437ToWide(fromText);
+    const std::wstring to = cp437ToWide(toText);
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : failure(to);
+}
+
 bool isDotEntry(const wchar_t* name) {
     return std::wstring_view(name) == L"." || std::wstring_view(name) == L"..";
 }
@@ -389,10 +406,23 @@ int workingDirectory(std::string& path) {
     return 0;
 }
 
-constexpr HostFiles WindowsCalls = {
-    openFile,    readFile,     writeFile,     writeFileAt,      reserveRoom,
-    seekFile,    truncateFile, closeFile,     fileStatus,       pathStatus,
-    tryLockFile, removeFile,   listDirectory, workingDirectory, HostPathStyle::Windows};
+constexpr HostFiles WindowsCalls = {openFile,
+                                    readFile,
+                                    writeFile,
+                                    writeFileAt,
+                                    reserveRoom,
+                                    seekFile,
+                                    truncateFile,
+                                    syncFile,
+                                    closeFile,
+                                    fileStatus,
+                                    pathStatus,
+                                    tryLockFile,
+                                    removeFile,
+                                    renameFile,
+                                    listDirectory,
+                                    workingDirectory,
+                                    HostPathStyle::Windows};
 
 }  // namespace
 

@@ -31,6 +31,9 @@ std::string commandLineTail();
 // exists but belongs to someone else is not gone.
 bool processIsGone(long processId);
 
+// This process's id, which no other process on this host has while it runs.
+long thisProcessId();
+
 // The value of the first entry named `name` (for the host layer's own
 // settings, such as REPOLL_DRIVES), on Windows in any case of its letters;
 // nullopt when there is none.

@@ -58,6 +58,10 @@ bool processIsGone(long processId) {
     return processId > 0 && ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
 
+long thisProcessId() {
+    return static_cast<long>(::getpid());
+}
+
 std::optional<std::string_view> environmentValue(std::string_view name) {
     for (int i = 0; environment != nullptr && environment[i] != nullptr; ++i) {
         std::string_view entry = environment[i];

@@ -86,6 +86,10 @@ std::string commandLineTail() {
 
 // A process that has ended but whose handle someone still holds has its exit
 // code: it is gone as well.
+long thisProcessId() {
+    return static_cast<long>(GetCurrentProcessId());
+}
+
 bool processIsGone(long processId) {
     if (processId <= 0) {
         return false;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "channels/channel_table.h"
+#include "logscan/answered_record.h"
 #include "logscan/log_scan.h"
 #include "logscan/newest_entry.h"
 #include "logscan/session_stamp.h"
@@ -104,6 +105,7 @@ void runStages(std::string_view tail, shared::RunContext& context, SysopLines& t
     readConfiguration(context);
 
     openScannedLog(tail);
+    logscan::readAnsweredRecord(context);
     takeClock(context);
     logscan::scanLog(context, OutboundActions);
     if (const std::optional<QuietScan> quiet = quietScanOf(context)) {
@@ -114,6 +116,7 @@ void runStages(std::string_view tail, shared::RunContext& context, SysopLines& t
         writePlaced(shared::NoSessionErrorNotice);
     }
     shared::setColour(shared::NoticeColour);
+    logscan::writeAnsweredRecord(context);
 }
 
 void writeMessage(const shared::ScreenText& placed, std::string_view text) {

@@ -69,6 +69,7 @@ std::string_view verbOf(FileRole role) {
         case FileRole::Request:
         case FileRole::RescanFlag:
         case FileRole::BusyFlag:
+        case FileRole::AnsweredRecord:
             return "cannot write ";
         case FileRole::None:
             break;
@@ -367,9 +368,14 @@ std::string stopReasonLine(const RunError& error) {
                        std::to_string(static_cast<int>(error.code)) + ")";
     const bool aboutName = aboutTheName(error);
     const std::string clauses[] = {
-        causeOf(error),          aboutName ? nameSource(error.file.origin) : "",
-        configurationGap(error), aboutName ? nameHint(error) : "",
+        causeOf(error),
+        aboutName ? nameSource(error.file.origin) : "",
+        configurationGap(error),
+        aboutName ? nameHint(error) : "",
         defaultDrives(error),
+        // What the run did stands; only the record of it is missing.
+        error.file.role == FileRole::AnsweredRecord ? "the next run may answer these calls again"
+                                                    : "",
     };
     for (const std::string& clause : clauses) {
         if (!clause.empty()) {

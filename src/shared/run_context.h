@@ -58,6 +58,16 @@ struct LastPoll {
     std::optional<platform::DosPath> flowPath;
 };
 
+// How far the scanned log is answered. An earlier run's record says where
+// the items this run examines begin; the scan says where this run's answering
+// ends, which the record it leaves holds.
+struct AnsweredLog {
+    // Every item that begins before it was answered by an earlier run.
+    std::uint64_t recordedBytes = 0;
+    // Where this run's answering ends; 0 leaves the record as it is.
+    std::uint64_t reachedBytes = 0;
+};
+
 struct RunContext {
     Text taskId;
     bool taskFound = false;
@@ -75,6 +85,7 @@ struct RunContext {
     LastPoll lastPoll;
     // What the run has waited so far for nodes that other programs held.
     int busyWaitMilliseconds = 0;
+    AnsweredLog answered;
     // Told on standard error once the run is over, in their order.
     std::vector<FlagNote> flagNotes;
 };

@@ -81,6 +81,9 @@ end_tossing
 # Rounds of both at once, either started first.
 for ((round = 1; round <= rounds; round++)); do
     write_netmail "round $round"
+    # Without the record of the round before, repoll answers the same broken
+    # call again and takes the node's flag in every round.
+    rm -f "$station/mailer/REPOLL.DAT"
     if ((round % 2)); then
         start_tossing
         start_repoll

@@ -157,5 +157,57 @@ TEST(ChannelsReturn, TheDataReadLastIsReadAgain) {
     closeChannel(1);
 }
 
+// Where the last line end of what was read lies, whether items were read or
+// skipped, across blocks of any size, after going back, and before a Ctrl-Z.
+TEST(ChannelsReturn, TheLastLineEndConsumedIsKnown) {
+    std::string lines;
+    for (int line = 0; line < 30'000; ++line) {
+        lines += "ab,c\r\n";
+    }
+    const std::string_view needles[] = {"zz"};
+    for (const std::size_t readBytes : {std::size_t{5}, std::numeric_limits<std::size_t>::max()}) {
+        SCOPED_TRACE(readBytes);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", lines + "tail");
+        scope.host.addFile("/c/z.log",
+                           "a\r\nb\x1A"
+                           "c\r\n");
+        scope.host.addFile("/c/long.log", "abcde\r\nfghijklmnopq");
+        scope.host.maxReadBytes = readBytes;
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        EXPECT_EQ(lastLineEndConsumed(1), 0U);
+        EXPECT_EQ(readItem(1), "ab");
+        EXPECT_EQ(lastLineEndConsumed(1), 0U);
+        EXPECT_EQ(readItem(1), "c");
+        EXPECT_EQ(lastLineEndConsumed(1), 6U);
+        while (!atEnd(1)) {
+            if (!skipItemsWithout(1, needles)) {
+                readItem(1);
+            }
+        }
+        EXPECT_EQ(lastLineEndConsumed(1), 180'000U);
+        returnToInput(1, 6);
+        EXPECT_EQ(readItem(1), "ab");
+        EXPECT_EQ(lastLineEndConsumed(1), 180'000U) << "what was read before stays read";
+        EXPECT_EQ(dataBefore(1, 6, 4), ",c\r\n");
+        EXPECT_EQ(dataBefore(1, 3, 256), "ab,");
+        EXPECT_EQ(dataBefore(1, 180'006, 6), "tail") << "fewer where the file ends";
+        openChannel("C:\\Z.LOG", 2, OpenMode::Input);
+        while (!atEnd(2)) {
+            readItem(2);
+        }
+        EXPECT_EQ(lastLineEndConsumed(2), 3U) << "nothing after the Ctrl-Z counts";
+        closeChannel(2);
+        // A last line longer than a read: the line end lies in a block before.
+        openChannel("C:\\LONG.LOG", 2, OpenMode::Input);
+        while (!atEnd(2)) {
+            readItem(2);
+        }
+        EXPECT_EQ(lastLineEndConsumed(2), 7U);
+        closeChannel(2);
+        closeChannel(1);
+    }
+}
+
 }  // namespace
 }  // namespace repoll::channels

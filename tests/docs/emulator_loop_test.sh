@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's example of a DOS mailer in an emulator: example/emulator's
 # loop, with the stand-in for the emulator, runs two sessions on a copy of the
-# example station, and repoll after each one makes its polls; then one
+# example station, and repoll after each one polls for its break once; then one
 # session on drives mapped to a directory that is not there, which repoll
 # tells on standard error.
 #   emulator_loop_test.sh REPOLL SOURCE_DIR SCRATCH_DIR
@@ -38,12 +38,16 @@ env -i PATH="$PATH" STATION="$drive_c" EMULATOR="$stand_in $drive_c" REPOLL="$re
 [ ! -s "$scratch/err" ] || { cat "$scratch/err"; fail "standard error of two good runs"; }
 [ "$(grep -c '^stand-in mailer: the session with 2:241/12 broke off$' "$scratch/out")" = 2 ] ||
     { cat "$scratch/out"; fail "two sessions"; }
-# The second run finds both sessions of the minute: three polls in all.
-[ "$(grep -c $'^Generiere Poll fuer 2:241/12\r$' "$scratch/out")" = 3 ] ||
-    { cat "$scratch/out"; fail "three polls"; }
+# Each break is answered once: the second run passes over the first session,
+# which the first run answered, and polls for its own.
+[ "$(grep -c $'^Generiere Poll fuer 2:241/12\r$' "$scratch/out")" = 2 ] ||
+    { cat "$scratch/out"; fail "one poll per break"; }
 poll_line=$'^P [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} QEV  creating poll for 2:241/12\r$'
-[ "$(tail -n +3 "$drive_c/MAILER/MAILER.LOG" | grep -cE "$poll_line")" = 3 ] ||
-    { cat -A "$drive_c/MAILER/MAILER.LOG"; fail "three poll lines"; }
+[ "$(tail -n +3 "$drive_c/MAILER/MAILER.LOG" | grep -cE "$poll_line")" = 2 ] ||
+    { cat -A "$drive_c/MAILER/MAILER.LOG"; fail "two poll lines"; }
+log_bytes=$(stat -c %s "$drive_c/BT/BINK.LOG")
+grep -qE "^C:\\\\BT\\\\BINK\.LOG $log_bytes [0-9A-F]{8}"$'\r$' "$drive_c/MAILER/REPOLL.DAT" ||
+    { cat -A "$drive_c/MAILER/REPOLL.DAT"; fail "the record of the answered log"; }
 [ "$(head -n 2 "$drive_c/MAILER/MAILER.LOG")" = "$mailer_log_before" ] || fail "the old mailer log"
 expect_bytes "$drive_c/OUTBOUND/00F1000C.ILO" '\r\n'
 expect_bytes "$drive_c/OUTBOUND/00F1000C.-00" '\r\n'

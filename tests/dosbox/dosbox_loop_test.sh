@@ -3,8 +3,8 @@
 # batch file plays the mailer's session: it appends the entries of a call that
 # broke off to C:\BT\BINK.LOG, each stamped with the DOS clock by DOSCLK.COM,
 # and the emulator ends. example/emulator/mailer-loop.sh runs two such
-# sessions, and repoll after each; then a DOSBox run looks at the outbound
-# with DIR and TYPE. A busy flag written from DOS keeps repoll from the node;
+# sessions, and repoll after each polls for its break once; then a DOSBox run
+# looks at the outbound with DIR and TYPE. A busy flag written from DOS keeps repoll from the node;
 # a DOSBox started just before midnight stamps a session after it with the
 # old date and hour 24, and repoll after it polls; a mistyped outbound is
 # told on standard error.
@@ -128,19 +128,20 @@ readonly noon
 stamp='[0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 today=$(TZ=$noon LC_ALL=C date '+%d %b')
 
-# Two sessions through the loop, each breaking off; repoll after the second
-# finds both in the two minutes: three polls in all, one request line.
+# Two sessions through the loop, each breaking off; repoll after each polls
+# once for its break, the second passing over the first session, which the
+# first run answered: two polls in all, one request line.
 session "${broken_call[@]}"
 run_loop "$noon" "$drive_c" 2
 [ ! -s "$scratch/loop.err" ] || fail "standard error of two good runs"
-[ "$(count_lines "$scratch/loop.out" $'^Generiere Poll fuer 2:241/12\r$')" = 3 ] || fail "three polls"
+[ "$(count_lines "$scratch/loop.out" $'^Generiere Poll fuer 2:241/12\r$')" = 2 ] || fail "one poll per break"
 [ "$(count_lines "$drive_c/BT/BINK.LOG" "^\\? $today [0-9:]{8} Carrier lost \\(2:241/12\\.0\\)"$'\r$')" = 2 ] ||
     fail "two entries of the DOS clock's date in the session log"
 [ "$(count_lines "$drive_c/BT/BINK.LOG" "^[-+?] $stamp [^ ]"$'.*[^ ]\r$')" = 15 ] ||
     fail "the session log's entries"
 [ "$(head -n 2 "$drive_c/MAILER/MAILER.LOG")" = "$mailer_log_before" ] || fail "the old mailer log"
-[ "$(count_lines "$drive_c/MAILER/MAILER.LOG" "^P $today [0-9:]{8} QEV  creating poll for 2:241/12"$'\r$')" = 3 ] ||
-    fail "three poll lines"
+[ "$(count_lines "$drive_c/MAILER/MAILER.LOG" "^P $today [0-9:]{8} QEV  creating poll for 2:241/12"$'\r$')" = 2 ] ||
+    fail "two poll lines"
 expect_bytes "$drive_c/OUTBOUND/00F1000C.ILO" '\r\n'
 expect_bytes "$drive_c/OUTBOUND/00F1000C.-00" '\r\n'
 expect_bytes "$drive_c/OUTBOUND/00F1000C.REQ" 'NODELIST.ZIP\r\n'

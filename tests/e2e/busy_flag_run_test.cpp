@@ -166,7 +166,8 @@ class BusyNodeRun : public ::testing::Test {
     std::map<std::string, std::string> written() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : station.tree()) {
-            if (name.back() != '/' && name.rfind("BT/", 0) != 0 && name != DefaultConfigFile) {
+            if (name.back() != '/' && name.rfind("BT/", 0) != 0 && name != DefaultConfigFile &&
+                !isAnsweredRecord(name)) {
                 files[name] = station.readFile(name);
             }
         }
@@ -196,6 +197,7 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
         std::filesystem::remove_all(station.path("OUTBOUND"));
         station.makeDirectory("OUTBOUND");
         station.writeFile("MAILER/MAILER.LOG", OldMailerLog);
+        std::filesystem::remove(station.path(AnsweredRecordFile));
         station.writeFile(std::string("OUTBOUND/") + name, LiveFlag);
         DirectoryWatch outbound(station.path("OUTBOUND"));
         const Clock::time_point started = Clock::now();
@@ -397,6 +399,9 @@ TEST_F(BusyNodeRun, LinesStartOnALineOfTheirOwnAndARequestIsAskedOnce) {
                             brokenSession("2:241/12", "NODELIST.ZIP");
     for (int runs = 1; runs <= 2; ++runs) {
         SCOPED_TRACE(runs);
+        // Without the record of the first, the second run answers the same
+        // calls again, and asks for no file twice all the same.
+        std::filesystem::remove(station.path(AnsweredRecordFile));
         const RunResult result = run(log);
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5) +

@@ -47,7 +47,8 @@ TEST_P(CountedOnRun, PollsTheNodeOfTheRunsMinute) {
     EXPECT_EQ(result.standardError, "");
     Files written;
     for (const std::string& name : station.tree()) {
-        if (name.back() != '/' && name != "BT/BINK.LOG" && name != DefaultConfigFile) {
+        if (name.back() != '/' && name != "BT/BINK.LOG" && name != DefaultConfigFile &&
+            !isAnsweredRecord(name)) {
             written[name] = station.readFile(name);
         }
     }

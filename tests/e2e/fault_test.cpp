@@ -58,7 +58,7 @@ Files snapshot(const Station& station, const std::string& leftOut = "") {
     Files files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station.root())) {
         const std::string name = entry.path().lexically_relative(station.root()).generic_string();
-        if (name == leftOut) {
+        if (name == leftOut || isAnsweredRecord(name)) {
             continue;
         }
         if (entry.is_symlink()) {

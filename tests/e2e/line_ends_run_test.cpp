@@ -80,7 +80,7 @@ TEST_P(LineEnds, TheConfigurationAndTheLogAreReadLineByLine) {
         configReadBytes() + lines({golden::SessionFoundLine, golden::pollScreenLine("2:241/12")}));
     Files files;
     for (const std::string& name : station.tree()) {
-        if (name.back() != '/') {
+        if (name.back() != '/' && !isAnsweredRecord(name)) {
             files[name] = station.readFile(name);
         }
     }

@@ -38,10 +38,13 @@ class QuietLog : public ::testing::TestWithParam<std::tuple<QuietLogCase, Output
         run.output = std::get<1>(GetParam());
         return runOnStation(station, run);
     }
-    // Nothing was written anywhere: the station holds what the test made.
+    // Nothing was written anywhere but the record of how far the log is
+    // answered: the station holds what the test made.
     void expectNothingWritten() {
-        EXPECT_EQ(station.tree(), (std::vector<std::string>{"BT/", "BT/BINK.LOG", "MAILER/",
-                                                            DefaultConfigFile, "OUTBOUND/"}));
+        std::vector<std::string> files = station.tree();
+        std::erase_if(files, isAnsweredRecord);
+        EXPECT_EQ(files, (std::vector<std::string>{"BT/", "BT/BINK.LOG", "MAILER/",
+                                                   DefaultConfigFile, "OUTBOUND/"}));
         EXPECT_EQ(station.readFile("BT/BINK.LOG"), quietLog().log);
     }
 };

@@ -37,7 +37,8 @@ class PollRun : public ::testing::Test {
     std::map<std::string, std::string> written() const {
         std::map<std::string, std::string> files;
         for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile) {
+            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile ||
+                isAnsweredRecord(name)) {
                 continue;
             }
             files[name] = station.readFile(name);

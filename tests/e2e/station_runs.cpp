@@ -134,6 +134,10 @@ std::string outputName(OutputKind output) {
     return output == OutputKind::Pipe ? "OnAPipe" : "OnTheTerminal";
 }
 
+bool isAnsweredRecord(std::string_view relative) {
+    return relative.starts_with("MAILER/REPOLL") && relative.ends_with(".DAT");
+}
+
 std::string taskConfigFile(std::string_view task) {
     return "MAILER/" + golden::taskConfigName(task);
 }

@@ -65,6 +65,12 @@ inline const std::string OlderSession = "+ 05 Mar 13:50:00 [6] an older session\
 // station's root.
 inline const std::string DefaultConfigFile = "MAILER/" + std::string(golden::DefaultConfigName);
 inline const std::string RescanFlagFile = "MAILER/" + std::string(golden::RescanFlagName);
+// The record of how far the scanned log is answered, which every run whose
+// scan found its start leaves beside the configuration. The run tests of
+// other behaviours look at every file but the record; its own tests look at
+// it.
+inline const std::string AnsweredRecordFile = "MAILER/" + std::string(golden::AnsweredRecordName);
+bool isAnsweredRecord(std::string_view relative);
 std::string taskConfigFile(std::string_view task);
 
 // A poll's files and the request file, by the path of their stem below the

@@ -82,7 +82,8 @@ class WindowRun : public ::testing::Test {
     Files written() const {
         Files files;
         for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile) {
+            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile ||
+                isAnsweredRecord(name)) {
                 continue;
             }
             files[name] = station.readFile(name);

@@ -26,7 +26,7 @@ TEST(ZoneRun, ATwoDigitZoneCallsTheNodeOfItsNet) {
     EXPECT_EQ(result.standardError, "");
     std::map<std::string, std::string> files;
     for (const std::string& name : station.tree()) {
-        if (name.back() != '/') {
+        if (name.back() != '/' && !isAnsweredRecord(name)) {
             files[name] = station.readFile(name);
         }
     }

@@ -775,6 +775,107 @@ TEST(ScanLogReads, TheItemsReadAgainEndWhereTheFirstReadingEnded) {
     EXPECT_EQ(outcome.actions.back(), expected.back());
 }
 
+// ---- What an earlier run answered ----
+
+// The actions of a scan whose record says that every item before
+// `answeredBytes` is answered, and where its own answering ends.
+struct AnsweredOutcome {
+    std::vector<std::string> actions;
+    std::uint64_t reachedBytes = 0;
+    friend bool operator==(const AnsweredOutcome&, const AnsweredOutcome&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const AnsweredOutcome& outcome) {
+        return out << ScanOutcome{outcome.actions, std::nullopt} << ", reaching "
+                   << outcome.reachedBytes;
+    }
+};
+
+AnsweredOutcome scanAnswered(const std::string& log, std::uint64_t answeredBytes) {
+    testing::FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/scan.log", log);
+    scope.host.maxReadBytes = 7;
+    channels::openChannel("C:\\SCAN.LOG", shared::ScannedLogChannel, channels::OpenMode::Input);
+    shared::RunContext context;
+    context.patterns = PatternsAt1407;
+    context.answered.recordedBytes = answeredBytes;
+    const std::optional<ErrorCode> failure = scanRecordingActions(context);
+    EXPECT_EQ(failure, std::nullopt);
+    channels::closeAllChannels();
+    return {actions, context.answered.reachedBytes};
+}
+
+// An item that begins before the answered offset is passed over, whether it
+// starts the scan, holds a lost carrier or a failed transfer; the answering
+// ends past the last line end read, or where a lost carrier that was the
+// last item begins.
+TEST(ScanLogAnswered, PassesOverWhatWasAnswered) {
+    const std::string first = "? 05 Mar 14:07:20 [1] " + Lost + "\r\nError receiving A.ZIP\r\n";
+    const std::string second = "? 05 Mar 14:07:40 [2] " + Lost + "\r\nError receiving B.ZIP\r\n";
+    const std::string end = "end\r\n";
+    const std::string firstActions[] = {"P:? 05 Mar 14:07:20 [1] " + Lost,
+                                        "R:Error receiving A.ZIP"};
+    const std::string secondActions[] = {"P:? 05 Mar 14:07:40 [2] " + Lost,
+                                         "R:Error receiving B.ZIP"};
+    const std::string both = Start + first + second + end;
+    struct Case {
+        const char* name;
+        std::string log;
+        std::uint64_t answeredBytes;
+        AnsweredOutcome outcome;
+    };
+    const Case cases[] = {
+        {"none answered",
+         both,
+         0,
+         {{firstActions[0], firstActions[1], secondActions[0], secondActions[1]}, both.size()}},
+        {"the first session answered",
+         both,
+         Start.size() + first.size(),
+         {{secondActions[0], secondActions[1]}, both.size()}},
+        {"everything answered", both, both.size(), {{}, both.size()}},
+        {"answered into the lost carrier's item",
+         both,
+         Start.size() + 3,
+         {{firstActions[1], secondActions[0], secondActions[1]}, both.size()}},
+        {"the start item answered",
+         first + end,
+         10,
+         {{firstActions[1]}, first.size() + end.size()}},
+        {"a lost carrier last",
+         Start + "? 05 Mar 14:07:20 " + Lost + "\r\n",
+         0,
+         {{}, Start.size()}},
+        {"a lost carrier last, answered",
+         Start + "? 05 Mar 14:07:20 " + Lost + "\r\n",
+         Start.size() + 1,
+         {{}, Start.size() + 32 + 13}},
+        {"a line not yet ended",
+         Start + first + "? 05 Mar 14:07:40 Carr",
+         0,
+         {{firstActions[0], firstActions[1]}, Start.size() + first.size()}},
+        {"no line end at all", "? 05 Mar 14:06:50 start", 0, {{}, 0}},
+        {"a lone CR ends a line", Start + "a\r", 0, {{}, Start.size() + 2}},
+        {"a Ctrl-Z ends the data",
+         Start + first + "\x1A" + second + end,
+         0,
+         {{firstActions[0], firstActions[1]}, Start.size() + first.size()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scanAnswered(c.log, c.answeredBytes), c.outcome);
+    }
+}
+
+// Items read once more, beyond what memory keeps, are passed over alike.
+TEST(ScanLogAnswered, PassesOverItemsReadAgain) {
+    std::vector<std::string> answered;
+    const std::string early = manyBrokenSessions(10'000, answered);
+    std::vector<std::string> expected;
+    const std::string late = manyBrokenSessions(10'000, expected);
+    const std::string log = history(100'000) + Start + early + late + "end\r\n";
+    EXPECT_EQ(scanAnswered(log, log.size() - late.size() - 5),
+              (AnsweredOutcome{expected, log.size()}));
+}
+
 // ---- Random logs against the rule ----
 
 // Lines of a log for one clock minute: the first `patternLines` hold a

@@ -286,5 +286,87 @@ TEST(DosFiles, AFlagFileIsMadeOnlyWhereNoneIsAndNamedAsWritten) {
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 
+// The record a run leaves, as the run names it.
+const errors::NamedFile RecordFile{.name = "C:\\MAILER\\REPOLL.DAT",
+                                   .role = errors::FileRole::AnsweredRecord};
+
+// A file put in place whole goes through a file of its own beside it, which
+// reaches the disk before it takes the name; a failure on the way leaves the
+// old file and takes the new one away again.
+TEST(ReplaceDosFile, PutsTheFileInPlaceWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        void (*fault)(repoll::testing::FakeHost& host);
+        int code;  // 0: put in place
+    };
+    const Case cases[] = {
+        {"no fault", [](repoll::testing::FakeHost&) {}, 0},
+        {"a full disk", [](repoll::testing::FakeHost& host) { host.diskRoomBytes = 3; }, 61},
+        {"a failed write", [](repoll::testing::FakeHost& host) { host.writeErrno = EIO; }, 75},
+        {"a failed sync", [](repoll::testing::FakeHost& host) { host.syncErrno = EIO; }, 75},
+        {"a failed rename", [](repoll::testing::FakeHost& host) { host.renameErrno = EACCES; }, 75},
+        {"no room for a file",
+         [](repoll::testing::FakeHost& host) { host.entries["/c/MAILER"].createErrno = EACCES; },
+         75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/MAILER/repoll.dat", "old\r\n");
+        c.fault(scope.host);
+        const std::optional<errors::RunError> error = repoll::testing::raisedError([] {
+            replaceDosFile(resolveDosPath("C:\\MAILER\\REPOLL.DAT"), RecordFile, "new\r\n");
+        });
+        EXPECT_EQ(error ? static_cast<int>(error->code) : 0, c.code);
+        if (error) {
+            EXPECT_EQ(error->dosName, "C:\\MAILER\\REPOLL.DAT");
+            EXPECT_EQ(error->hostPath, "/c/MAILER/repoll.dat");
+            EXPECT_EQ(error->file.role, errors::FileRole::AnsweredRecord);
+        }
+        std::vector<std::string> names;
+        for (const auto& [path, entry] : scope.host.entries) {
+            if (!entry.directory) {
+                names.push_back(path);
+            }
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"/c/MAILER/repoll.dat"});
+        EXPECT_EQ(scope.host.contentOf("/c/MAILER/repoll.dat"),
+                  c.code == 0 ? "new\r\n" : "old\r\n");
+        EXPECT_EQ(scope.host.syncs, c.code == 0 ? 1 : scope.host.syncs);
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
+}
+
+TEST(ReplaceDosFile, MakesAMissingFileAsItsPathSpellsIt) {
+    FakeHostScope scope("C=/c");
+    scope.host.addDirectory("/c/MAILER");
+    replaceDosFile(resolveDosPath("C:\\MAILER\\Repoll1.dat"), RecordFile, "one\r\n");
+    EXPECT_EQ(scope.host.contentOf("/c/MAILER/Repoll1.dat"), "one\r\n");
+    EXPECT_EQ(scope.host.renames, 1);
+    const std::optional<errors::RunError> missing = repoll::testing::raisedError(
+        [] { replaceDosFile(resolveDosPath("C:\\NOWHERE\\REPOLL.DAT"), RecordFile, ""); });
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code, errors::ErrorCode::PathNotFound);
+    EXPECT_EQ(missing->file.role, errors::FileRole::AnsweredRecord);
+}
+
+TEST(ReadSmallDosFile, ReadsARegularFileOfAtMostItsBytes) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/MAILER/repoll.dat", "12345");
+    scope.host.addFile("/c/MAILER/LOCKED.DAT", "x").openErrno = EACCES;
+    scope.host.addDirectory("/c/MAILER/DIR.DAT");
+    scope.host.maxReadBytes = 2;
+    const auto read = [](std::string_view path, std::size_t maxBytes) {
+        return readSmallDosFile(resolveDosPath(path), maxBytes).value_or("none");
+    };
+    EXPECT_EQ(read("C:\\MAILER\\REPOLL.DAT", 5), "12345");
+    EXPECT_EQ(read("C:\\MAILER\\REPOLL.DAT", 4), "none");
+    EXPECT_EQ(read("C:\\MAILER\\MISSING.DAT", 5), "none");
+    EXPECT_EQ(read("C:\\NOWHERE\\REPOLL.DAT", 5), "none");
+    EXPECT_EQ(read("C:\\MAILER\\LOCKED.DAT", 5), "none");
+    EXPECT_EQ(read("C:\\MAILER\\DIR.DAT", 5), "none");
+    EXPECT_EQ(scope.host.openHandles, 0);
+}
+
 }  // namespace
 }  // namespace repoll::platform

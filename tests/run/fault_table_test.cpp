@@ -46,6 +46,7 @@ const std::string MarkerPath = "/c/OUTBOUND/00F1000C.-00";
 const std::string RequestPath = "/c/OUTBOUND/00F1000C.REQ";
 const std::string RescanFlagPath = "/c/MAILER/KVTSCAN.ALL";
 const std::string BusyFlagPath = "/c/OUTBOUND/00f1000c.bsy";
+const std::string RecordPath = "/c/MAILER/REPOLL.DAT";
 
 const std::string Config = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n";
 const std::string ScannedLog =
@@ -62,6 +63,8 @@ const std::string OldRequest = "FILES.ZIP\r\n";
 const std::string Request = OldRequest + "NODELIST.ZIP\r\n";
 const std::string NodeFileBytes = "\r\n";
 const std::string RescanFlagBytes = " \r\n";
+// The log answered to its end: its 242 bytes, and the CRC-32 of them.
+const std::string Record = "C:\\BT\\BINK.LOG 242 A848C745\r\n";
 
 platform::ClockReading fixedClock() {
     return {14, 7, 33, 0, 5, 3, 2026};
@@ -150,7 +153,8 @@ std::string unlessOneOf(const FakeHost& host, const std::string& path,
 }
 
 bool workDone(const FakeHost& host) {
-    return contentOf(host, MailerLogPath) == PolledMailerLog &&
+    return contentOf(host, RecordPath) == Record &&
+           contentOf(host, MailerLogPath) == PolledMailerLog &&
            contentOf(host, FlowPath) == NodeFileBytes &&
            contentOf(host, MarkerPath) == NodeFileBytes &&
            contentOf(host, RequestPath) == Request &&
@@ -172,6 +176,7 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
         unlessOneOf(host, FlowPath, {std::nullopt, "", NodeFileBytes}),
         unlessOneOf(host, MarkerPath, {std::nullopt, "", NodeFileBytes}),
         unlessOneOf(host, RescanFlagPath, {std::nullopt, "", RescanFlagBytes}),
+        unlessOneOf(host, RecordPath, {std::nullopt, Record}),
     };
     for (const std::string& broken : forms) {
         if (!broken.empty()) {
@@ -183,11 +188,18 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
          contentOf(host, MarkerPath) != NodeFileBytes)) {
         return "a poll line without its files";
     }
+    if (contentOf(host, RecordPath) && !workDone(host)) {
+        return "the log recorded as answered, and the work not done";
+    }
     const std::set<std::string> known = {"/",           "/c",       "/c/MAILER",   "/c/BT",
                                          "/c/OUTBOUND", ConfigPath, MailerLogPath, ScannedLogPath,
-                                         FlowPath,      MarkerPath, RequestPath,   RescanFlagPath};
+                                         FlowPath,      MarkerPath, RequestPath,   RescanFlagPath,
+                                         RecordPath};
     for (const auto& [path, entry] : host.entries) {
-        if (known.count(path) == 0 && !(flagMayStay && path == BusyFlagPath)) {
+        // A file whose removal the host refused: the busy flag, or the new
+        // record's file, of a name that no DOS name reaches.
+        const bool refusedRemoval = path == BusyFlagPath || path.starts_with(RecordPath + ".");
+        if (known.count(path) == 0 && !(flagMayStay && refusedRemoval)) {
             return "a file left: " + path;
         }
     }
@@ -202,16 +214,20 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
     return {};
 }
 
-// After the faulted run, on what it left: the work is done, the poll line
-// once more where the faulted run wrote it already.
+// After the faulted run, on what it left: the work is done, once more where
+// the faulted run did it but could not record the log as answered, and not
+// again where it could.
 std::string brokenByTheNextRun(FakeHost& host) {
     const bool polled = contentOf(host, MailerLogPath) == PolledMailerLog;
+    const bool answered = contentOf(host, RecordPath).has_value();
     // A flag whose removal the host refused stays; the next run, a process of
     // its own, removes it as left by a process that is gone.
     host.entries.erase(BusyFlagPath);
     const std::string standardError = runOnStation();
     const std::string forms[] = {
-        unlessOneOf(host, MailerLogPath, {polled ? PolledMailerLog + PollLine : PolledMailerLog}),
+        unlessOneOf(host, MailerLogPath,
+                    {polled && !answered ? PolledMailerLog + PollLine : PolledMailerLog}),
+        unlessOneOf(host, RecordPath, {Record}),
         unlessOneOf(host, RequestPath, {Request}),
         unlessOneOf(host, FlowPath, {NodeFileBytes}),
         unlessOneOf(host, MarkerPath, {NodeFileBytes}),
@@ -241,11 +257,13 @@ constexpr CallKind CallKinds[] = {
     {FakeCall::Reserve, "reserve"},
     {FakeCall::Seek, "seek"},
     {FakeCall::Truncate, "truncate"},
+    {FakeCall::Sync, "sync"},
     {FakeCall::Close, "close"},
     {FakeCall::Status, "status"},
     {FakeCall::StatusOfPath, "status of path"},
     {FakeCall::TryLock, "lock"},
     {FakeCall::Remove, "remove"},
+    {FakeCall::Rename, "rename"},
     {FakeCall::ListDirectory, "list directory"},
     {FakeCall::WorkingDirectory, "working directory"},
 };

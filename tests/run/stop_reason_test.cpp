@@ -109,6 +109,24 @@ TEST(StopReasonLine, WordsEveryCause) {
     }
 }
 
+// What the run did stands: the line of the record says what that means.
+TEST(StopReasonLine, ARecordNotWrittenTellsThatTheNextRunMayAnswerAgain) {
+    FakeHostScope scope("C=/srv");
+    const RunError error{.code = ErrorCode::PathNotFound,
+                         .dosName = "C:\\MAILER\\REPOLL1.DAT",
+                         .hostPath = "/srv/MAILER/REPOLL1.DAT",
+                         .file = NamedFile{.name = "C:\\MAILER\\REPOLL1.DAT",
+                                           .role = FileRole::AnsweredRecord,
+                                           .origin = {.source = NameSource::KvtAndTask,
+                                                      .text = "C:\\MAILER",
+                                                      .taskSet = true,
+                                                      .task = "1"}}};
+    EXPECT_EQ(stopReasonLine(error),
+              "repoll: cannot write C:\\MAILER\\REPOLL1.DAT (/srv/MAILER/REPOLL1.DAT): path not "
+              "found (76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; the next run "
+              "may answer these calls again\n");
+}
+
 TEST(StopReasonLine, ALongItemIsCutAndControlBytesAreShownAsCodes) {
     const RunError error = aboutItem(ErrorCode::IllegalFunctionCall, FailureCause::AddressNotOfForm,
                                      "\x1b[2J\x9b" + std::string(200, 'x'));

@@ -305,6 +305,20 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
     return 0;
 }
 
+int fakeSync(int handle) {
+    if (const int refused = faultOf(FakeCall::Sync)) {
+        return -refused;
+    }
+    if (handleOf(handle) == nullptr) {
+        return -EBADF;
+    }
+    if (theHost.syncErrno != 0) {
+        return -theHost.syncErrno;
+    }
+    ++theHost.syncs;
+    return 0;
+}
+
 // A close that fails closes the handle all the same, as the host's does,
 // and, as a network file system's whose write-back fails, loses what was
 // written through the handle.
@@ -397,6 +411,33 @@ int fakeRemove(const char* pathText) {
     return 0;
 }
 
+int fakeRename(const char* fromText, const char* toText) {
+    if (const int refused = faultOf(FakeCall::Rename)) {
+        return -refused;
+    }
+    const std::string from = fromText;
+    const std::string to = toText;
+    const auto found = theHost.entries.find(from);
+    if (found == theHost.entries.end()) {
+        return -ENOENT;
+    }
+    if (const int refused = parentErrno(to)) {
+        return -refused;
+    }
+    if (const auto target = theHost.entries.find(to);
+        target != theHost.entries.end() && target->second.directory) {
+        return -EISDIR;
+    }
+    if (theHost.renameErrno != 0) {
+        return -theHost.renameErrno;
+    }
+    FakeEntry moved = found->second;
+    theHost.entries.erase(found);
+    theHost.entries[to] = std::move(moved);
+    ++theHost.renames;
+    return 0;
+}
+
 int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
     if (const int refused = faultOf(FakeCall::ListDirectory)) {
         return -refused;
@@ -439,11 +480,13 @@ constexpr platform::HostFiles FakeCalls = {fakeOpen,
                                            fakeReserve,
                                            fakeSeek,
                                            fakeTruncate,
+                                           fakeSync,
                                            fakeClose,
                                            fakeStatus,
                                            fakeStatusOfPath,
                                            fakeTryLock,
                                            fakeRemove,
+                                           fakeRename,
                                            fakeListDirectory,
                                            fakeWorkingDirectory,
                                            platform::HostPathStyle::Posix};

@@ -49,11 +49,13 @@ enum class FakeCall {
     Reserve,
     Seek,
     Truncate,
+    Sync,
     Close,
     Status,
     StatusOfPath,
     TryLock,
     Remove,
+    Rename,
     ListDirectory,
     WorkingDirectory,
 };
@@ -96,6 +98,12 @@ struct FakeHost {
     int locksTaken = 0;
     // So many tries find the lock held by another program.
     int lockHeldForTries = 0;
+    // Every sync, or every rename, is refused with this errno; syncs and
+    // renames count the others.
+    int syncErrno = 0;
+    int renameErrno = 0;
+    int syncs = 0;
+    int renames = 0;
     std::uint64_t bytesRead = 0;
     int openHandles = 0;
     std::optional<FakeFault> fault;

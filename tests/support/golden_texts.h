@@ -142,6 +142,16 @@ inline std::string taskConfigName(std::string_view task) {
     return std::string(TaskConfigHead) + std::string(task) + std::string(TaskConfigTail);
 }
 
+// Beside it, the record of how far the scanned log is answered: this one
+// without a task, "REPOLL" + task + ".DAT" with one. It holds one line, the
+// log's DOS name, the offset past the last line end read and the CRC-32 of
+// the bytes before it, as "C:\BT\BINK.LOG 4711 1C291CA3\r\n".
+inline constexpr std::string_view AnsweredRecordName = "REPOLL.DAT";
+
+inline std::string taskAnsweredRecordName(std::string_view task) {
+    return "REPOLL" + std::string(task) + ".DAT";
+}
+
 // ---- In place of a run: --help and --version, on standard output ----
 
 inline constexpr std::string_view UsageText =
@@ -456,6 +466,13 @@ inline std::string goneFlagLine(std::string_view flag, std::string_view address,
                                 std::string_view processId) {
     return "repoll: removed the busy flag " + std::string(flag) + " of " + std::string(address) +
            ": it named process " + std::string(processId) + ", which is gone\n";
+}
+
+// The record of how far the log is answered could not be left: what the run
+// did stands.
+inline std::string recordNotWrittenLine(std::string_view record, std::string_view why) {
+    return "repoll: cannot write " + std::string(record) + ": " + std::string(why) +
+           "; the next run may answer these calls again\n";
 }
 
 }  // namespace repoll::golden

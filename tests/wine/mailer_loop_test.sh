@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's batch loop around a DOS mailer in DOSBox on Windows, under
 # wine's cmd, with a stand-in for the emulator that returns at once on a
-# station whose last session broke off: each session gets its poll. A repoll
-# that Ctrl+C stopped stops the loop, even one meant to run for ever.
+# station whose last session broke off: the first run polls for the break,
+# the second passes over it, answered. A repoll that Ctrl+C stopped stops the
+# loop, even one meant to run for ever.
 #   mailer_loop_test.sh REPOLL_EXE ENDED_BY_CTRL_C_EXE FAKETIME_LIBRARY SOURCE_DIR WORK_DIR WINE...
 set -euo pipefail
 repoll=$1
@@ -23,10 +24,14 @@ loop=$(windows_path "$source_dir/example/emulator/mailer-loop.bat")
 env -i LD_PRELOAD="$faketime" FAKETIME="2024-03-05 12:34:56.005" \
     EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" REPOLL="$(windows_path "$repoll")" \
     "${wine[@]}" cmd /c "$loop" 2 >"$work/loop.out" 2>&1 || fail "the loop: $(cat "$work/loop.out")"
-[ "$(grep -c "Generiere Poll fuer 2:241/12" "$work/loop.out")" = 2 ] ||
-    fail "not two polls: $(cat "$work/loop.out")"
+[ "$(grep -c "Generiere Poll fuer 2:241/12" "$work/loop.out")" = 1 ] ||
+    fail "not one poll for the one break: $(cat "$work/loop.out")"
+[ "$(grep -c "Kein Session Fehler gefunden" "$work/loop.out")" = 1 ] ||
+    fail "no run that found the break answered: $(cat "$work/loop.out")"
 [ "$(grep -c -x -F $'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r' \
-    "$station/MAILER/MAILER.LOG")" = 2 ] || fail "not two mailer log lines"
+    "$station/MAILER/MAILER.LOG")" = 1 ] || fail "not one mailer log line"
+grep -q -E '^C:\\BT\\BINK\.LOG [0-9]+ [0-9A-F]{8}'$'\r$' "$station/MAILER/REPOLL.DAT" ||
+    fail "the record of the answered log: $(cat -A "$station/MAILER/REPOLL.DAT")"
 [ "$(ls "$station/OUTBOUND")" = "$(printf '00F1000C.-00\n00F1000C.ILO\n00F1000C.REQ')" ] ||
     fail "outbound: $(ls "$station/OUTBOUND")"
 
@@ -35,4 +40,4 @@ env -i EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" \
     REPOLL="$(windows_path "$ended_by_ctrl_c")" \
     timeout 60 "${wine[@]}" cmd /c "$loop" >"$work/stopped.out" 2>&1 || rc=$?
 [ "$rc" = 1 ] || fail "the loop after a Ctrl+C ended with $rc: $(cat "$work/stopped.out")"
-echo "the batch loop polls after each session and stops with repoll"
+echo "the batch loop polls once for a break and stops with repoll"
