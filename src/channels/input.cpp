@@ -97,11 +97,35 @@ int takeByte(TextChannel& channel) {
     return byte;
 }
 
+// The skip passes over items that end within the text's limit, far within
+// an item's reach in the file: it never passes one that readItem refuses.
+static_assert(MostItemFileBytes > static_cast<std::uint64_t>(MaxTextBytes) + 2);
+
+// An item begins at the reader's place.
+void beginItem(TextChannel& channel) {
+    InputBlock& input = channel.input;
+    input.itemLimitBytes = input.blockStartBytes + input.pos + MostItemFileBytes;
+}
+
+// The item has taken bytes that did not end it: at its limit it is refused,
+// whatever the next byte would be.
+void takenWithoutEnd(const TextChannel& channel) {
+    const InputBlock& input = channel.input;
+    if (input.blockStartBytes + input.pos >= input.itemLimitBytes) {
+        raise(RunError{.code = ErrorCode::IllegalFunctionCall,
+                       .dosName = channel.fileName,
+                       .hostPath = channel.file.hostPath,
+                       .cause = errors::FailureCause::ItemWithoutEnd,
+                       .file = channel.file.named});
+    }
+}
+
 // Skips the blanks before an item, and after a quoted item's closing quote.
 int skipBlanks(TextChannel& channel) {
     int byte = peekByte(channel);
     while (byte != EndOfData && roleOf(static_cast<char>(byte)) == Role::Blank) {
         ++channel.input.pos;
+        takenWithoutEnd(channel);
         byte = peekByte(channel);
     }
     return byte;
@@ -178,6 +202,7 @@ Text readQuotedItem(TextChannel& channel) {
             makeRoom(text, 1, channel.file.named);
             text += static_cast<char>(byte);
         }
+        takenWithoutEnd(channel);
     }
     const int next = skipBlanks(channel);
     if (next != EndOfData && endsItem(roleOf(static_cast<char>(next)))) {
@@ -203,6 +228,7 @@ Text readUnquotedItem(TextChannel& channel) {
         if (runEnd > input.pos) {
             item.add(std::string_view(bytes + input.pos, runEnd - input.pos), Role::Plain);
             input.pos = runEnd;
+            takenWithoutEnd(channel);
             continue;
         }
         const char* const byte = bytes + input.pos++;
@@ -214,6 +240,7 @@ Text readUnquotedItem(TextChannel& channel) {
         if (role != Role::Dropped) {
             item.add(std::string_view(byte, 1), role);
         }
+        takenWithoutEnd(channel);
     }
     return std::move(item.text);
 }
@@ -231,6 +258,7 @@ bool atEnd(ChannelNumber number) {
 
 Text readItem(ChannelNumber number) {
     TextChannel& channel = inputChannel(number);
+    beginItem(channel);
     const int first = skipBlanks(channel);
     if (first == EndOfData) {
         raise(RunError{.code = ErrorCode::InputPastEnd,

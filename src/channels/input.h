@@ -14,9 +14,17 @@
 
 namespace repoll::channels {
 
+// The most bytes of the file one item may take, its leading blanks and the
+// bytes dropped from it (NUL) counted: so every read ends, even in a file of
+// nothing but NULs.
+inline constexpr std::uint64_t MostItemFileBytes = std::uint64_t{1} << 20;
+
 // True when no further data can be read; consumes nothing.
 bool atEnd(ChannelNumber number);
 
+// The next item. IllegalFunctionCall when its text would be longer than
+// prims::MaxTextBytes, or when it has taken MostItemFileBytes without ending
+// (cause ItemWithoutEnd); InputPastEnd when only blanks are left.
 prims::Text readItem(ChannelNumber number);
 
 // Consumes, from where the next readItem would begin, whole items that hold

@@ -11,9 +11,10 @@
 //
 // Why skipping finds what reading finds; the channels' skip and every reader
 // that skips rest on this, and only on this:
-// - The item reader reads a qualifying item without failing and gives as
-//   its text the item's bytes trimmed of the blanks at their ends, with no
-//   other change.
+// - The item reader reads a qualifying item without failing (it ends far
+//   within the bytes of the file an item may take, channels/input.h) and
+//   gives as its text the item's bytes trimmed of the blanks at their ends,
+//   with no other change.
 // - A needle that passes isSkippableNeedle holds no blank at its ends and no
 //   byte that ends or reshapes an item, so it stands in the item's text
 //   exactly where it stands in its bytes.

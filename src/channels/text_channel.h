@@ -38,6 +38,9 @@ struct InputBlock {
     // The data ends at `fill`, where the block holds a Ctrl-Z.
     bool dataEndsInBlock = false;
     bool endSeen = false;
+    // Where in the file the item being read has taken the most bytes an
+    // item may take.
+    std::uint64_t itemLimitBytes = 0;
     // Just past the last CR or LF of the blocks consumed before this one,
     // wherever the reader went; 0 for none.
     std::uint64_t lineEndsBeforeBytes = 0;

@@ -50,8 +50,9 @@ enum class FailureCause {
     NoMemoryLeft,            // the host gives no more memory
     NoName,                  // the file's name is empty: its origin names nothing
     ItemTooLong,             // an item of the file is longer than a text may be
-    TextTooLong,             // the text is longer than a text may be
-    TooManyEntries,          // the environment holds more entries than are read
+    TextTooLong,             // subject, where the activity does not tell it: what the text is
+    CharacterDevice,         // the name leads to a character device, not a file
+    ItemWithoutEnd,          // an item took the most bytes of the file an item may take
     AddressNotOfForm,        // the log item's address cannot be cut into its parts
     AddressNumberTooLarge,   // the log item's net or node is no number that fits
     NoPollBefore,            // no poll named a node for the request to go to

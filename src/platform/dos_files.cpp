@@ -49,12 +49,16 @@ HostAccess accessOf(OpenMode mode) {
 DosFile withStatus(int handle, const FailureNaming& naming, OpenMode mode) {
     HostFileStatus status;
     const int result = hostFiles().status(handle, status);
-    if (result != 0 || status.kind == HostFileKind::Directory) {
+    // What is read must end: a character device may give bytes for ever.
+    const bool endlessInput =
+        mode == OpenMode::Input && status.kind == HostFileKind::CharacterDevice;
+    if (result != 0 || status.kind == HostFileKind::Directory || endlessInput) {
         hostFiles().close(handle);
         if (result != 0) {
             raiseFor(result, HostStep::Opening, naming, mode);
         }
-        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::IsDirectory);
+        raiseAbout(naming, ErrorCode::PathFileAccessError,
+                   endlessInput ? FailureCause::CharacterDevice : FailureCause::IsDirectory);
     }
     DosFile file;
     file.handle = handle;

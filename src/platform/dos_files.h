@@ -41,7 +41,9 @@ struct DosFile {
 // find it; false where the path would be refused on the way.
 bool dosFileExists(const DosPath& path);
 
-// Input reads an existing file; Output writes and Append reads and writes,
+// Input reads an existing file, never a character device of the host (the
+// null device is the DOS name NUL): such a device's bytes need not end, as
+// /dev/zero's never do. Output writes and Append reads and writes,
 // creating the file when it is missing (or opening the one another program
 // made since the look). Every plain write of an Append file goes to its end,
 // moved there and written in one step, whoever else appends. A created file

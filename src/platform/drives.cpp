@@ -109,7 +109,7 @@ void loadDrives(std::optional<std::string_view> setting) {
     }
     state = DriveState{};
     state.loaded = true;
-    if (setting && !setting->empty()) {
+    if (setting) {
         state.setting = std::string(*setting);
     }
     for (const DriveEntry& drive : parsed.drives) {

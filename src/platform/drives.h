@@ -44,7 +44,7 @@ std::optional<std::string> currentDirectory(char drive);
 std::optional<std::string> driveHostDirectory(char drive);
 
 // The setting the drives were mapped from, as written; nullopt when
-// REPOLL_DRIVES was unset or empty and the host's default was taken.
+// REPOLL_DRIVES was unset. Unset or empty, the host's default was taken.
 std::optional<std::string> driveSetting();
 
 // Maps the drives afresh from this setting (nullopt: as if unset) and the

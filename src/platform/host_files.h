@@ -19,7 +19,9 @@ namespace repoll::platform {
 // file, moved there and written in one step however many others append.
 enum class HostAccess { Read, Write, ReadWrite, ReadAppend };
 
-enum class HostFileKind { Regular, Directory, Other };
+// A character device (a terminal, /dev/zero, a console) gives bytes without
+// end or waits for them; Other is a named pipe, a socket or a block device.
+enum class HostFileKind { Regular, Directory, CharacterDevice, Other };
 
 // What an open does with a symbolic link (on Windows, any reparse point) that
 // stands at the path's last component: goes where it points, or refuses it

@@ -147,6 +147,7 @@ int closeFile(int handle) {
 void describe(const struct stat& facts, HostFileStatus& status) {
     status.kind = S_ISREG(facts.st_mode)   ? HostFileKind::Regular
                   : S_ISDIR(facts.st_mode) ? HostFileKind::Directory
+                  : S_ISCHR(facts.st_mode) ? HostFileKind::CharacterDevice
                                            : HostFileKind::Other;
     status.sizeBytes = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     status.device = static_cast<std::uint64_t>(facts.st_dev);

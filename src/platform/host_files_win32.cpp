@@ -285,8 +285,9 @@ int closeFile(int handle) {
 
 int describe(HANDLE handle, HostFileStatus& status) {
     status = HostFileStatus{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        status.kind = HostFileKind::Other;
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        status.kind = type == FILE_TYPE_CHAR ? HostFileKind::CharacterDevice : HostFileKind::Other;
         return 0;
     }
     BY_HANDLE_FILE_INFORMATION facts{};

@@ -14,6 +14,9 @@ namespace {
 int argumentCount = 0;
 char** arguments = nullptr;
 char** environment = nullptr;
+// Counted once: the scan asks for it with every entry, and an environment
+// may hold thousands.
+int environmentEntries = 0;
 
 }  // namespace
 
@@ -25,17 +28,17 @@ void startProcess(int argc, char** argv, char** envp) {
     argumentCount = argc;
     arguments = argv;
     environment = envp;
+    environmentEntries = 0;
+    while (environment != nullptr && environment[environmentEntries] != nullptr) {
+        ++environmentEntries;
+    }
     // A reader that went away must not end the run with a signal: the return
     // code is 0 whatever happens to standard output.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
 int environmentCount() {
-    int count = 0;
-    while (environment != nullptr && environment[count] != nullptr) {
-        ++count;
-    }
-    return count;
+    return environmentEntries;
 }
 
 std::string_view environmentAt(int index) {

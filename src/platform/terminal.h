@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace repoll::platform {
@@ -51,6 +52,15 @@ bool canShowScreen(const TerminalReport& report);
 bool standardOutputShowsScreen();
 
 void writeStandardOutput(std::string_view bytes);
+
+// A text of the plain output, its line end included. On a terminal (or a
+// console) that does not show the screen, a byte below 0x20 other than CR and
+// LF, and DEL, go out as "?": a text of the log never rings, moves the cursor
+// or names the window. Redirected, every byte goes out as it is.
+void writePlainOutput(std::string_view bytes);
+
+// The bytes as plain output gives them to a terminal.
+std::string plainForTerminal(std::string_view bytes);
 
 // One line for whoever reads standard error; never fails the run.
 void writeStandardError(std::string_view bytes);

@@ -52,6 +52,15 @@ void writeStandardOutput(std::string_view bytes) {
     writeAll(STDOUT_FILENO, bytes);
 }
 
+void writePlainOutput(std::string_view bytes) {
+    static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
+    if (toTerminal) {
+        writeAll(STDOUT_FILENO, plainForTerminal(bytes));
+        return;
+    }
+    writeAll(STDOUT_FILENO, bytes);
+}
+
 void writeStandardError(std::string_view bytes) {
     writeAll(STDERR_FILENO, bytes);
 }

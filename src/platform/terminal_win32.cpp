@@ -97,6 +97,15 @@ void writeStandardOutput(std::string_view bytes) {
     writeAll(STD_OUTPUT_HANDLE, bytes);
 }
 
+void writePlainOutput(std::string_view bytes) {
+    static const bool toConsole = consoleOf(GetStdHandle(STD_OUTPUT_HANDLE)).has_value();
+    if (toConsole) {
+        writeAll(STD_OUTPUT_HANDLE, plainForTerminal(bytes));
+        return;
+    }
+    writeAll(STD_OUTPUT_HANDLE, bytes);
+}
+
 void writeStandardError(std::string_view bytes) {
     writeAll(STD_ERROR_HANDLE, bytes);
 }

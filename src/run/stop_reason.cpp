@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
+#include "channels/input.h"
 #include "outbound/request.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "prims/text.h"
 #include "run/shown_text.h"
-#include "setup/environment.h"
 
 namespace repoll::run {
 
@@ -121,9 +121,17 @@ std::string whatFailed(const RunError& error) {
     return "cannot go on";
 }
 
+// How REPOLL_DRIVES stands where it gave the host's default: unset or empty.
+std::string_view defaultSettingState() {
+    return platform::driveSetting() ? "empty" : "not set";
+}
+
 std::string settingShown() {
     const std::optional<std::string> setting = platform::driveSetting();
-    return setting ? "REPOLL_DRIVES=" + quoted(*setting) : "REPOLL_DRIVES, not set,";
+    if (setting && !setting->empty()) {
+        return "REPOLL_DRIVES=" + quoted(*setting);
+    }
+    return "REPOLL_DRIVES, " + std::string(defaultSettingState()) + ",";
 }
 
 std::string drivesFor(char drive) {
@@ -185,9 +193,11 @@ std::string causeOfContent(const RunError& error) {
         case FailureCause::ItemTooLong:
             return "an item of it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
         case FailureCause::TextTooLong:
-            return "it is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
-        case FailureCause::TooManyEntries:
-            return "it holds " + std::to_string(setup::MaxEnvironmentIndex) + " entries or more";
+            return (error.subject.empty() ? std::string("it") : error.subject) +
+                   " is longer than " + std::to_string(prims::MaxTextBytes) + " bytes";
+        case FailureCause::ItemWithoutEnd:
+            return "an item of it has no end within " +
+                   std::to_string(channels::MostItemFileBytes) + " bytes";
         case FailureCause::AddressNotOfForm:
             return "its address is not of the form (zone:net/node.point)";
         case FailureCause::AddressNumberTooLarge:
@@ -238,6 +248,8 @@ std::string causeOf(const RunError& error) {
             return shown(error.subject) + " has no 8.3 form, so no DOS name reaches it";
         case FailureCause::SymbolicLink:
             return "it is a symbolic link; repoll does not write through it";
+        case FailureCause::CharacterDevice:
+            return "it is a character device, not a file";
         default:
             break;
     }
@@ -255,6 +267,7 @@ bool aboutTheName(const RunError& error) {
             return !error.dosName.empty();
         case ErrorCode::PathFileAccessError:
             return error.cause == FailureCause::IsDirectory ||
+                   error.cause == FailureCause::CharacterDevice ||
                    error.cause == FailureCause::AmbiguousHostNames;
         default:
             return false;
@@ -353,9 +366,11 @@ std::string configurationGap(const RunError& error) {
 // With REPOLL_DRIVES unset, drive C is the host's root: a DOS path of the
 // mailer then points into the root, not into the station.
 std::string defaultDrives(const RunError& error) {
+    const std::optional<std::string> setting = platform::driveSetting();
     if (error.code == ErrorCode::PathNotFound && error.cause == FailureCause::None &&
-        !platform::driveSetting()) {
-        return "REPOLL_DRIVES is not set, so drive C is the host's " +
+        (!setting || setting->empty())) {
+        return "REPOLL_DRIVES is " + std::string(defaultSettingState()) +
+               ", so drive C is the host's " +
                platform::driveHostDirectory('C').value_or(std::string());
     }
     return {};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
+#include <string>
 
 #include "bytes/ascii.h"
 #include "errors/run_error.h"
@@ -30,37 +30,56 @@ constexpr RequestWord RequestWords[] = {
     {"--VERSION", CommandRequest::Version},
 };
 
+// The value of an entry as a text; `name` names the entry where the value is
+// too long for one.
+Text valueText(std::string_view value, std::string_view name) {
+    if (value.size() > static_cast<std::size_t>(prims::MaxTextBytes)) {
+        errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
+                                       .cause = errors::FailureCause::TextTooLong,
+                                       .subject = std::string(name),
+                                       .activity = errors::Activity::ReadingEnvironment});
+    }
+    return prims::makeText(value);
+}
+
 }  // namespace
 
-Text environmentEntry(int index) {
-    if (index < 1 || index > MaxEnvironmentIndex) {
+std::string_view environmentEntry(int index) {
+    if (index < 1) {
         errors::raise(errors::RunError{.code = ErrorCode::IllegalFunctionCall,
-                                       .cause = index > MaxEnvironmentIndex
-                                                    ? errors::FailureCause::TooManyEntries
-                                                    : errors::FailureCause::None,
                                        .activity = errors::Activity::ReadingEnvironment});
     }
     if (index > platform::environmentCount()) {
-        return Text();
+        return {};
     }
-    return prims::makeText(platform::environmentAt(index - 1));
+    return platform::environmentAt(index - 1);
 }
 
 void scanEnvironment(shared::RunContext& context) {
+    // Only the values that win become texts: an entry of any length, of
+    // any other name, is passed over.
+    std::optional<std::string_view> task;
+    std::optional<std::string_view> directory;
     // An empty entry ends the scan, as the end of an environment block does.
     for (int index = 1;; ++index) {
-        const Text entry = environmentEntry(index);
+        const std::string_view entry = environmentEntry(index);
         if (entry.empty()) {
-            return;
+            break;
         }
-        if (std::optional<Text> task = prims::textAfterPrefix(entry, TaskPrefix)) {
-            context.taskId = std::move(*task);
-            context.taskFound = true;
+        if (entry.starts_with(TaskPrefix)) {
+            task = entry.substr(TaskPrefix.size());
         }
-        if (std::optional<Text> directory = prims::textAfterPrefix(entry, MailerDirPrefix)) {
-            context.mailerDir = std::move(*directory);
-            context.mailerDirFound = true;
+        if (entry.starts_with(MailerDirPrefix)) {
+            directory = entry.substr(MailerDirPrefix.size());
         }
+    }
+    if (task) {
+        context.taskId = valueText(*task, "TASK");
+        context.taskFound = true;
+    }
+    if (directory) {
+        context.mailerDir = valueText(*directory, "KVT");
+        context.mailerDirFound = true;
     }
 }
 

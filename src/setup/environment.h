@@ -12,15 +12,14 @@ namespace repoll::setup {
 
 using prims::Text;
 
-// The entries read of the environment at most.
-inline constexpr int MaxEnvironmentIndex = 255;
-
-// The entry at a 1-based index, whole, or the empty text past the last entry.
-// Indexes outside 1 to MaxEnvironmentIndex raise IllegalFunctionCall.
-Text environmentEntry(int index);
+// The entry at a 1-based index, whole however long, or empty past the last
+// entry; there is no last index. An index below 1 raises IllegalFunctionCall.
+std::string_view environmentEntry(int index);
 
 // Fills taskId, taskFound and mailerDir from the entries "TASK=" and "KVT="
-// (exact case); the last matching entry wins.
+// (exact case) of an environment of any size; the last matching entry wins.
+// A winning value longer than a text raises IllegalFunctionCall (cause
+// TextTooLong, naming the entry).
 void scanEnvironment(shared::RunContext& context);
 
 // The command tail as DOS gave it, read once for the run: without leading
@@ -34,8 +33,8 @@ std::string readCommandTail();
 enum class CommandRequest { Run, Usage, Version };
 CommandRequest commandRequest(std::string_view tail);
 
-// The tail as the name of the log to scan; IllegalFunctionCall for one longer
-// than a text may be.
+// The tail as the name of the log to scan; IllegalFunctionCall (cause
+// TextTooLong) for one longer than a text may be.
 Text scannedLogName(std::string_view tail);
 
 }  // namespace repoll::setup

@@ -81,7 +81,7 @@ void placeOnScreen(std::string_view text) {
 void writeRedirected(std::string_view text) {
     std::string line(text);
     line += "\r\n";
-    platform::writeStandardOutput(line);
+    platform::writePlainOutput(line);
 }
 
 }  // namespace

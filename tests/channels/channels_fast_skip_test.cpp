@@ -270,6 +270,36 @@ TEST(ChannelsFastSkip, ItemsAroundTheLongestText) {
     }
 }
 
+// However the skip passed over the items before it, an item that takes a
+// mebibyte of the file without ending is refused where the plain reader
+// refuses it, with the file read as far.
+TEST(ChannelsFastSkip, ItemsAroundTheLongestReach) {
+    const std::string line = "+ 04 Mar 09:12:01 [123] NDL 115200,TCP,INA\r\n";
+    const std::size_t reach = std::size_t{1} << 20;
+    const SkipTexts looking(Patterns);
+    for (const std::size_t bytes : {reach - 1, reach}) {
+        for (const std::string& item :
+             {std::string(bytes, '\0'), "x" + std::string(bytes - 1, ' ')}) {
+            const std::string log = line + line + item + "\r\n" + line;
+            for (const ByteScan scan : EveryByteScan) {
+                const ScanChoice choice(scan);
+                FakeHostScope scope("C=/c");
+                for (const std::size_t readSize : {std::size_t{4096}, Unlimited}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "scan " << static_cast<int>(scan) << ", reads of " << readSize
+                                 << ", item of " << bytes << " bytes");
+                    const Reading plain = readFile(scope, log, readSize, nullptr);
+                    const Reading fast = readFile(scope, log, readSize, &looking);
+                    std::size_t skippedItems = 0;
+                    compareReadings(log, plain, fast, looking, skippedItems);
+                    EXPECT_EQ(plain.failure, bytes == reach ? std::optional<int>(5) : std::nullopt);
+                    EXPECT_GT(skippedItems, 0u);
+                }
+            }
+        }
+    }
+}
+
 // Reads C:\IN.LOG the way the log scan searches it for its start: the items
 // that reach readItem.
 std::vector<std::string> itemsTheSearchReads() {

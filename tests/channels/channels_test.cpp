@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "errors/run_error.h"
 #include "platform/drives.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
@@ -212,6 +214,88 @@ TEST(Channels, AnEndlessItemFailsFastWithBoundedReading) {
     ASSERT_FALSE(atEnd(1));
     EXPECT_EQ(raisedCode([] { readItem(1); }), 5);
     EXPECT_LT(scope.host.bytesRead, 200'000u);
+}
+
+// An item takes at most a mebibyte of the file, the bytes it drops (NUL) and
+// the blanks it trims counted; the byte that ends it may be the last of them.
+struct ReachCase {
+    const char* why;
+    std::string bytes;
+    std::vector<std::string> items;  // read before the end, or before the refusal
+    bool refused;
+};
+
+constexpr std::size_t Reach = std::size_t{1} << 20;
+
+std::string repeated(std::size_t count, char byte) {
+    return std::string(count, byte);
+}
+
+TEST(Channels, AnItemReachesAMebibyteOfTheFileAtMost) {
+    const ReachCase cases[] = {
+        {"NULs, then a line end as the last byte",
+         repeated(Reach - 1, '\0') + "\nx",
+         {"", "x"},
+         false},
+        {"NULs up to the reach", repeated(Reach, '\0') + "\nx", {}, true},
+        {"a CR as the last byte, its LF after it",
+         repeated(Reach - 1, '\0') + "\r\nx",
+         {"", "x"},
+         false},
+        {"leading blanks, then a line end", repeated(Reach - 1, ' ') + "\nx", {"", "x"}, false},
+        {"leading blanks up to the reach", repeated(Reach, ' ') + "x\n", {}, true},
+        {"blanks before a comma", "a," + repeated(Reach - 1, ' ') + ",b", {"a", "", "b"}, false},
+        {"trailing blanks, then a comma",
+         "a,x" + repeated(Reach - 2, ' ') + ",b",
+         {"a", "x", "b"},
+         false},
+        {"trailing blanks up to the reach", "a,x" + repeated(Reach - 1, ' ') + ",b", {"a"}, true},
+        {"tabs of an item of one quoted text", "\t\t\"q\"" + repeated(Reach, 'z'), {}, true},
+        {"a quote never closed", "\"q" + repeated(Reach, '\0') + "\"", {}, true},
+        {"blanks after the closing quote", "\"q\"" + repeated(Reach, ' ') + ",b", {}, true},
+        {"blanks after the closing quote, then a comma",
+         "\"q\"" + repeated(Reach - 4, ' ') + ",b",
+         {"q", "b"},
+         false},
+    };
+    for (const ReachCase& c : cases) {
+        for (const std::size_t readBytes : {std::size_t{4096}, std::size_t{100'000}, Reach}) {
+            SCOPED_TRACE(::testing::Message() << c.why << ", read by " << readBytes);
+            FakeHostScope scope("C=/c");
+            scope.host.addFile("/c/in.log", c.bytes);
+            scope.host.maxReadBytes = readBytes;
+            openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+            for (const std::string& item : c.items) {
+                ASSERT_FALSE(atEnd(1));
+                EXPECT_EQ(readItem(1), item);
+            }
+            if (!c.refused) {
+                EXPECT_TRUE(atEnd(1));
+                continue;
+            }
+            try {
+                readItem(1);
+                ADD_FAILURE() << "the item was read";
+            } catch (const errors::RunError& error) {
+                EXPECT_EQ(error.code, errors::ErrorCode::IllegalFunctionCall);
+                EXPECT_EQ(error.cause, errors::FailureCause::ItemWithoutEnd);
+                EXPECT_EQ(error.dosName, "C:\\IN.LOG");
+                EXPECT_EQ(error.hostPath, "/c/in.log");
+            }
+        }
+    }
+}
+
+// A sparse file of 4 GiB holds nothing but NULs: the read ends at its first
+// mebibyte.
+TEST(Channels, AFileOfZerosEndsAtTheReach) {
+    FakeHostScope scope("C=/c");
+    testing::FakeEntry& zeros = scope.host.addFile("/c/zeros.log", std::string(4096, '\0'));
+    zeros.repeatedToBytes = std::uint64_t{4} << 30;
+    openChannel("C:\\ZEROS.LOG", 1, OpenMode::Input);
+    ASSERT_FALSE(atEnd(1));
+    EXPECT_EQ(raisedCode([] { readItem(1); }), 5);
+    EXPECT_LE(scope.host.bytesRead, Reach + 128 * 1024);
 }
 
 TEST(Channels, AFailedReadIsNoEndOfData) {

@@ -115,6 +115,16 @@ auto linkedToAFile(std::string path) {
     };
 }
 
+auto linkedToZeroDevice(std::string path) {
+    return [path](const Station& station, StationRun&) {
+        fs::remove(station.path(path));
+        fs::create_symlink("/dev/zero", station.path(path));
+    };
+}
+
+// A mebibyte of NULs, which the item reader drops, with no end of an item.
+const std::string MebibyteOfNuls(std::size_t{1} << 20, '\0');
+
 auto nothing() {
     return [](const Station&, StationRun&) {};
 }
@@ -156,6 +166,12 @@ const std::string StandardLog = "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MA
 INSTANTIATE_TEST_SUITE_P(
     QuietEnds, Diagnosis,
     ::testing::Values(
+        // The environment
+        DiagnosisCase{"KvtTooLong", environment({"KVT=C:\\" + std::string(100 * 1024, 'M')}),
+                      golden::KvtTooLongDiagnosis},
+        DiagnosisCase{"TaskTooLong",
+                      environment({"KVT=C:\\MAILER", "TASK=" + std::string(40'000, '1')}),
+                      golden::TaskTooLongDiagnosis},
         // The configuration
         DiagnosisCase{"MailerDirectoryMissing", environment({"KVT=C:\\MAILERS"}),
                       golden::MailerDirectoryMissingDiagnosis},
@@ -166,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosisCase{"ConfigurationItemTooLong",
                       config(StandardLog + std::string(32768, 'x') + "\r\n"),
                       golden::ConfigurationItemTooLongDiagnosis},
+        DiagnosisCase{"ConfigurationItemWithoutEnd", config(StandardLog + MebibyteOfNuls),
+                      golden::ConfigurationItemWithoutEndDiagnosis},
+        DiagnosisCase{"ConfigurationIsACharacterDevice", linkedToZeroDevice("MAILER/DURAZA.cfg"),
+                      golden::ConfigurationIsACharacterDeviceDiagnosis},
         // The scanned log
         DiagnosisCase{
             "ScannedLogDirectoryMissing",
@@ -187,6 +207,23 @@ INSTANTIATE_TEST_SUITE_P(
                       scannedLog("? 05 Mar 14:07:01 [7] call\r\n" + std::string(32768, 'x') +
                                  "\r\n" + Broken),
                       golden::ScannedLogItemTooLongDiagnosis},
+        DiagnosisCase{
+            "ScannedLogItemWithoutEnd",
+            scannedLog("? 05 Mar 14:07:01 [7] call\r\n" + MebibyteOfNuls + "\r\n" + Broken),
+            golden::ScannedLogItemWithoutEndDiagnosis},
+        DiagnosisCase{"ScannedLogIsACharacterDevice", linkedToZeroDevice("BT/BINK.LOG"),
+                      golden::ScannedLogIsACharacterDeviceDiagnosis},
+        DiagnosisCase{"ScannedLogIsDevZero",
+                      [](const Station& station, StationRun& run) {
+                          run.drives = "C=" + station.root().string() + ";D=/dev";
+                          run.arguments = {"D:\\ZERO"};
+                      },
+                      golden::ScannedLogIsDevZeroDiagnosis},
+        DiagnosisCase{"CommandTailTooLong",
+                      [](const Station&, StationRun& run) {
+                          run.arguments = {"C:\\BT\\" + std::string(100'000, 'A')};
+                      },
+                      golden::CommandTailTooLongDiagnosis},
         // The address and the file name in the log
         DiagnosisCase{"AddressCutOffByAComma",
                       scannedLog("? 05 Mar 14:07:20 [7] Carrier lost, 2:241/12.0\r\nmore\r\n"),
@@ -347,21 +384,6 @@ TEST(DiagnosisOnTheTerminal, TheLineComesAfterTheScreen) {
     EXPECT_EQ(screen.cursorColumn, 1);
 }
 
-// The environment's 256th entry is asked for before anything is read.
-TEST(DiagnosisOfTheEnvironment, TooManyEntries) {
-    Station station;
-    layOutStandardStation(station);
-    StationRun run;
-    run.clock.clear();
-    run.environment = {"KVT=C:\\MAILER"};
-    while (run.environment.size() + 1 < 255) {
-        run.environment.push_back("X" + std::to_string(run.environment.size()) + "=1");
-    }
-    const RunResult result = runOnStation(station, run);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError, golden::TooManyEnvironmentEntriesDiagnosis);
-}
-
 // The README's first example, KVT='C:\MAILER' TASK=1 repoll 'C:\BT\BINK.LOG',
 // on a host where REPOLL_DRIVES is not set: drive C is the host's root.
 TEST(DiagnosisOfTheDrives, TheFirstExampleWithoutADriveSetting) {
@@ -376,6 +398,26 @@ TEST(DiagnosisOfTheDrives, TheFirstExampleWithoutADriveSetting) {
     const RunResult result = runRepoll(options);
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardError, golden::NoDriveSettingDiagnosis);
+}
+
+// An empty REPOLL_DRIVES is the host's default, as an unset one is, and the
+// line says which of the two it met.
+TEST(DiagnosisOfTheDrives, AnEmptySettingIsSaidSo) {
+    if (fs::exists("/MAILER")) {
+        GTEST_SKIP() << "this host has a /MAILER";
+    }
+    Station station;
+    RunOptions options;
+    options.environment = {"REPOLL_DRIVES=", "KVT=C:\\MAILER", "TASK=1"};
+    options.arguments = {"C:\\BT\\BINK.LOG"};
+    options.workingDirectory = station.root();
+    RunResult result = runRepoll(options);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardError, golden::EmptyDriveSettingDiagnosis);
+    options.environment = {"REPOLL_DRIVES=", "KVT=D:\\MAILER"};
+    result = runRepoll(options);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardError, golden::EmptyDriveSettingMapsNoDriveDiagnosis);
 }
 
 // Control bytes in a name reach standard error, often a terminal, as \xNN.

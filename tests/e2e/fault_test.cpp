@@ -706,6 +706,90 @@ TEST_F(FaultRun, AnLfOnlyLogOfTodaysMinuteMakesItsPoll) {
                             {Request, lines({"NODELIST.ZIP"})}}));
 }
 
+// A log that never ends: /dev/zero gives NULs for ever, which the item reader
+// drops. As the scanned log or the configuration, through a link or by its
+// own name on a drive mapped to /dev, it is refused at its opening.
+TEST_F(FaultRun, DevZeroAsTheLogEndsAtOnceWithItsLine) {
+    struct DeviceCase {
+        const char* name;
+        std::string link;  // below the station's root, to /dev/zero
+        std::vector<std::string> arguments;
+        std::optional<std::string> drives;
+        Shown shown;
+        std::string line;
+    };
+    Station device;
+    const std::string root = device.root().string();
+    const DeviceCase cases[] = {
+        {"the scanned log, linked",
+         "BT/BINK.LOG",
+         {"C:\\BT\\BINK.LOG"},
+         std::nullopt,
+         configReadShown(),
+         golden::atRoot(golden::ScannedLogIsACharacterDeviceDiagnosis, root)},
+        {"the scanned log by its name",
+         "",
+         {"D:\\ZERO"},
+         "C=" + root + ";D=/dev",
+         configReadShown(),
+         std::string(golden::ScannedLogIsDevZeroDiagnosis)},
+        {"the configuration, linked",
+         DefaultConfigFile,
+         {"C:\\BT\\BINK.LOG"},
+         std::nullopt,
+         bannerShown() + readingConfigShown(),
+         golden::atRoot(golden::ConfigurationIsACharacterDeviceDiagnosis, root)},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : device.list("")) {
+            fs::remove_all(device.path(name));
+        }
+        layOutStandardStation(device);
+        device.writeFile("BT/BINK.LOG", OlderSession + BrokenSession);
+        if (!c.link.empty()) {
+            fs::remove(device.path(c.link));
+            fs::create_symlink("/dev/zero", device.path(c.link));
+        }
+        const Files before = snapshot(device);
+        StationRun run = scanRun();
+        run.arguments = c.arguments;
+        run.drives = c.drives;
+        run.timeout = std::chrono::seconds(5);
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult result = runOnStation(device, run);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_TRUE(showsExactly(result, c.shown));
+        EXPECT_EQ(result.standardError, c.line);
+        EXPECT_LT(elapsed, std::chrono::seconds(1));
+        EXPECT_EQ(snapshot(device), before);
+    }
+}
+
+// A sparse file of 4 GiB of zeros, as a file system leaves one that was
+// grown and never written: the run ends at the first mebibyte of it.
+TEST_F(FaultRun, AFileOfZerosEndsAtItsFirstMebibyte) {
+    const fs::path log = station.path("BT/BINK.LOG");
+    fs::remove(log);
+    { std::ofstream made(log, std::ios::binary); }
+    std::error_code grown;
+    fs::resize_file(log, std::uintmax_t{4} << 30, grown);
+    if (grown) {
+        GTEST_SKIP() << "no sparse file of 4 GiB here: " << grown.message();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = scan();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    fs::remove(log);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(showsExactly(result, configReadShown()));
+    EXPECT_EQ(result.standardError,
+              golden::atRoot(golden::ScannedLogItemWithoutEndDiagnosis, station.root().string()));
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    EXPECT_LT(result.peakResidentKilobytes, MostResidentKilobytes);
+}
+
 struct LongItemCase {
     const char* name;
     std::size_t itemBytes;
@@ -782,6 +866,64 @@ TEST_F(FaultRun, EscapeSequencesInANodeAddressShowAsTheirGlyphs) {
     EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLogLine(address));
     EXPECT_EQ(station.readFile(flowFile("OUTBOUND/00F10001")), PollFileBytes);
 }
+
+// In plain mode on a terminal (TERM=dumb, or a window narrower than the
+// screen) an address from the log shows its control bytes as "?", so that no
+// log can name the window or ring; on a pipe the bytes go out as they are,
+// and the files take the address as it stands on every output.
+struct PlainControlCase {
+    const char* name;
+    OutputKind output;
+    std::string terminalType;
+    TerminalSize size;
+    std::string shownAddress;
+    friend std::ostream& operator<<(std::ostream& out, const PlainControlCase& c) {
+        return out << c.name;
+    }
+};
+
+class PlainControls : public FaultRun, public ::testing::WithParamInterface<PlainControlCase> {};
+
+// What the master of the terminal reads: the line discipline makes the
+// program's CR LF into CR CR LF.
+std::string throughTheLineDiscipline(std::string bytes) {
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 3)) {
+        bytes.insert(at, "\r");
+    }
+    return bytes;
+}
+
+TEST_P(PlainControls, AreShownAsQuestionMarksOnlyOnATerminal) {
+    const PlainControlCase& c = GetParam();
+    const std::string address = "2:241/12\x1b]0;owned\x07";
+    station.writeFile("BT/BINK.LOG", OlderSession + "? 05 Mar 14:07:01 [7] call\r\n" +
+                                         "? 05 Mar 14:07:20 [7] Carrier lost (" + address +
+                                         ".0)\r\n+ 05 Mar 14:07:22 [7] session ended\r\n");
+    StationRun run = scanRun(c.output);
+    run.terminalType = c.terminalType;
+    run.terminalSize = c.size;
+    const RunResult result = runOnStation(station, run);
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_EQ(result.standardError, "");
+    const std::string written = configReadBytes() + lines({golden::SessionFoundLine,
+                                                           golden::pollScreenLine(c.shownAddress)});
+    EXPECT_EQ(result.standardOutput,
+              c.output == OutputKind::Terminal ? throughTheLineDiscipline(written) : written);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLogLine(address));
+    EXPECT_EQ(station.readFile(Flow), PollFileBytes);
+    EXPECT_EQ(station.readFile(Marker), PollFileBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainControls,
+    ::testing::Values(
+        PlainControlCase{
+            "DumbTerminal", OutputKind::Terminal, "dumb", {25, 80}, "2:241/12?]0;owned?"},
+        PlainControlCase{
+            "SeventyNineColumns", OutputKind::Terminal, "xterm", {25, 79}, "2:241/12?]0;owned?"},
+        PlainControlCase{"Pipe", OutputKind::Pipe, "xterm", {25, 80}, "2:241/12\x1b]0;owned\x07"}),
+    [](const ::testing::TestParamInfo<PlainControlCase>& info) { return info.param.name; });
 
 // A task identifier of a delete and a byte that Latin-1 terminals take for a
 // control sequence introducer: the name is a valid one, no such file exists,

@@ -156,17 +156,40 @@ RunResult runWithEnvironmentOf(std::size_t entries) {
     return runOnStation(station, run);
 }
 
-TEST(SetupRun, AnEnvironmentOf255EntriesEndsQuietlyBeforeTheConfiguration) {
-    const RunResult result = runWithEnvironmentOf(255);
-    EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(showsExactly(result, bannerShown()));
+// An environment has no largest size.
+TEST(SetupRun, AnEnvironmentOf254Or255EntriesIsRead) {
+    for (const std::size_t entries : {254, 255}) {
+        SCOPED_TRACE(entries);
+        const RunResult result = runWithEnvironmentOf(entries);
+        EXPECT_TRUE(exitedNormallyWithZero(result));
+        EXPECT_TRUE(
+            showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
+        EXPECT_EQ(result.standardError, golden::EmptyCommandTailLine);
+    }
 }
 
-TEST(SetupRun, AnEnvironmentOf254EntriesIsRead) {
-    const RunResult result = runWithEnvironmentOf(254);
+// 300 entries of the test's own, as a service's or a CI job's environment
+// holds, TASK and KVT among the last: the broken session is polled.
+TEST(SetupRun, AnEnvironmentOf300EntriesPolls) {
+    Station station;
+    layOutStandardStation(station);
+    station.writeFile(taskConfigFile("1"), StandardConfig);
+    station.writeFile("BT/BINK.LOG", OlderSession + brokenSession("2:241/12", "NODELIST.ZIP"));
+    StationRun run;
+    run.environment.clear();
+    for (int i = 0; i < 297; ++i) {
+        run.environment.push_back("CI_VARIABLE_" + std::to_string(i) + "=" + std::string(40, 'v'));
+    }
+    run.environment.insert(run.environment.end(), {"TASK=1", "KVT=C:\\MAILER", "LAST=1"});
+    ASSERT_EQ(run.environment.size(), 300u);
+    run.arguments = {"C:\\BT\\BINK.LOG"};
+    const RunResult result = runOnStation(station, run);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_TRUE(
-        showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+    EXPECT_EQ(station.readFile(flowFile("OUTBOUND/00F1000C")), PollFileBytes);
+    EXPECT_EQ(station.readFile(requestFile("OUTBOUND/00F1000C")), lines({"NODELIST.ZIP"}));
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog + pollLogLine("2:241/12"));
 }
 
 // An entry that maps no drive is named on standard error and passed over; the

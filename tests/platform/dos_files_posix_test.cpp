@@ -54,6 +54,31 @@ TEST(DosFiles, TwoSpellingsOfANameOnARealDirectoryRefuseIt) {
     EXPECT_EQ(openingCode("C:\\TWINS\\NOTES.TXT", In), 75);
 }
 
+// A character device gives bytes for ever, or waits for them: it is read
+// neither through a link nor under its own name. It may still be written,
+// as the mailer log or a node's file linked to /dev/full or /dev/null is.
+TEST(DosFiles, ACharacterDeviceIsNeverOpenedForInput) {
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    ASSERT_EQ(::symlink("/dev/zero", station.dir.path("zero.log").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", station.dir.path("null.log").c_str()), 0);
+    for (const std::string_view name : {"zero.log", "null.log"}) {
+        SCOPED_TRACE(name);
+        try {
+            openDosFile(resolveDosPath("C:\\" + std::string(name)), In);
+            ADD_FAILURE() << "opened";
+        } catch (const errors::RunError& error) {
+            EXPECT_EQ(error.code, errors::ErrorCode::PathFileAccessError);
+            EXPECT_EQ(error.cause, errors::FailureCause::CharacterDevice);
+            EXPECT_EQ(error.hostPath, station.dir.path(name));
+        }
+    }
+    EXPECT_EQ(openingCode("C:\\NULL.LOG", Out), 0);
+    EXPECT_EQ(openingCode("C:\\NULL.LOG", App), 0);
+    // The null device of DOS reads as an empty file.
+    EXPECT_EQ(openingCode("C:\\NUL", In), 0);
+}
+
 // Every spelling of case of a flag's name is found, with its age and what it
 // holds; other names are not.
 TEST(DosFiles, AFlagIsFoundInEverySpellingWithWhatItHolds) {

@@ -94,7 +94,20 @@ TEST(Drives, WithoutASettingEveryWindowsDriveIsTheHostsOwn) {
     EXPECT_EQ(currentDirectory('E'), "MAIL\\BT");
     EXPECT_EQ(currentDirectory('C'), "");
     EXPECT_EQ(driveHostDirectory('Z'), "Z:\\");
-    EXPECT_EQ(driveSetting(), std::nullopt);
+    EXPECT_EQ(driveSetting(), "");
+}
+
+// Unset and empty give the host's default alike; the setting tells them
+// apart for the line that names it.
+TEST(Drives, AnEmptySettingIsTheDefaultButNotUnset) {
+    FakeHostScope scope;
+    for (const std::optional<std::string_view> setting :
+         {std::optional<std::string_view>(), std::optional<std::string_view>("")}) {
+        loadDrives(setting);
+        EXPECT_EQ(driveHostDirectory('C'), "/");
+        EXPECT_EQ(driveHostDirectory('D'), std::nullopt);
+        EXPECT_EQ(driveSetting(), setting ? std::optional<std::string>("") : std::nullopt);
+    }
 }
 
 TEST(Drives, WarnsOnceForEachIgnoredEntry) {

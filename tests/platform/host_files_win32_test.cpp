@@ -263,6 +263,17 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
     EXPECT_EQ(dir.read("a.txt"), std::string("1\0\0x", 4));
 }
 
+// The host's own null device is a character device, which is never read as
+// a log: its kind tells it from a file.
+TEST(HostFilesWin32, TheNullDeviceIsACharacterDevice) {
+    const int device = host().open("\\\\.\\NUL", HostAccess::Read, false);
+    ASSERT_GE(device, 0);
+    HostFileStatus status;
+    EXPECT_EQ(host().status(device, status), 0);
+    EXPECT_EQ(status.kind, HostFileKind::CharacterDevice);
+    host().close(device);
+}
+
 // Host names are UTF-16: a name of code page 437 is made with its glyphs,
 // and a name with a character that code page 437 lacks is listed with "?".
 TEST(HostFilesWin32, NamesGoThroughCodePage437) {

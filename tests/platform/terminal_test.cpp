@@ -340,5 +340,32 @@ TEST(CanShowScreen, NeedsAKnownTerminalWithRoomForTheWholeScreen) {
     }
 }
 
+// The plain output on a terminal: a control byte but CR and LF, and DEL,
+// show as "?"; every other byte, the upper half of the code page included,
+// as it is.
+TEST(PlainForTerminal, ControlBytesShowAsQuestionMarks) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"Generiere Poll fuer 2:241/12\r\n", "Generiere Poll fuer 2:241/12\r\n"},
+        {"Generiere Poll fuer 2:241/12\x1b]0;owned\x07\r\n",
+         "Generiere Poll fuer 2:241/12?]0;owned?\r\n"},
+        {"\x1b[2J\x7f\x9b\x84\r\n", "?[2J?\x9b\x84\r\n"},
+        {std::string_view("\x00\x01\x08\x09\x0a\x0b\x0c\x0d\x1a\x1f\x20\x7e", 12),
+         "????\n??\r?? ~"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plainForTerminal(c.bytes), c.shown);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string shown = plainForTerminal(std::string(1, static_cast<char>(byte)));
+        const bool kept = byte >= 0x20 ? byte != 0x7f : byte == '\r' || byte == '\n';
+        EXPECT_EQ(shown, kept ? std::string(1, static_cast<char>(byte)) : "?") << byte;
+    }
+}
+
 }  // namespace
 }  // namespace repoll::platform

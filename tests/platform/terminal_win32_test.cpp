@@ -114,5 +114,16 @@ TEST(TerminalWin32, TheScreenIsDrawnInTheConsolesOwnCells) {
     EXPECT_EQ(released.Y, 8);
 }
 
+// A plain text on a console shows its control bytes as "?", but for its
+// line end; the upper half of the code page as its glyphs.
+TEST(TerminalWin32, APlainTextShowsItsControlBytesAsQuestionMarks) {
+    writePlainOutput("\r\nplain \x1b]0;x\x07\x7f\x81.\r\n");
+    const Console console;
+    const COORD cursor = console.cursor();
+    const std::u16string shown = console.text(cursor.Y - 1, 1, 17);
+    EXPECT_EQ(cursor.X, 1);
+    EXPECT_EQ(shown, u"plain ?]0;x??\u00fc.  ");
+}
+
 }  // namespace
 }  // namespace repoll::platform

@@ -90,6 +90,21 @@ TEST(StopReasonLine, WordsEveryCause) {
          fileError(ErrorCode::PathFileAccessError, FailureCause::None, {}, FileRole::ScannedLog),
          "repoll: cannot read C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): "
          "path/file access error (75)\n"},
+        {"a character device",
+         fileError(ErrorCode::PathFileAccessError, FailureCause::CharacterDevice),
+         file + "path/file access error (75); it is a character device, not a file\n"},
+        {"an item without an end",
+         fileError(ErrorCode::IllegalFunctionCall, FailureCause::ItemWithoutEnd, {},
+                   FileRole::ScannedLog),
+         "repoll: cannot read C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): "
+         "illegal function call (5); an item of it has no end within 1048576 bytes\n"},
+        {"a value of the environment too long",
+         RunError{.code = ErrorCode::IllegalFunctionCall,
+                  .cause = FailureCause::TextTooLong,
+                  .subject = "KVT",
+                  .activity = errors::Activity::ReadingEnvironment},
+         "repoll: cannot read the environment: illegal function call (5); KVT is longer than "
+         "32767 bytes\n"},
         {"no memory",
          RunError{.code = ErrorCode::OutOfStringSpace, .cause = FailureCause::NoMemoryLeft},
          "repoll: cannot go on: out of string space (14); no memory is left\n"},

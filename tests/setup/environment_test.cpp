@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,43 +54,97 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty entry ends the environment block, as on DOS.
         EnvironmentCase{{"TASK=1", "", "KVT=C:\\X"}, "1", true, ""}));
 
-TEST(EnvironmentEntry, IndexesOutsideOneTo255AreRefused) {
+TEST(EnvironmentEntry, HasNoLastIndexAndRefusesIndexesBelowOne) {
     ProcessImage image({}, {"A=1", "B=2"});
     EXPECT_EQ(environmentEntry(1), "A=1");
     EXPECT_EQ(environmentEntry(2), "B=2");
     EXPECT_EQ(environmentEntry(3), "");
     EXPECT_EQ(environmentEntry(255), "");
-    for (int index : {0, -1, 256}) {
+    EXPECT_EQ(environmentEntry(256), "");
+    for (int index : {0, -1}) {
         EXPECT_EQ(raisedBy([&] { environmentEntry(index); }), ErrorCode::IllegalFunctionCall)
             << index;
     }
 }
 
-TEST(EnvironmentEntry, AnEnvironmentOf255EntriesEndsTheScanWithIllegalFunctionCall) {
+// What a scan of an environment of `entries` fillers around these gives:
+// the mailer directory, or the subject of the text found too long.
+struct LargeEnvironmentCase {
+    const char* why;
+    int fillersBefore;
+    std::vector<std::string> entries;
+    int fillersAfter;
+    std::string mailerDir;
+    std::string taskId;
+    std::string tooLong;  // empty: nothing raised
+    friend std::ostream& operator<<(std::ostream& out, const LargeEnvironmentCase& c) {
+        return out << c.why;
+    }
+};
+
+class LargeEnvironment : public ::testing::TestWithParam<LargeEnvironmentCase> {};
+
+TEST_P(LargeEnvironment, IsScannedWhole) {
+    const LargeEnvironmentCase& c = GetParam();
     std::vector<std::string> environment;
-    for (int i = 0; i < 255; ++i)
+    for (int i = 0; i < c.fillersBefore; ++i) {
         environment.push_back("X" + std::to_string(i) + "=1");
+    }
+    environment.insert(environment.end(), c.entries.begin(), c.entries.end());
+    for (int i = 0; i < c.fillersAfter; ++i) {
+        environment.push_back("Y" + std::to_string(i) + "=1");
+    }
     ProcessImage image({}, environment);
     shared::RunContext context;
-    // The scan asks for entry 256, and the refusal says what was being read.
     const std::optional<errors::RunError> error =
         testing::raisedError([&] { scanEnvironment(context); });
+    if (c.tooLong.empty()) {
+        EXPECT_FALSE(error) << "raised " << static_cast<int>(error->code);
+        EXPECT_EQ(context.mailerDir, c.mailerDir);
+        EXPECT_EQ(context.taskId, c.taskId);
+        return;
+    }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(error->activity, errors::Activity::ReadingEnvironment);
-    EXPECT_EQ(error->cause, errors::FailureCause::TooManyEntries);
+    EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
+    EXPECT_EQ(error->subject, c.tooLong);
 }
 
-TEST(EnvironmentEntry, AnEnvironmentOf254EntriesIsScannedWhole) {
-    std::vector<std::string> environment;
-    for (int i = 0; i < 253; ++i)
-        environment.push_back("X" + std::to_string(i) + "=1");
-    environment.push_back("KVT=C:\\LAST");
-    ProcessImage image({}, environment);
-    shared::RunContext context;
-    scanEnvironment(context);
-    EXPECT_EQ(context.mailerDir, "C:\\LAST");
-}
+const std::string LongestValue(32767, 'v');
+const std::string ValueTooLong(32768, 'v');
+const std::string EntryOf100Kilobytes = "PATH=" + std::string(100 * 1024, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeEnvironment,
+    ::testing::Values(
+        LargeEnvironmentCase{"KvtAfter299Entries", 299, {"KVT=C:\\LAST"}, 0, "C:\\LAST", "", ""},
+        LargeEnvironmentCase{"KvtAt255", 254, {"KVT=C:\\AT255"}, 45, "C:\\AT255", "", ""},
+        LargeEnvironmentCase{
+            "TaskAfter5000Entries", 5000, {"KVT=C:\\M", "TASK=7"}, 0, "C:\\M", "7", ""},
+        LargeEnvironmentCase{"AnotherEntryOf100Kilobytes",
+                             3,
+                             {EntryOf100Kilobytes, "KVT=C:\\M"},
+                             3,
+                             "C:\\M",
+                             "",
+                             ""},
+        LargeEnvironmentCase{"TheLongestValues",
+                             0,
+                             {"KVT=" + LongestValue, "TASK=" + LongestValue},
+                             0,
+                             LongestValue,
+                             LongestValue,
+                             ""},
+        LargeEnvironmentCase{"KvtOfOneByteMore", 0, {"KVT=" + ValueTooLong}, 0, "", "", "KVT"},
+        LargeEnvironmentCase{
+            "TaskOfOneByteMore", 0, {"KVT=C:\\M", "TASK=" + ValueTooLong}, 0, "", "", "TASK"},
+        // Only the value that wins is taken.
+        LargeEnvironmentCase{
+            "LongKvtOverwritten", 0, {"KVT=" + ValueTooLong, "KVT=C:\\B"}, 0, "C:\\B", "", ""},
+        LargeEnvironmentCase{
+            "LongKvtWins", 0, {"KVT=C:\\A", "KVT=" + ValueTooLong}, 0, "", "", "KVT"}),
+    [](const ::testing::TestParamInfo<LargeEnvironmentCase>& info) { return info.param.why; });
 
 struct TailCase {
     std::vector<std::string> arguments;
@@ -112,7 +167,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{{"two", "words"}, "TWO WORDS"},
                       TailCase{{"\tc:\\x.log"}, "\tC:\\X.LOG"},
                       TailCase{{"\x84x.log"}, "\x84X.LOG"},  // only a to z change case
-                      TailCase{{"   "}, ""}, TailCase{{"a.log\rrest"}, "A.LOG"}));
+                      TailCase{{"   "}, ""}, TailCase{{"a.log\rrest"}, "A.LOG"},
+                      // The longest text, after the blanks that go.
+                      TailCase{{"  " + std::string(32767, 'a')}, std::string(32767, 'A')}));
+
+// The arguments are joined before the limit is applied.
+TEST(CommandTail, LongerThanATextIsRefusedAsSuch) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{std::string(32768, 'a')},
+          std::vector<std::string>{std::string(100'000, 'a')},
+          std::vector<std::string>{std::string(16384, 'a'), std::string(16383, 'b')}}) {
+        ProcessImage image(arguments, {});
+        const std::optional<errors::RunError> error =
+            testing::raisedError([&] { scannedLogName(readCommandTail()); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
+        EXPECT_EQ(error->activity, errors::Activity::ReadingCommandTail);
+        EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
+    }
+}
 
 TEST(ScannedLogName, IsTheTailUpToTheLongestText) {
     const std::string longest(32767, 'X');

@@ -218,6 +218,13 @@ inline constexpr std::string_view ConfigurationEndingInBlanksDiagnosis =
 inline constexpr std::string_view ConfigurationItemTooLongDiagnosis =
     "repoll: cannot read C:\\MAILER\\DURAZA.cfg: illegal function call (5); "
     "an item of it is longer than 32767 bytes\n";
+inline constexpr std::string_view ConfigurationItemWithoutEndDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
+    "illegal function call (5); an item of it has no end within 1048576 bytes\n";
+inline constexpr std::string_view ConfigurationIsACharacterDeviceDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg): "
+    "path/file access error (75); it is a character device, not a file; its name "
+    "comes from KVT=\"C:\\MAILER\", with TASK not set\n";
 // The scanned log.
 inline constexpr std::string_view ScannedLogDirectoryMissingDiagnosis =
     "repoll: cannot read C:\\NOSUCH\\BINK.LOG (@ROOT@/NOSUCH/BINK.LOG): "
@@ -238,6 +245,20 @@ inline constexpr std::string_view ScannedLogEndingInBlanksDiagnosis =
 inline constexpr std::string_view ScannedLogItemTooLongDiagnosis =
     "repoll: cannot read C:\\BT\\BINK.LOG: illegal function call (5); "
     "an item of it is longer than 32767 bytes\n";
+inline constexpr std::string_view ScannedLogItemWithoutEndDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): illegal function "
+    "call (5); an item of it has no end within 1048576 bytes\n";
+// Through a link, or as the device's own name on a drive mapped to /dev.
+inline constexpr std::string_view ScannedLogIsACharacterDeviceDiagnosis =
+    "repoll: cannot read C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): path/file access "
+    "error (75); it is a character device, not a file; the name is the command "
+    "tail \"C:\\BT\\BINK.LOG\"\n";
+inline constexpr std::string_view ScannedLogIsDevZeroDiagnosis =
+    "repoll: cannot read D:\\ZERO (/dev/zero): path/file access error (75); it is a "
+    "character device, not a file; the name is the command tail \"D:\\ZERO\"\n";
+inline constexpr std::string_view CommandTailTooLongDiagnosis =
+    "repoll: cannot read the command tail: illegal function call (5); it is longer "
+    "than 32767 bytes\n";
 // The address and the file name in a log item.
 inline constexpr std::string_view AddressCutOffByACommaDiagnosis =
     "repoll: cannot take the node address from the log item "
@@ -380,15 +401,27 @@ inline constexpr std::string_view RelativePathOnNoDriveDiagnosis =
     "repoll: cannot read E:BINK.LOG: device unavailable (68); "
     "REPOLL_DRIVES=\"C=@ROOT@\" maps no drive E; the name is the command tail "
     "\"E:BINK.LOG\"\n";
-// The environment, before anything is read: 255 entries or more.
-inline constexpr std::string_view TooManyEnvironmentEntriesDiagnosis =
-    "repoll: cannot read the environment: illegal function call (5); it holds 255 "
-    "entries or more\n";
+// The environment, before anything is read: a value that wins, too long.
+inline constexpr std::string_view KvtTooLongDiagnosis =
+    "repoll: cannot read the environment: illegal function call (5); KVT is longer "
+    "than 32767 bytes\n";
+inline constexpr std::string_view TaskTooLongDiagnosis =
+    "repoll: cannot read the environment: illegal function call (5); TASK is longer "
+    "than 32767 bytes\n";
 // Where REPOLL_DRIVES is not set, drive C is the host's root.
 inline constexpr std::string_view NoDriveSettingDiagnosis =
     "repoll: cannot read C:\\MAILER\\DURAZA1.CFG (/MAILER/DURAZA1.CFG): path not found "
     "(76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; REPOLL_DRIVES is not "
     "set, so drive C is the host's /\n";
+// An empty REPOLL_DRIVES maps the drives as an unset one does.
+inline constexpr std::string_view EmptyDriveSettingDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA1.CFG (/MAILER/DURAZA1.CFG): path not found "
+    "(76); its name comes from KVT=\"C:\\MAILER\" and TASK=\"1\"; REPOLL_DRIVES is "
+    "empty, so drive C is the host's /\n";
+inline constexpr std::string_view EmptyDriveSettingMapsNoDriveDiagnosis =
+    "repoll: cannot read D:\\MAILER\\DURAZA.CFG: path not found (76); REPOLL_DRIVES, "
+    "empty, maps no drive D; its name comes from KVT=\"D:\\MAILER\", with TASK not "
+    "set\n";
 // The control bytes of a name (here KVT=C:\MAILER, ESC, "]0;x", BEL and 0x9B)
 // reach standard error, often a terminal, as \xNN.
 inline constexpr std::string_view ControlBytesInANameDiagnosis =
