@@ -6,11 +6,11 @@
 // configuration, MAILER.LOG an older mailer log), the scanned log
 // C:\BT\BINK.LOG and an outbound directory C:\OUTBOUND holding a flow file
 // with mail queued. Whatever the bytes, the run returns 0 and throws
-// nothing; it leaves no channel open; nothing appears outside the station;
-// every file that was there is still there and only ever appended to (its
-// bytes up to the append position kept); no busy flag is left, nor a file
-// on its way to its place; and on the standard setting the scanned log and
-// the configuration are not changed at all.
+// nothing (a tail that asks for the setup check gets 0 or 1, and the check
+// leaves every file of the station as it was, and makes none); it leaves no channel open; nothing
+// appears outside the station; every file that was there is still there and only ever appended to
+// (its bytes up to the append position kept); no busy flag is left, nor a file on its way to its
+// place; and on the standard setting the scanned log and the configuration are not changed at all.
 //
 // Input: parts divided by lines "~~~". One part is the log; two are the
 // configuration and the log; three are a setting, the configuration and the
@@ -39,6 +39,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "run/run_program.h"
+#include "setup/environment.h"
 #include "shared/console.h"
 #include "support/golden_texts.h"
 #include "support/process_image.h"
@@ -249,6 +250,19 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
     }
 }
 
+// The setup check reads, and writes nothing.
+void checkStationUnchanged(const std::map<std::string, std::string>& before) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(station)) {
+        if (!entry.is_directory()) {
+            const std::string path = fs::relative(entry.path(), station).generic_string();
+            check(before.contains(path), "the check made " + path);
+        }
+    }
+    for (const auto& [path, old] : before) {
+        check(readFile(station / path) == old, "the check changed " + path);
+    }
+}
+
 void checkChannelsClosed() {
     for (channels::ChannelNumber number = 1; number <= 5; ++number) {
         try {
@@ -303,13 +317,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path fuzzerDirectory = fs::current_path();
     fs::current_path(outside);
     int code = -1;
+    bool checked = false;
     {
         repoll::testing::ProcessImage image(input.arguments, input.environment);
         repoll::platform::loadDrives("C=" + station.string());
+        checked = repoll::setup::commandRequest(repoll::setup::readCommandTail()) ==
+                  repoll::setup::CommandRequest::Check;
         code = repoll::run::runProgram(repoll::shared::ConsoleTarget::ModelOnly);
     }
     fs::current_path(fuzzerDirectory);
-    check(code == 0, "the run returned " + std::to_string(code));
+    if (checked) {
+        check(code == 0 || code == 1, "the check returned " + std::to_string(code));
+        checkStationUnchanged(before);
+    } else {
+        check(code == 0, "the run returned " + std::to_string(code));
+    }
     checkChannelsClosed();
     checkScreen();
     checkStation(input, before);

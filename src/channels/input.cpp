@@ -274,6 +274,20 @@ Text readItem(ChannelNumber number) {
     return readUnquotedItem(channel);
 }
 
+bool skipByteOrderMark(ChannelNumber number) {
+    TextChannel& channel = inputChannel(number);
+    InputBlock& input = channel.input;
+    if (input.blockStartBytes != 0 || input.pos != 0 || peekByte(channel) == EndOfData) {
+        return false;
+    }
+    const std::string_view buffered(input.bytes.get(), input.fill);
+    if (!buffered.starts_with(Utf8ByteOrderMark)) {
+        return false;
+    }
+    input.pos = Utf8ByteOrderMark.size();
+    return true;
+}
+
 bool skipItemsWithout(ChannelNumber number, std::span<const std::string_view> needles,
                       std::span<const std::string_view> excused) {
     TextChannel& channel = inputChannel(number);

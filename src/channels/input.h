@@ -27,6 +27,15 @@ bool atEnd(ChannelNumber number);
 // (cause ItemWithoutEnd); InputPastEnd when only blanks are left.
 prims::Text readItem(ChannelNumber number);
 
+// The bytes of a UTF-8 byte-order mark, which editors put before a text.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// At the very start of the file, before anything is read, consumes a UTF-8
+// byte-order mark that stands there and tells whether it did; anywhere else,
+// or without one, it consumes nothing. The mark is then no part of the first
+// item, and every other byte is read as ever.
+bool skipByteOrderMark(ChannelNumber number);
+
 // Consumes, from where the next readItem would begin, whole items that hold
 // none of the needles (but where an excused text stands at a needle's place)
 // and that readItem would read without raising and without dropping or

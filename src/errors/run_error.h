@@ -80,6 +80,7 @@ enum class NameSource {
     KvtAndTask,      // text: KVT's value; task: TASK's, where it is set (taskSet)
     CommandTail,     // text: the tail
     LogfileLine,     // text: the configuration file that holds the line
+    NoLogfileLine,   // text: the configuration file, which holds none
     OutboundLine,    // text: the configuration file that holds the line
     NoOutboundLine,  // text: the configuration file, which holds none
     Kvt,             // text: KVT's value
@@ -90,6 +91,9 @@ struct NameOrigin {
     std::string text{};
     bool taskSet = false;
     std::string task{};
+    // Without the line the name comes from: the item of the configuration
+    // probably meant as that line, where there is one.
+    std::string meant{};
 };
 
 // A file as the unit that opens it hands it on: its name as that unit gives

@@ -25,17 +25,6 @@ constexpr int ChecksumDigits = 8;
 // A canonical name, two blanks, the offset, the CRC and the line end fit.
 constexpr std::size_t MaxRecordBytes = 512;
 
-// The record as the run names it: its name comes from KVT and TASK, as the
-// configuration's does.
-errors::NamedFile recordFile(const shared::RunContext& context) {
-    return {.name = answeredRecordPath(context),
-            .role = errors::FileRole::AnsweredRecord,
-            .origin = {.source = errors::NameSource::KvtAndTask,
-                       .text = context.mailerDir,
-                       .taskSet = context.taskFound,
-                       .task = context.taskId}};
-}
-
 // Raises as opening the record as a channel would for a name that the DOS
 // rules refuse.
 platform::DosPath recordDosPath(const errors::NamedFile& file) {
@@ -84,6 +73,17 @@ std::optional<std::uint32_t> logChecksumBefore(std::uint64_t offsetBytes) {
 
 }  // namespace
 
+// The record as the run names it: its name comes from KVT and TASK, as the
+// configuration's does.
+errors::NamedFile answeredRecordFile(const shared::RunContext& context) {
+    return {.name = answeredRecordPath(context),
+            .role = errors::FileRole::AnsweredRecord,
+            .origin = {.source = errors::NameSource::KvtAndTask,
+                       .text = context.mailerDir,
+                       .taskSet = context.taskFound,
+                       .task = context.taskId}};
+}
+
 Text answeredRecordPath(const shared::RunContext& context) {
     const std::string_view task = context.taskFound ? std::string_view(context.taskId) : "";
     return prims::textJoin({context.mailerDir, "\\", RecordStem, task, RecordExtension});
@@ -123,7 +123,7 @@ std::optional<AnsweredRecord> parseAnsweredRecord(std::string_view bytes) {
 
 void readAnsweredRecord(shared::RunContext& context) {
     context.answered = {};
-    const platform::DosPath path = recordDosPath(recordFile(context));
+    const platform::DosPath path = recordDosPath(answeredRecordFile(context));
     const std::optional<std::string> bytes = platform::readSmallDosFile(path, MaxRecordBytes);
     const std::optional<AnsweredRecord> record = bytes ? parseAnsweredRecord(*bytes) : std::nullopt;
     if (!record || record->logName != channels::channelFile(ScannedLogChannel).dosName) {
@@ -145,7 +145,7 @@ void writeAnsweredRecord(const shared::RunContext& context) {
     }
     const AnsweredRecord record{channels::channelFile(ScannedLogChannel).dosName, reached,
                                 *checksum};
-    const errors::NamedFile file = recordFile(context);
+    const errors::NamedFile file = answeredRecordFile(context);
     platform::replaceDosFile(recordDosPath(file), file, answeredRecordLine(record));
 }
 

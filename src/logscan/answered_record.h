@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -34,6 +35,10 @@ struct AnsweredRecord {
 
 // The mailer directory, "\", and the record's name for the run's task.
 prims::Text answeredRecordPath(const shared::RunContext& context);
+
+// The record as the run names it: its name comes from KVT and TASK, as the
+// configuration's does.
+errors::NamedFile answeredRecordFile(const shared::RunContext& context);
 
 // The record's one line, with its CR LF.
 std::string answeredRecordLine(const AnsweredRecord& record);

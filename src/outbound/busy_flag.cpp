@@ -31,8 +31,7 @@ std::int64_t ageSeconds(const platform::StandingFlag& flag) {
 // A flag of a process that no longer exists was left by a run or a mailer
 // that was killed: nobody holds the node.
 bool isLeftBehind(const platform::StandingFlag& flag) {
-    const std::optional<long> processId = platform::processIdInFlag(flag.contents);
-    return processId && platform::processIsGone(*processId);
+    return flagHolder(flag).processGone;
 }
 
 FlagNote noteOf(FlagNoteKind kind, const platform::DosPath& flagPath,
@@ -79,6 +78,15 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
 
 }  // namespace
 
+FlagHolder flagHolder(const platform::StandingFlag& flag) {
+    FlagHolder holder;
+    holder.processId = platform::processIdInFlag(flag.contents);
+    holder.processGone = holder.processId && platform::processIsGone(*holder.processId);
+    holder.ageSeconds = ageSeconds(flag);
+    holder.stale = holder.ageSeconds > StaleAfterSeconds;
+    return holder;
+}
+
 platform::DosPath busyFlagPath(const platform::DosPath& nodeFilePath) {
     const std::string& name = nodeFilePath.components.back();
     std::string flagName;
@@ -116,7 +124,7 @@ HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
                     // Another program made it since the look: it is waited for.
                     break;
             }
-        } else if (ageSeconds(newest(standing)) > StaleAfterSeconds) {
+        } else if (flagHolder(newest(standing)).stale) {
             tell(context, noteOf(FlagNoteKind::Stale, flagPath, newest(standing), nodeText));
             return HeldNodeFlag(NodeFlag::Without);
         } else {

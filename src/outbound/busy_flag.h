@@ -9,10 +9,12 @@
 // it is removed, and the node is free.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
@@ -24,6 +26,18 @@ enum class NodeFlag {
     Without,  // a stale flag, or none could be made: written without a flag
     Busy,     // another program still holds the node: its files are not touched
 };
+
+// What a standing flag tells of whoever holds it: the process id, when that
+// is all it holds (with or without its line end); whether no such process
+// exists on this host, so that the flag was left behind; its age, and
+// whether that makes it stale.
+struct FlagHolder {
+    std::optional<long> processId;
+    bool processGone = false;
+    std::int64_t ageSeconds = 0;
+    bool stale = false;
+};
+FlagHolder flagHolder(const platform::StandingFlag& flag);
 
 // Beside a node's flow or request file: the same directory, the file's name
 // part in lower case (as the Unix peers write and look for it), ".bsy".

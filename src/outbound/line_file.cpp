@@ -11,7 +11,10 @@ using errors::NameSource;
 errors::NamedFile mailerLogFile(const shared::RunContext& context) {
     return {.name = context.mailerLogPath,
             .role = errors::FileRole::MailerLog,
-            .origin = {.source = NameSource::LogfileLine, .text = context.configPath}};
+            .origin = {.source = context.logfileLineFound ? NameSource::LogfileLine
+                                                          : NameSource::NoLogfileLine,
+                       .text = context.configPath,
+                       .meant = context.logfileMeant}};
 }
 
 errors::NamedFile nodeFile(std::string_view name, errors::FileRole role,
@@ -20,7 +23,9 @@ errors::NamedFile nodeFile(std::string_view name, errors::FileRole role,
         context.outboundDir.empty() ? NameSource::NoOutboundLine : NameSource::OutboundLine;
     return {.name = std::string(name),
             .role = role,
-            .origin = {.source = source, .text = context.configPath}};
+            .origin = {.source = source,
+                       .text = context.configPath,
+                       .meant = context.outboundDir.empty() ? context.outboundMeant : ""}};
 }
 
 void writeLineFile(const errors::NamedFile& file, channels::ChannelNumber channel,

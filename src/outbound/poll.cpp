@@ -19,7 +19,6 @@ namespace {
 constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
 constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
-constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
 
 void showPoll(const shared::ScreenText& pollLine, std::string_view displayText) {
     shared::setColour(shared::AlertColour);
@@ -60,13 +59,13 @@ void writeFlowFile(const channels::ChannelPath& path, const errors::NamedFile& f
     channels::closeChannel(shared::OutboundFileChannel);
 }
 
+}  // namespace
+
 errors::NamedFile rescanFlagFile(const shared::RunContext& context) {
     return {.name = prims::textConcat(context.mailerDir, RescanFlagName),
             .role = errors::FileRole::RescanFlag,
             .origin = {.source = errors::NameSource::Kvt, .text = context.mailerDir}};
 }
-
-}  // namespace
 
 Text pollLogLine(const shared::SessionStamp& stamp, std::string_view displayText) {
     return mailerLogLine(stamp, PollLogTag, displayText);

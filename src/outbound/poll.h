@@ -7,9 +7,17 @@
 
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "shared/run_context.h"
 
 namespace repoll::outbound {
+
+// The rescan flag, after the mailer directory: the mailer rescans its
+// outbound when it finds it.
+inline constexpr std::string_view RescanFlagName = "\\KVTSCAN.ALL";
+
+// The rescan flag as the poll writes it: named by KVT.
+errors::NamedFile rescanFlagFile(const shared::RunContext& context);
 
 // "P " + day + month text + time with seconds + " QEV  creating poll for " +
 // the node's display text.

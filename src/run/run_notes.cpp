@@ -1,8 +1,12 @@
 #include "run/run_notes.h"
 
 #include "logscan/newest_entry.h"
+#include "platform/dos_path.h"
+#include "platform/drives.h"
 #include "platform/flag_content.h"
+#include "platform/host_lookup.h"
 #include "run/shown_text.h"
+#include "setup/near_key.h"
 
 namespace repoll::run {
 
@@ -94,6 +98,40 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
                              : "; it holds no dated entry in its last " +
                                    std::to_string(logscan::LookBackBytes / KiB) + " KiB";
     return line + "; the mailer's clock may differ from this one\n";
+}
+
+NamedDirectory currentDirectoryNamed() {
+    const char drive = platform::currentDrive();
+    NamedDirectory directory{
+        std::string(1, drive) + ":\\" + platform::currentDirectory(drive).value_or(""), {}};
+    const std::string& name = directory.dosName;
+    if (const std::optional<platform::DosPath> path =
+            platform::acceptedDosPath(name.ends_with('\\') ? name : name + "\\")) {
+        const platform::HostWalk walk =
+            platform::walkToLastComponent(*path, platform::OpenMode::Input);
+        directory.hostPath = walk.refusal ? std::string() : walk.place.directory;
+    }
+    return directory;
+}
+
+std::string meantLineClause(std::string_view key, std::string_view meant) {
+    if (meant.empty()) {
+        return {};
+    }
+    if (setup::beginsWithByteOrderMark(meant)) {
+        return "; its first line " + quotedItem(meant) +
+               " begins with the bytes of a byte-order mark, which hide its key: save the file "
+               "as plain text";
+    }
+    return "; its line " + quotedItem(meant) + " looks like a misspelt " + std::string(key) +
+           " line";
+}
+
+std::string bareNodeFilesLine(const BareNodeFiles& files) {
+    return "repoll: the configuration file " + named(files.configDosName, files.configHostPath) +
+           " names no outbound, so the node's files went to the current directory " +
+           named(files.directoryDosName, files.directoryHostPath) +
+           meantLineClause("outbound", files.outboundMeant) + "\n";
 }
 
 }  // namespace repoll::run

@@ -29,4 +29,28 @@ struct QuietScan {
 };
 std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns);
 
+// The current directory of the current drive, where bare names go: its DOS
+// name ("C:\\", "C:\\BT") and its host path, empty where it cannot be reached.
+struct NamedDirectory {
+    std::string dosName;
+    std::string hostPath;
+};
+NamedDirectory currentDirectoryNamed();
+
+// A configuration without an outbound line: its node files went under bare
+// names into the current directory. With the line probably meant, if any.
+struct BareNodeFiles {
+    std::string configDosName;
+    std::string configHostPath;
+    std::string directoryDosName;
+    std::string directoryHostPath;
+    prims::Text outboundMeant;
+};
+std::string bareNodeFilesLine(const BareNodeFiles& files);
+
+// The clause that names the item probably meant as a key's missing line
+// ("outbound", "logfile"): a near miss of the key, or a first item behind the
+// bytes of a byte-order mark; empty without one.
+std::string meantLineClause(std::string_view key, std::string_view meant);
+
 }  // namespace repoll::run

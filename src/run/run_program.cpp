@@ -1,5 +1,7 @@
 #include "run/run_program.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include "platform/terminal.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
+#include "run/setup_check.h"
 #include "run/stop_reason.h"
 #include "run/usage.h"
 #include "setup/environment.h"
@@ -28,9 +31,28 @@ using errors::RunError;
 
 namespace {
 
+// A node that another program held got no files.
+bool toldBusy(const shared::RunContext& context, std::size_t notesBefore) {
+    return std::any_of(context.flagNotes.begin() + static_cast<std::ptrdiff_t>(notesBefore),
+                       context.flagNotes.end(), [](const shared::FlagNote& note) {
+                           return note.kind == shared::FlagNoteKind::NodeBusy ||
+                                  note.kind == shared::FlagNoteKind::RequestBusy;
+                       });
+}
+
+// An outbound action, and whether it wrote the node's files under bare names
+// for want of an outbound directory.
+template <void (*Action)(std::string_view, shared::RunContext&)>
+void noteBareNames(std::string_view item, shared::RunContext& context) {
+    const std::size_t notesBefore = context.flagNotes.size();
+    Action(item, context);
+    context.bareNodeFilesWritten = context.bareNodeFilesWritten ||
+                                   (context.outboundDir.empty() && !toldBusy(context, notesBefore));
+}
+
 // What the scan does with the broken calls it finds.
-constexpr logscan::ScanActions OutboundActions = {outbound::createPoll,
-                                                  outbound::requestFailedFile};
+constexpr logscan::ScanActions OutboundActions = {noteBareNames<outbound::createPoll>,
+                                                  noteBareNames<outbound::requestFailedFile>};
 
 void writePlaced(const shared::ScreenText& placed) {
     shared::setCursor(placed.row, placed.column);
@@ -62,12 +84,8 @@ void readConfiguration(shared::RunContext& context) {
 
 // The log to scan is named by the command tail.
 void openScannedLog(std::string_view tail) {
-    const prims::Text name = setup::scannedLogName(tail);
-    const errors::NamedFile log{
-        .name = name,
-        .role = errors::FileRole::ScannedLog,
-        .origin = {.source = errors::NameSource::CommandTail, .text = name}};
-    channels::openChannel(log, shared::ScannedLogChannel, channels::OpenMode::Input);
+    channels::openChannel(setup::scannedLogFile(setup::scannedLogName(tail)),
+                          shared::ScannedLogChannel, channels::OpenMode::Input);
 }
 
 // The clock is read after the scanned log has been opened, and only here.
@@ -90,8 +108,21 @@ std::optional<QuietScan> quietScanOf(const shared::RunContext& context) {
 // What the screen leaves unsaid, on standard error.
 struct SysopLines {
     std::string mailerDirMissing;
+    std::string bareNodeFiles;
     std::string quietScan;
 };
+
+// Where the node's files went for want of an outbound line: the current
+// directory, named while the configuration is still open.
+std::string bareNodeFilesOf(const shared::RunContext& context) {
+    if (!context.bareNodeFilesWritten) {
+        return {};
+    }
+    const channels::ChannelFile config = channels::channelFile(shared::ConfigChannel);
+    const NamedDirectory directory = currentDirectoryNamed();
+    return bareNodeFilesLine(BareNodeFiles{config.dosName, config.hostPath, directory.dosName,
+                                           directory.hostPath, context.outboundMeant});
+}
 
 void runStages(std::string_view tail, shared::RunContext& context, SysopLines& told) {
     showBanner();
@@ -168,6 +199,8 @@ int runProgram(shared::ConsoleTarget target) {
         case setup::CommandRequest::Version:
             platform::writeStandardOutput(versionLine());
             return 0;
+        case setup::CommandRequest::Check:
+            return checkSetup(tail);
         case setup::CommandRequest::Run:
             break;
     }
@@ -185,6 +218,7 @@ int runProgram(shared::ConsoleTarget target) {
         whyItEnded = handleRunError(RunError{.code = ErrorCode::OutOfStringSpace,
                                              .cause = errors::FailureCause::NoMemoryLeft});
     }
+    told.bareNodeFiles = bareNodeFilesOf(context);
     endRun();
     // After the screen is finished, so that the lines never stand in it: what
     // the run met on its way, then why it ended. A run whose console is a
@@ -195,7 +229,7 @@ int runProgram(shared::ConsoleTarget target) {
         for (const shared::FlagNote& note : context.flagNotes) {
             lines += flagNoteLine(note);
         }
-        lines += told.mailerDirMissing + told.quietScan + whyItEnded;
+        lines += told.mailerDirMissing + told.bareNodeFiles + told.quietScan + whyItEnded;
         platform::writeStandardError(lines);
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "prims/text.h"
+#include "run/run_notes.h"
 #include "run/shown_text.h"
 
 namespace repoll::run {
@@ -167,7 +168,11 @@ std::string noName(const RunError& error) {
             return "the command tail is empty: name the mailer's log, as repoll "
                    "'C:\\BT\\BINK.LOG'";
         case FileRole::MailerLog:
-            return "the configuration file " + shown(error.file.origin.text) + " names no logfile";
+            if (error.file.origin.source == NameSource::LogfileLine) {
+                return "the logfile line of " + shown(error.file.origin.text) + " names no file";
+            }
+            return "the configuration file " + shown(error.file.origin.text) + " names no logfile" +
+                   meantLineClause("logfile", error.file.origin.meant);
         default:
             return {};
     }
@@ -289,6 +294,7 @@ std::string nameSource(const NameOrigin& origin) {
         case NameSource::Kvt:
             return "the directory comes from KVT=" + quoted(origin.text);
         case NameSource::NoOutboundLine:
+        case NameSource::NoLogfileLine:
         case NameSource::None:
             break;
     }
@@ -358,7 +364,8 @@ std::string nameHint(const RunError& error) {
 std::string configurationGap(const RunError& error) {
     if (error.file.origin.source == NameSource::NoOutboundLine && !error.dosName.empty()) {
         return "the configuration file " + shown(error.file.origin.text) +
-               " names no outbound, so the node's files go to the current directory";
+               " names no outbound, so the node's files go to the current directory" +
+               meantLineClause("outbound", error.file.origin.meant);
     }
     return {};
 }

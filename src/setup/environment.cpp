@@ -28,7 +28,11 @@ constexpr RequestWord RequestWords[] = {
     {"--HELP", CommandRequest::Usage},
     {"-H", CommandRequest::Usage},
     {"--VERSION", CommandRequest::Version},
+    {"--CHECK", CommandRequest::Check},
 };
+
+// The check takes a log after its word and a blank.
+constexpr std::string_view CheckWord = "--CHECK";
 
 // The value of an entry as a text; `name` names the entry where the value is
 // too long for one.
@@ -100,7 +104,9 @@ std::string readCommandTail() {
 
 CommandRequest commandRequest(std::string_view tail) {
     for (const RequestWord& word : RequestWords) {
-        if (tail == word.tail) {
+        const bool withLog = word.request == CommandRequest::Check && tail.starts_with(word.tail) &&
+                             tail.size() > word.tail.size() && tail[word.tail.size()] == ' ';
+        if (tail == word.tail || withLog) {
             const std::optional<platform::DosPath> path = platform::acceptedDosPath(tail);
             return path && platform::dosFileExists(*path) ? CommandRequest::Run : word.request;
         }
@@ -115,6 +121,20 @@ Text scannedLogName(std::string_view tail) {
                                        .activity = errors::Activity::ReadingCommandTail});
     }
     return Text(tail);
+}
+
+std::string checkedLogName(std::string_view tail) {
+    if (!tail.starts_with(CheckWord)) {
+        return {};
+    }
+    tail.remove_prefix(CheckWord.size());
+    return std::string(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
+}
+
+errors::NamedFile scannedLogFile(std::string_view name) {
+    return {.name = std::string(name),
+            .role = errors::FileRole::ScannedLog,
+            .origin = {.source = errors::NameSource::CommandTail, .text = std::string(name)}};
 }
 
 }  // namespace repoll::setup

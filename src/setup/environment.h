@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_error.h"
 #include "prims/text.h"
 #include "shared/run_context.h"
 
@@ -28,13 +29,22 @@ void scanEnvironment(shared::RunContext& context);
 std::string readCommandTail();
 
 // What the command tail asks for: a run, or the usage text or the version
-// line ("--help" or "-h", "--version", in any case), but only where no file
-// of that name stands: a log really named so is scanned. Never raises.
-enum class CommandRequest { Run, Usage, Version };
+// line ("--help" or "-h", "--version", in any case), or the setup check
+// ("--check", alone or with a log after a blank, in any case), but only
+// where no file of that name stands: a log really named so is scanned. Never
+// raises.
+enum class CommandRequest { Run, Usage, Version, Check };
 CommandRequest commandRequest(std::string_view tail);
+
+// The log that "--check" names after it and its blanks, as the command tail
+// of a run would name it; empty without one.
+std::string checkedLogName(std::string_view tail);
 
 // The tail as the name of the log to scan; IllegalFunctionCall (cause
 // TextTooLong) for one longer than a text may be.
 Text scannedLogName(std::string_view tail);
+
+// The scanned log as the run opens it: named by the command tail.
+errors::NamedFile scannedLogFile(std::string_view name);
 
 }  // namespace repoll::setup

@@ -3,6 +3,7 @@
 #include "channels/channel_table.h"
 #include "channels/input.h"
 #include "prims/text.h"
+#include "setup/near_key.h"
 
 namespace repoll::setup {
 
@@ -11,8 +12,6 @@ using shared::RunContext;
 
 namespace {
 
-constexpr std::string_view OutboundKey = "OUTBOUND";
-constexpr std::string_view LogfileKey = "LOGFILE";
 constexpr std::string_view TaskPlaceholder = "$T";
 
 // Only the first "$T" is replaced, and what the task brings in is not searched.
@@ -35,6 +34,19 @@ void takeKeys(std::string_view item, RunContext& context) {
     }
     if (const auto value = prims::textAfterPrefix(item, LogfileKey, LetterCase::AnyCase)) {
         context.mailerLogPath = replaceTaskPlaceholder(prims::textTrimLeft(*value), context.taskId);
+        context.logfileLineFound = true;
+    }
+}
+
+// The first item that was probably meant as a key's line, kept for where
+// that line is missing.
+void keepNearMisses(std::string_view item, bool firstItem, RunContext& context) {
+    const bool hiddenKey = firstItem && beginsWithByteOrderMark(item);
+    if (context.outboundMeant.empty() && (hiddenKey || isNearMissOf(item, OutboundKey))) {
+        context.outboundMeant = item;
+    }
+    if (context.logfileMeant.empty() && (hiddenKey || isNearMissOf(item, LogfileKey))) {
+        context.logfileMeant = item;
     }
 }
 
@@ -56,8 +68,12 @@ void readMailerConfig(RunContext& context) {
                                             .taskSet = context.taskFound,
                                             .task = context.taskId}};
     channels::openChannel(file, shared::ConfigChannel, channels::OpenMode::Input);
-    while (!channels::atEnd(shared::ConfigChannel)) {
-        takeKeys(channels::readItem(shared::ConfigChannel), context);
+    // Editors put one before the first key, which it would hide.
+    channels::skipByteOrderMark(shared::ConfigChannel);
+    for (bool firstItem = true; !channels::atEnd(shared::ConfigChannel); firstItem = false) {
+        const Text item = channels::readItem(shared::ConfigChannel);
+        takeKeys(item, context);
+        keepNearMisses(item, firstItem, context);
     }
 }
 

@@ -78,6 +78,13 @@ struct RunContext {
     Text configPath;
     Text outboundDir;
     Text mailerLogPath;
+    // A logfile item was there, if with nothing after its key.
+    bool logfileLineFound = false;
+    // The first items probably meant as the outbound and the logfile line
+    // (a near miss of the key, a first item behind a byte-order mark); empty
+    // where there is none.
+    Text outboundMeant;
+    Text logfileMeant;
     SessionStamp stamp;
     SearchPatterns patterns;
     bool sessionFound = false;
@@ -88,6 +95,9 @@ struct RunContext {
     AnsweredLog answered;
     // Told on standard error once the run is over, in their order.
     std::vector<FlagNote> flagNotes;
+    // A poll or a request wrote its files under bare names, for want of an
+    // outbound directory: told once, when the run is over.
+    bool bareNodeFilesWritten = false;
 };
 
 }  // namespace repoll::shared

@@ -2,7 +2,8 @@
 # The README's first example, taken out of the README and run as written in a
 # home of its own with repoll on the PATH, and the README's sample session log
 # scanned at a clock of its minute: each polls 2:241/12 and asks for
-# NODELIST.ZIP again.
+# NODELIST.ZIP again. The example's check finds no problem (its return code
+# of 1 would end the example) and foresees the poll.
 #   readme_example_test.sh README REPOLL FAKETIME_LIBRARY SCRATCH
 set -euo pipefail
 readme=$1
@@ -29,6 +30,11 @@ sed -n '/<!-- the first example/,/<!-- end of the first example -->/p' "$readme"
 [ -s "$scratch/example.sh" ] || fail "no first example in the README"
 output=$(env -i PATH="$scratch/bin:/usr/bin:/bin" HOME="$scratch/home" bash -e "$scratch/example.sh")
 grep -q "Generiere Poll fuer 2:241/12" <<<"$output" || { echo "$output"; fail "no poll shown"; }
+# Its check finds the station set up right, and its log broken in this minute.
+grep -q '^problem:' <<<"$output" && { echo "$output"; fail "the check found a problem"; }
+grep -q '^ok: it holds an entry of the minutes a run would search now' <<<"$output" ||
+    { echo "$output"; fail "the check found no entry of the minutes"; }
+grep -qx 'note: a run now would poll 2:241/12' <<<"$output" || { echo "$output"; fail "no poll foreseen"; }
 grep -qx '00F1000C.REQ' <<<"$output" || { echo "$output"; fail "what ls shows"; }
 fido=$scratch/home/fido
 expect_bytes "$fido/OUTBOUND/00F1000C.ILO" '\r\n'

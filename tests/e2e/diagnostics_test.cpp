@@ -246,7 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosisCase{"NoLogfileLine", config("outbound C:\\OUTBOUND\r\n"),
                       golden::NoLogfileDiagnosis},
         DiagnosisCase{"LogfileLineWithoutAValue", config("outbound C:\\OUTBOUND\r\nlogfile\r\n"),
-                      golden::NoLogfileDiagnosis},
+                      golden::LogfileLineNamesNoFileDiagnosis},
+        DiagnosisCase{"MisspeltLogfileLine",
+                      config("outbound C:\\OUTBOUND\r\nlogfle C:\\MAILER\\MAILER.LOG\r\n"),
+                      golden::LogfileMisspeltDiagnosis},
+        DiagnosisCase{"LogfileLineBehindTwoByteOrderMarks",
+                      config("\xEF\xBB\xBF\xEF\xBB\xBFlogfile C:\\MAILER\\MAILER.LOG\r\n"
+                             "outbound C:\\OUTBOUND\r\n"),
+                      golden::LogfileBehindAByteOrderMarkDiagnosis},
         DiagnosisCase{"MailerLogIsTheScannedLog",
                       config("outbound C:\\OUTBOUND\r\nlogfile c:\\bt\\bink.log\r\n"),
                       golden::MailerLogIsTheScannedLogDiagnosis},
@@ -324,6 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
                           station.makeDirectory("00F1000C.ILO");
                       },
                       golden::NoOutboundLineAndTheCurrentDirectoryRefusesDiagnosis},
+        DiagnosisCase{"MisspeltOutboundLineAndTheCurrentDirectoryRefuses",
+                      [](const Station& station, StationRun&) {
+                          station.writeFile("MAILER/DURAZA.cfg",
+                                            "outbond C:\\OUTBOUND\r\n"
+                                            "logfile C:\\MAILER\\MAILER.LOG\r\n");
+                          station.makeDirectory("00F1000C.ILO");
+                      },
+                      golden::MisspeltOutboundLineAndTheCurrentDirectoryRefusesDiagnosis},
         // The mailer directory
         DiagnosisCase{"RescanFlagCannotBeCreated",
                       nothing(),

@@ -155,6 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "directory a name of 8.3 form\n"}),
     [](const ::testing::TestParamInfo<ToldCase>& info) { return std::string(info.param.name); });
 
+// The poll and the request both go to the current directory, and the
+// line is told once.
+INSTANTIATE_TEST_SUITE_P(
+    NoOutboundLine, SysopIsTold,
+    ::testing::Values(
+        ToldCase{"NoneAtAll", config("logfile C:\\MAILER\\MAILER.LOG\r\n"),
+                 golden::bareNodeFilesLine()},
+        ToldCase{"ALetterLeftOut",
+                 config("outbond C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
+                 golden::bareNodeFilesLine(golden::misspeltOutboundClause("outbond C:\\OUTBOUND"))},
+        ToldCase{"AnAbbreviation",
+                 config("logfile C:\\MAILER\\MAILER.LOG\r\nOUTB=C:\\OUTBOUND\r\n"),
+                 golden::bareNodeFilesLine(golden::misspeltOutboundClause("OUTB=C:\\OUTBOUND"))},
+        // Two marks: the first is passed over, the second hides the key.
+        ToldCase{"BehindASecondByteOrderMark",
+                 config("\xEF\xBB\xBF\xEF\xBB\xBFoutbound C:\\OUTBOUND\r\n"
+                        "logfile C:\\MAILER\\MAILER.LOG\r\n"),
+                 golden::bareNodeFilesLine(golden::OutboundBehindAByteOrderMarkClause)},
+        // Three edits away, and another program's key.
+        ToldCase{"AnInboundLineIsNoneMeant",
+                 config("inbound C:\\INBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"),
+                 golden::bareNodeFilesLine()}),
+    [](const ::testing::TestParamInfo<ToldCase>& info) { return std::string(info.param.name); });
+
 const std::string SearchedLog = "C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG)";
 
 INSTANTIATE_TEST_SUITE_P(

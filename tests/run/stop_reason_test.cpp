@@ -161,9 +161,21 @@ TEST(StopReasonLine, AFileWithoutANameIsToldByItsRole) {
             .file = {.role = role, .origin = {.source = source, .text = "C:\\MAILER\\DURAZA.cfg"}}};
     };
     const LineCase cases[] = {
-        {"no logfile line", unnamed(FileRole::MailerLog, NameSource::LogfileLine),
+        {"no logfile line", unnamed(FileRole::MailerLog, NameSource::NoLogfileLine),
          "repoll: cannot write the mailer log: bad file name or number (52); the configuration "
          "file C:\\MAILER\\DURAZA.cfg names no logfile\n"},
+        {"a logfile line without a name", unnamed(FileRole::MailerLog, NameSource::LogfileLine),
+         "repoll: cannot write the mailer log: bad file name or number (52); the logfile line "
+         "of C:\\MAILER\\DURAZA.cfg names no file\n"},
+        {"a misspelt logfile line",
+         [&] {
+             RunError error = unnamed(FileRole::MailerLog, NameSource::NoLogfileLine);
+             error.file.origin.meant = "logfle C:\\MAILER\\MAILER.LOG";
+             return error;
+         }(),
+         "repoll: cannot write the mailer log: bad file name or number (52); the configuration "
+         "file C:\\MAILER\\DURAZA.cfg names no logfile; its line \"logfle "
+         "C:\\MAILER\\MAILER.LOG\" looks like a misspelt logfile line\n"},
         {"an empty command tail",
          [&] {
              RunError error = unnamed(FileRole::ScannedLog, NameSource::CommandTail);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/run_error.h"
@@ -196,6 +197,33 @@ TEST(ScannedLogName, IsTheTailUpToTheLongestText) {
     EXPECT_EQ(error->code, ErrorCode::IllegalFunctionCall);
     EXPECT_EQ(error->activity, errors::Activity::ReadingCommandTail);
     EXPECT_EQ(error->cause, errors::FailureCause::TextTooLong);
+}
+
+// The check takes its log after a blank; any other word after --CHECK, or
+// after the other requests, makes the tail a log's name. No file of these
+// names stands where the tests run.
+TEST(CommandRequest, TheCheckWithOrWithoutALog) {
+    const std::pair<const char*, CommandRequest> cases[] = {
+        {"--CHECK", CommandRequest::Check},
+        {"--CHECK C:\\BT\\BINK.LOG", CommandRequest::Check},
+        {"--CHECK   C:\\BT\\BINK.LOG", CommandRequest::Check},
+        {"--CHECKX", CommandRequest::Run},
+        {"--CHECK\tC:\\BT\\BINK.LOG", CommandRequest::Run},
+        {"--HELP C:\\BT\\BINK.LOG", CommandRequest::Run},
+        {"--HELP", CommandRequest::Usage},
+    };
+    for (const auto& [tail, request] : cases) {
+        EXPECT_EQ(commandRequest(tail), request) << tail;
+    }
+}
+
+TEST(CommandRequest, TheCheckedLogIsWhatFollowsTheBlanks) {
+    EXPECT_EQ(checkedLogName("--CHECK"), "");
+    EXPECT_EQ(checkedLogName("--CHECK C:\\BT\\BINK.LOG"), "C:\\BT\\BINK.LOG");
+    EXPECT_EQ(checkedLogName("--CHECK   C:\\BT\\BINK.LOG"), "C:\\BT\\BINK.LOG");
+    // Blanks after it stay, as in a run's tail.
+    EXPECT_EQ(checkedLogName("--CHECK C:\\X.LOG  "), "C:\\X.LOG  ");
+    EXPECT_EQ(checkedLogName("--CHECK   "), "");
 }
 
 }  // namespace

@@ -98,7 +98,57 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"BlanksAfterTheLastLfEndTheRead", "outbound x\n   ", " x\\", "",
                    ErrorCode::InputPastEnd},
         // An unclosed quote makes the rest of the file one item.
-        ConfigCase{"UnclosedQuote", "\"outbound x\r\nlogfile y\r\n", " x\r\nlogfile y\r\n\\", ""}));
+        ConfigCase{"UnclosedQuote", "\"outbound x\r\nlogfile y\r\n", " x\r\nlogfile y\r\n\\", ""},
+        // A byte-order mark at the very start is no part of the first item,
+        // whose leading blanks and quotes are then read as ever.
+        ConfigCase{"ByteOrderMarkFirst", "\xEF\xBB\xBFoutbound C:\\OUT\r\nlogfile C:\\M.LOG\r\n",
+                   " C:\\OUT\\", "C:\\M.LOG"},
+        ConfigCase{"ByteOrderMarkThenBlanks", "\xEF\xBB\xBF \tlogfile C:\\M.LOG\r\n", "",
+                   "C:\\M.LOG"},
+        ConfigCase{"ByteOrderMarkThenAQuote", "\xEF\xBB\xBF\"outbound C:\\OUT\"\r\n", " C:\\OUT\\",
+                   ""},
+        ConfigCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", "", ""},
+        // Anywhere else, and a second one, it is bytes of the item.
+        ConfigCase{"ByteOrderMarkOnTheSecondLine",
+                   "outbound C:\\OUT\r\n\xEF\xBB\xBFlogfile C:\\M.LOG\r\n", " C:\\OUT\\", ""},
+        ConfigCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBFoutbound C:\\OUT\r\n", "", ""}));
+
+struct MeantCase {
+    const char* name;
+    std::string bytes;
+    std::string outboundMeant;
+    std::string logfileMeant;
+    bool logfileLineFound = false;
+    friend std::ostream& operator<<(std::ostream& out, const MeantCase& c) { return out << c.name; }
+};
+
+class LinesMeant : public MailerConfig, public ::testing::WithParamInterface<MeantCase> {};
+
+// The first item that was probably meant as a key's line is kept for the
+// sysop's line; where the key's own line stands, it goes unused.
+TEST_P(LinesMeant, AreKept) {
+    const MeantCase& c = GetParam();
+    dir.write(golden::DefaultConfigName, c.bytes);
+    EXPECT_EQ(readConfig(context), std::nullopt);
+    EXPECT_EQ(context.outboundMeant, c.outboundMeant);
+    EXPECT_EQ(context.logfileMeant, c.logfileMeant);
+    EXPECT_EQ(context.logfileLineFound, c.logfileLineFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesMeant,
+    ::testing::Values(
+        MeantCase{"BothKeys", "outbound C:\\OUT\r\nlogfile C:\\M.LOG\r\n", "", "", true},
+        MeantCase{"Misspelt", "outbond C:\\OUT\r\nlogfle C:\\M.LOG\r\n", "outbond C:\\OUT",
+                  "logfle C:\\M.LOG"},
+        MeantCase{"TheFirstOfTwo", "outb C:\\A\r\noutbond C:\\B\r\n", "outb C:\\A", ""},
+        MeantCase{"AKeyAloneIsItsLine", "logfile\r\n", "", "", true},
+        MeantCase{"OtherKeys", "inbound C:\\IN\r\nlog C:\\M.LOG\r\n; outbound C:\\OUT\r\n", "", ""},
+        // The first item behind a second mark may be either.
+        MeantCase{"BehindASecondMark", "\xEF\xBB\xBF\xEF\xBB\xBFlogfile C:\\M.LOG\r\n",
+                  "\xEF\xBB\xBFlogfile C:\\M.LOG", "\xEF\xBB\xBFlogfile C:\\M.LOG"},
+        MeantCase{"AMarkOnTheSecondLineIsNoHint", "x\r\n\xEF\xBB\xBFlogfile C:\\M.LOG\r\n", "",
+                  ""}));
 
 TEST_F(MailerConfig, TaskFileIsChosenWhenATaskIsSet) {
     dir.write(golden::DefaultConfigName, "outbound default\r\n");

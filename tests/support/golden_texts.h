@@ -156,14 +156,19 @@ inline std::string taskAnsweredRecordName(std::string_view task) {
 
 inline constexpr std::string_view UsageText =
     "Usage: repoll LOG\n"
+    "       repoll --check [LOG]\n"
     "\n"
     "Run right after the mailer ends a call, with the mailer's session log as\n"
     "the whole command tail. In the log's entries of this clock minute and the\n"
     "one before, repoll makes the mailer call again every node whose call\n"
     "broke off (\"Carrier lost\"), and asks again for every file whose transfer\n"
-    "broke off (\"Error receiving\"). It always returns 0.\n"
+    "broke off (\"Error receiving\"). A run always returns 0.\n"
     "\n"
     "  LOG            the mailer's log as a DOS path, quoted: 'C:\\BT\\BINK.LOG'\n"
+    "  --check [LOG]  check the setup, and the log, as a run would meet them,\n"
+    "                 writing nothing: one finding a line on standard output,\n"
+    "                 \"ok:\", \"problem:\" or \"note:\"; returns 1 when a problem\n"
+    "                 was found, else 0\n"
     "\n"
     "Environment:\n"
     "  KVT            the mailer's directory, which holds DURAZA.cfg\n"
@@ -171,12 +176,129 @@ inline constexpr std::string_view UsageText =
     "  REPOLL_DRIVES  DOS drives on host directories: 'C=/srv/fido/drive_c'\n"
     "\n"
     "The screen speaks German; why a run ended early, or found nothing, goes\n"
-    "to standard error. --help (-h) and --version answer only where no file of\n"
-    "that name stands.\n"
+    "to standard error. --help (-h), --version and --check answer only where\n"
+    "no file of that name stands.\n"
     "\n"
     "More: man repoll, and README.md in share/doc/repoll where repoll is\n"
     "installed (/usr/share/doc/repoll from the Debian package).\n";
 inline constexpr std::string_view VersionLine = "repoll 0.01 beta\n";
+
+// ---- In place of a run: --check, on standard output ----
+
+// The findings of the setup check, one a line: "ok: ", "problem: " or
+// "note: " and the finding. "@ROOT@" stands for drive C's host directory.
+// The standard station, with no TASK, a mailer log and no rescan flag yet:
+inline constexpr std::string_view CheckDriveLine = "ok: drive C is @ROOT@\n";
+inline constexpr std::string_view CheckCurrentDirectoryLine =
+    "note: the current directory is C:\\ (@ROOT@)\n";
+inline constexpr std::string_view CheckKvtLine = "ok: KVT=\"C:\\MAILER\" is the mailer directory\n";
+inline constexpr std::string_view CheckNoTaskLine =
+    "note: TASK is not set, so the configuration is DURAZA.cfg\n";
+inline constexpr std::string_view CheckConfigurationLine =
+    "ok: the configuration file is C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg)\n";
+inline constexpr std::string_view CheckOutboundItemLine =
+    "ok: the outbound line \"outbound C:\\OUTBOUND\"\n";
+inline constexpr std::string_view CheckLogfileItemLine =
+    "ok: the logfile line \"logfile C:\\MAILER\\MAILER.LOG\"\n";
+inline constexpr std::string_view CheckOutboundLine =
+    "ok: the outbound C:\\OUTBOUND\\ (@ROOT@/OUTBOUND) is a directory this user may write in\n";
+inline constexpr std::string_view CheckMailerLogLine =
+    "ok: the mailer log C:\\MAILER\\MAILER.LOG (@ROOT@/MAILER/MAILER.LOG) is there, and this "
+    "user may write it\n";
+inline constexpr std::string_view CheckRescanFlagLine =
+    "ok: the rescan flag C:\\MAILER\\KVTSCAN.ALL is not there yet; a run makes it in "
+    "@ROOT@/MAILER\n";
+inline constexpr std::string_view CheckRecordLine =
+    "ok: the record of the answered log C:\\MAILER\\REPOLL.DAT is not there yet; a run makes "
+    "it in @ROOT@/MAILER\n";
+inline constexpr std::string_view CheckNoRecordLine =
+    "note: no record of an earlier run counts for it: a run now reads it all\n";
+inline std::string checkAnsweredLine(std::size_t bytes) {
+    return "note: an earlier run answered it up to byte " + std::to_string(bytes) +
+           ": a run now looks only at what follows\n";
+}
+// With the log C:\BT\BINK.LOG of that many bytes, whose broken session is
+// of the station's minute.
+inline std::string checkLogLine(std::size_t bytes) {
+    return "ok: the log C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG) is readable, " +
+           std::to_string(bytes) + " bytes\n";
+}
+inline constexpr std::string_view CheckMinutesFoundLine =
+    "ok: it holds an entry of the minutes a run would search now, \"? 05 Mar 14:07\" and "
+    "\"? 05 Mar 14:06\"\n";
+inline constexpr std::string_view CheckMinutesMissingLine =
+    "note: it holds no entry of the minutes a run would search now, \"? 05 Mar 14:07\" and "
+    "\"? 05 Mar 14:06\": a run now would find nothing\n";
+inline constexpr std::string_view CheckWouldPollLine = "note: a run now would poll 2:241/12\n";
+inline constexpr std::string_view CheckWouldRequestLine =
+    "note: a run now would ask 2:241/12 again for \"NODELIST.ZIP\"\n";
+inline std::string checkNewestEntryLine(std::string_view entry, std::string_view minutes) {
+    return "note: its newest dated entry is \"" + std::string(entry) + "\", " +
+           std::string(minutes) + " this clock\n";
+}
+inline constexpr std::string_view CheckNoLogLine =
+    "note: no log was named: repoll --check 'C:\\BT\\BINK.LOG' checks it too\n";
+
+// The mistakes, each a problem.
+inline constexpr std::string_view CheckByteOrderMarkLine =
+    "problem: C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) begins with a UTF-8 byte-order "
+    "mark: repoll passes over it, but DOS programs take it for part of the first line; save "
+    "the file as plain text\n";
+inline constexpr std::string_view CheckEqualsSignLine =
+    "problem: the outbound line \"outbound=C:\\OUTBOUND\" has \"=\" after its key: the key and "
+    "its value are separated by one blank\n";
+inline constexpr std::string_view CheckTabLine =
+    "problem: the logfile line \"logfile\\x09C:\\MAILER\\MAILER.LOG\" has \"\\x09\" after its key: "
+    "the key and its value are separated by one blank\n";
+inline constexpr std::string_view CheckCommentLine =
+    "problem: the outbound line \"outbound C:\\OUTBOUND ; the station's\" holds a \";\": a "
+    "comment cannot stand after the value\n";
+inline constexpr std::string_view CheckNearMissLine =
+    "problem: the line \"outbond C:\\OUTBOUND\" looks like a misspelt outbound line\n";
+inline constexpr std::string_view CheckOtherKeyLine =
+    "note: the line \"inbound C:\\INBOUND\" is passed over\n";
+inline constexpr std::string_view CheckNoOutboundLine =
+    "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
+    "outbound, so the node's files would go to the current directory C:\\ (@ROOT@); its line "
+    "\"outbond C:\\OUTBOUND\" looks like a misspelt outbound line\n";
+inline constexpr std::string_view CheckNoLogfileLine =
+    "problem: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names no "
+    "logfile\n";
+inline constexpr std::string_view CheckOutboundMissingLine =
+    "problem: cannot write C:\\OUTBOND\\ (@ROOT@/OUTBOND): path not found (76); the directory "
+    "comes from the outbound line of C:\\MAILER\\DURAZA.cfg\n";
+inline constexpr std::string_view CheckOutboundReadOnlyLine =
+    "problem: the outbound C:\\OUTBOUND\\ (@ROOT@/OUTBOUND) is a directory this user may not "
+    "write in\n";
+inline constexpr std::string_view CheckConfigurationMissingLine =
+    "problem: cannot read C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.CFG): file not found "
+    "(53); its name comes from KVT=\"C:\\MAILER\", with TASK not set\n";
+inline constexpr std::string_view CheckKvtNotSetLine =
+    "problem: KVT is not set: set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+inline constexpr std::string_view CheckIgnoredDriveLine =
+    "problem: REPOLL_DRIVES: the entry \"D=g\" is ignored: an entry is a letter, \"=\" and an "
+    "absolute directory\n";
+inline constexpr std::string_view CheckLogMissingLine =
+    "problem: cannot read C:\\BT\\NOSUCH.LOG (@ROOT@/BT/NOSUCH.LOG): file not found (53); the "
+    "name is the command tail \"C:\\BT\\NOSUCH.LOG\"\n";
+inline constexpr std::string_view CheckMailerLogIsTheLogLine =
+    "problem: the mailer log of the configuration is this log, which a run only reads: a run "
+    "ends quietly at its first poll\n";
+// The busy flags standing in the outbound.
+inline std::string checkLiveFlagLine(std::string_view flag, std::string_view processId) {
+    return "note: the busy flag " + std::string(flag) + " is 5 minutes old and names process " +
+           std::string(processId) + ", which lives: another program holds the node\n";
+}
+inline std::string checkGoneFlagLine(std::string_view flag, std::string_view processId) {
+    return "problem: the busy flag " + std::string(flag) + " is 5 minutes old and names process " +
+           std::string(processId) +
+           ", which is gone: a run removes it, but until then the mailer does not call the node\n";
+}
+inline std::string checkStaleFlagLine(std::string_view flag) {
+    return "problem: the busy flag " + std::string(flag) +
+           " is 13 hours old and holds \"busy\\x0D\\x0A\": it is stale, and while it stands the "
+           "mailer does not call the node; remove it\n";
+}
 
 // ---- Standard error ----
 
@@ -277,10 +399,25 @@ inline constexpr std::string_view FailedTransferWithoutAFileNameDiagnosis =
     "\"? 05 Mar 14:07:21 [7] Error receiving NOFILE\": illegal function call "
     "(5); it holds no \".\" with eight characters before it\n";
 // The mailer log.
-// Without a logfile line, or with one that names nothing.
+// Without a logfile line.
 inline constexpr std::string_view NoLogfileDiagnosis =
     "repoll: cannot write the mailer log: bad file name or number (52); the "
     "configuration file C:\\MAILER\\DURAZA.cfg names no logfile\n";
+// With one that names nothing.
+inline constexpr std::string_view LogfileLineNamesNoFileDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "logfile line of C:\\MAILER\\DURAZA.cfg names no file\n";
+// Without one, but with a line that was probably meant as it.
+inline constexpr std::string_view LogfileMisspeltDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "configuration file C:\\MAILER\\DURAZA.cfg names no logfile; its line "
+    "\"logfle C:\\MAILER\\MAILER.LOG\" looks like a misspelt logfile line\n";
+// A second byte-order mark after the one that is passed over hides the key.
+inline constexpr std::string_view LogfileBehindAByteOrderMarkDiagnosis =
+    "repoll: cannot write the mailer log: bad file name or number (52); the "
+    "configuration file C:\\MAILER\\DURAZA.cfg names no logfile; its first line "
+    "\"\\xEF\\xBB\\xBFlogfile C:\\MAILER\\MAILER.LOG\" begins with the bytes of a "
+    "byte-order mark, which hide its key: save the file as plain text\n";
 inline constexpr std::string_view MailerLogIsTheScannedLogDiagnosis =
     "repoll: cannot write C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG): file already "
     "open (55); it is the scanned log, which is only read\n";
@@ -374,6 +511,13 @@ inline constexpr std::string_view NoOutboundLineAndTheCurrentDirectoryRefusesDia
     "access error (75); the host says: Is a directory; the configuration file "
     "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
     "current directory\n";
+// The same with a line that was probably meant as the outbound line.
+inline constexpr std::string_view MisspeltOutboundLineAndTheCurrentDirectoryRefusesDiagnosis =
+    "repoll: cannot write C:\\00F1000C.ILO (@ROOT@/00F1000C.ILO): path/file "
+    "access error (75); the host says: Is a directory; the configuration file "
+    "C:\\MAILER\\DURAZA.cfg names no outbound, so the node's files go to the "
+    "current directory; its line \"outbond C:\\OUTBOUND\" looks like a misspelt "
+    "outbound line\n";
 // The mailer directory.
 inline constexpr std::string_view RescanFlagCannotBeCreatedDiagnosis =
     "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
@@ -428,6 +572,22 @@ inline constexpr std::string_view ControlBytesInANameDiagnosis =
     "repoll: cannot read C:\\MAILER\\x1B]0;x\\x07\\x9B\\DURAZA.cfg: bad file name (64); "
     "a DOS name cannot hold \"\\x1B\"; its name comes from "
     "KVT=\"C:\\MAILER\\x1B]0;x\\x07\\x9B\", with TASK not set\n";
+
+// A configuration without an outbound line: the node's files went under bare
+// names into the current directory, drive C's root, and the line probably
+// meant, where there is one.
+inline constexpr std::string_view BareNodeFilesHead =
+    "repoll: the configuration file C:\\MAILER\\DURAZA.CFG (@ROOT@/MAILER/DURAZA.cfg) names "
+    "no outbound, so the node's files went to the current directory C:\\ (@ROOT@)";
+inline std::string bareNodeFilesLine(std::string_view meantClause = "") {
+    return std::string(BareNodeFilesHead) + std::string(meantClause) + "\n";
+}
+inline std::string misspeltOutboundClause(std::string_view item) {
+    return "; its line \"" + std::string(item) + "\" looks like a misspelt outbound line";
+}
+inline constexpr std::string_view OutboundBehindAByteOrderMarkClause =
+    "; its first line \"\\xEF\\xBB\\xBFoutbound C:\\OUTBOUND\" begins with the bytes of a "
+    "byte-order mark, which hide its key: save the file as plain text";
 
 // What the screen leaves unsaid, each in one line. Names stand as the run
 // writes them: the DOS name, then the host path in parentheses.
