@@ -1,26 +1,13 @@
-# Builds repoll for 64-bit ARM Linux with Debian's cross compiler
-# (g++-aarch64-linux-gnu); what it builds runs on this machine under qemu-user,
-# whose loader and libraries come from the cross compiler's sysroot.
+# Builds repoll for 64-bit ARM Linux (Debian's arm64: a Raspberry Pi 3, 4 or 5
+# on a 64-bit system, other arm64 boards) with Debian's cross compiler
+# (g++-aarch64-linux-gnu); what it builds runs on this machine under qemu-user.
 #   cmake -S . -B build/aarch64-linux-gnu -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
+# Every arm64 processor has NEON, which the scan's vectors compile to.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(REPOLL_CROSS_SYSROOT /usr/aarch64-linux-gnu)
-# GoogleTest's sources ask for a C compiler as well.
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-
-# Libraries and headers only from the sysroot, programs from this machine.
-set(CMAKE_FIND_ROOT_PATH ${REPOLL_CROSS_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# CTest starts the test programs through this: qemu runs the sysroot's loader,
-# which loads the program and its libraries from the sysroot. Not qemu's -L
-# SYSROOT, which shows the program the sysroot in place of "/" and of every
-# path found in it, so that a drive mapped to "/" lists the wrong directory.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 ${REPOLL_CROSS_SYSROOT}/lib/ld-linux-aarch64.so.1
-  --library-path ${REPOLL_CROSS_SYSROOT}/lib)
+set(REPOLL_CROSS_TRIPLET aarch64-linux-gnu)
+set(REPOLL_CROSS_LOADER ld-linux-aarch64.so.1)
+set(REPOLL_CROSS_QEMU qemu-aarch64)
+set(REPOLL_DEBIAN_ARCHITECTURE arm64)
+set(REPOLL_TARGET_BYTE_SCAN vector)
+set(REPOLL_VECTOR_SCAN_FLAGS "")
+include(${CMAKE_CURRENT_LIST_DIR}/linux_cross.cmake)

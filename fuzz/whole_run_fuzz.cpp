@@ -47,6 +47,15 @@
 namespace repoll::fuzz {
 namespace {
 
+// A node's busy flag is its flow files' eight hex digits and ".bsy"; any
+// other name ending so (a mailer log called BINK.BSY) is the sysop's file.
+bool isNodeFlagName(std::string_view lowerName) {
+    constexpr std::string_view Suffix = ".bsy";
+    return lowerName.size() == 8 + Suffix.size() && lowerName.substr(8) == Suffix &&
+           std::all_of(lowerName.begin(), lowerName.begin() + 8,
+                       [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
 namespace fs = std::filesystem;
 
 constexpr std::string_view PartDivider = "~~~\n";
@@ -242,7 +251,7 @@ void checkStation(const Input& input, const std::map<std::string, std::string>& 
         std::string name = entry.path().filename().string();
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        check(name.size() < 4 || name.compare(name.size() - 4, 4, ".bsy") != 0,
+        check(!isNodeFlagName(name),
               [&] { return "a busy flag was left: " + entry.path().string(); });
         // A file put in place whole leaves nothing of its way there.
         check(!name.ends_with(".new"),

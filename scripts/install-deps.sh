@@ -22,10 +22,12 @@ packages=(
     util-linux              # setpriv, to run as an unprivileged user
     dpkg-dev file           # cpack -G DEB reads the binary's library dependencies
     lintian                 # the package test runs Debian's checks on the package
-    # The arm64 build: the cross compiler with its C and C++ libraries, the
-    # emulator its unit tests and the example station run under, and the
-    # sources of GoogleTest, which it compiles for arm64.
-    g++-aarch64-linux-gnu qemu-user googletest
+    # The Linux cross builds (arm64, armhf, i386 and the big-endian s390x):
+    # each cross compiler with its C and C++ libraries, the emulator their
+    # unit tests, the example station and their packages run under, and the
+    # sources of GoogleTest, which each compiles for its target.
+    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu
+    qemu-user googletest
     # The Windows build: cross-built with mingw-w64, GoogleTest built from
     # its sources, the tests run under wine.
     g++-mingw-w64-x86-64-posix wine64

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layers and the formatting of the source and runs the checks of
 # .clang-tidy over it, builds everything and runs every test: the release
-# build with g++, the arm64 build with its unit tests and the example station
-# under qemu, the Windows build with its tests under wine, then the whole
+# build with g++, the Linux cross builds (arm64, armhf, i386, s390x) with
+# their unit tests, the example station and their packages under qemu, the
+# Windows build with its tests and its ZIP under wine, then the whole
 # suite once more under AddressSanitizer and UndefinedBehaviorSanitizer with
 # clang, then every fuzz target for a short while.
 set -euo pipefail
@@ -38,7 +39,8 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 # cmake/<target>.cmake, the unit tests run under the emulator, and the example
 # station run by it beside the release build's repoll. The end-to-end tests
 # and the rest take this machine's own libraries and programs along and run
-# in the native builds only.
+# in the native builds only. Each build's Debian package, unpacked, runs the
+# README's first example under the emulator.
 cross_build() {
     local target=$1 compiler=$2 emulator=$3
     if ! command -v "$compiler" >/dev/null || ! command -v "$emulator" >/dev/null; then
@@ -52,10 +54,13 @@ cross_build() {
     ctest --test-dir "build/$target" --output-on-failure -j "$jobs"
 }
 cross_build aarch64-linux-gnu aarch64-linux-gnu-g++ qemu-aarch64
+cross_build arm-linux-gnueabihf arm-linux-gnueabihf-g++ qemu-arm
+cross_build i686-linux-gnu i686-linux-gnu-g++ qemu-i386
+cross_build s390x-linux-gnu s390x-linux-gnu-g++ qemu-s390x
 
 # The Windows build, where mingw-w64 and wine are installed: repoll.exe and
 # its ZIP, the unit tests and the example station (beside the release
-# build's repoll) under wine.
+# build's repoll) under wine, and what the ZIP holds.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
     cmake -S . -B build/windows --toolchain cmake/x86_64-w64-mingw32.cmake \
         -DCMAKE_BUILD_TYPE=Release -DREPOLL_WERROR=ON -DREPOLL_LINUX_BINARY="$PWD/build/release/repoll"
@@ -73,8 +78,8 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine
             { grep -v -E '^[0-9]+ warnings? generated\.$' || true; }
     fi
     cmake --build build/windows -j "$jobs"
+    # The ZIP is made by its test.
     ctest --test-dir build/windows --output-on-failure -j "$jobs"
-    (cd build/windows && cpack -G ZIP >/dev/null)
 fi
 
 # Any sanitizer report fails the run: in the test binaries through these

@@ -162,6 +162,12 @@ std::size_t scalarSkippableBytes(std::string_view bytes, const NeedleSet& needle
 
 // ---- Many bytes at a time ----
 //
+// Compiled where the target has vector registers for it: SSE2 on x86, NEON
+// on ARM, the vector facility on IBM Z. Without them the compilers make each
+// vector of single bytes and words, several times slower than the walk.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__VX__)
+#define REPOLL_HAVE_VECTOR_SCAN 1
+//
 // A chunk of four vectors is compared at once with the bytes that stop the
 // walk and with the needles' first bytes and marks (see NeedleFilter). A
 // chunk that holds none of them holds no byte at which the byte walk would
@@ -555,6 +561,7 @@ std::size_t vectorSkippableBytes(std::string_view bytes, const NeedleSet& needle
 #endif
     return SkipsOf<NarrowSkip>::pick(filter)(bytes, needles, filter);
 }
+#endif
 
 std::optional<ByteScan> chosenChannelByteScan;
 
@@ -604,15 +611,23 @@ ByteScan widestByteScan() {
         return ByteScan::Wide;
     }
 #endif
+#if defined(REPOLL_HAVE_VECTOR_SCAN)
     return ByteScan::Vector;
+#else
+    return ByteScan::Scalar;
+#endif
 }
 
 std::size_t skippableItemBytes(std::string_view bytes, std::span<const std::string_view> texts,
                                ByteScan scan, std::span<const std::string_view> excused) {
     const NeedleSet needles{texts, excused};
+#if defined(REPOLL_HAVE_VECTOR_SCAN)
     if (scan != ByteScan::Scalar) {
         return vectorSkippableBytes(bytes, needles, scan);
     }
+#else
+    (void)scan;
+#endif
     return scalarSkippableBytes(bytes, needles);
 }
 

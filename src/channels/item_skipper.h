@@ -42,9 +42,11 @@ bool isSkippableNeedle(std::string_view needle);
 bool isSkippableExcuse(std::string_view text);
 
 // How the bytes are looked at: one by one, or a vector of them at a time,
-// 16 bytes (SSE2 on x86-64, NEON on arm64) or, the same code at twice the
-// width, 32 where the machine has AVX2. A scan that the machine lacks is done
-// by the next narrower one. All give the same results; tests compare them.
+// 16 bytes (SSE2 on x86, NEON on ARM, the vector facility on IBM Z, where
+// the target the program is built for has them) or, the same code at twice
+// the width, 32 where an x86-64 machine has AVX2. A scan that the machine
+// lacks is done by the next narrower one. All give the same results; tests
+// compare them.
 enum class ByteScan { Scalar, Vector, Wide };
 inline constexpr ByteScan EveryByteScan[] = {ByteScan::Scalar, ByteScan::Vector, ByteScan::Wide};
 

@@ -39,7 +39,7 @@ std::string usageText() {
 }
 
 std::string versionLine() {
-    return "repoll " REPOLL_VERSION " beta\n";
+    return "repoll " REPOLL_VERSION "\n";
 }
 
 }  // namespace repoll::run

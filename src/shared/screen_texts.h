@@ -19,8 +19,9 @@ struct ScreenText {
     std::string_view text;
 };
 
+// REPOLL_VERSION: the release, as the build names it ("0.01 beta").
 inline constexpr ScreenText TitleLine{
-    2, 4, "repoll - Neuer Anruf nach abgebrochener Session, Version 0.01 beta"};
+    2, 4, "repoll - Neuer Anruf nach abgebrochener Session, Version " REPOLL_VERSION};
 inline constexpr ScreenText ContactLine{3, 4, "Hinweise und Kontakt: siehe README.md des Projekts"};
 inline constexpr ScreenText MissingKvtLine{0, 0, "Umgebungsvariable f\x81r KVT fehlt !"};
 inline constexpr ScreenText CheckAbandonedLine{0, 0,

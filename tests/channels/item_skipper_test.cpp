@@ -44,6 +44,16 @@ const char* nameOf(ByteScan scan) {
     return scan == ByteScan::Scalar ? "scalar" : scan == ByteScan::Vector ? "vector" : "wide";
 }
 
+// A cross build names the scan its target takes (cmake/<target>.cmake):
+// the vector scan where the target has vector registers, the walk where the
+// vectors would be made of single bytes and words.
+#if defined(REPOLL_TARGET_BYTE_SCAN)
+TEST(ItemSkipper, TheWidestScanIsTheTargetsOwn) {
+    EXPECT_STREQ(nameOf(widestByteScan()), REPOLL_TARGET_BYTE_SCAN);
+    EXPECT_STREQ(nameOf(channelByteScan()), REPOLL_TARGET_BYTE_SCAN);
+}
+#endif
+
 struct SkipCase {
     std::string bytes;
     Needles needles;

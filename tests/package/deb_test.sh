@@ -4,9 +4,10 @@
 # of the test packages were there, hardened; cpack -G DEB; lintian without an
 # error or a warning; dpkg -i into a scratch root with a database of its own
 # that knows only the libraries the package may depend on; repoll from that
-# root run on the example station; dpkg -r. Then the same build installed
-# with cmake --install, where man finds its page, and packaged once more for
-# a maintainer named at configure time.
+# root run on the example station; dpkg -r. A second build of the same tree
+# gives the same bytes. Then the same build installed with cmake --install,
+# where man finds its page, and packaged once more for a maintainer named at
+# configure time, who signs the changelog.
 #   deb_test.sh CMAKE CPACK LINTIAN MAN SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 cmake=$1
@@ -49,7 +50,13 @@ grep '"command"' "$build/compile_commands.json" | grep -v -- ' -D_FORTIFY_SOURCE
 
 (cd "$build" && "$cpack" -G DEB >"$scratch/cpack.log") ||
     { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# One version: the program's own ("repoll 0.01 beta"), the man page's, and the
+# package's with "~" for the blank.
+release=$("$build/repoll" --version | sed -n 's/^repoll //p')
+[ -n "$release" ] || fail "no version line"
+head -n 1 "$source_dir/man/repoll.1" | grep -q -F " \"repoll $release\" " ||
+    fail "the man page is not that of repoll $release"
+version=${release// /\~}
 deb=$build/repoll_${version}_amd64.deb
 [ -f "$deb" ] || { ls "$build"; fail "no repoll_${version}_amd64.deb"; }
 
@@ -84,6 +91,24 @@ if [ "$lintian_status" -ne 0 ] || grep -q -E '^[EW]: ' "$lintian_out"; then
 fi
 grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' \
     "$lintian_out" && fail "lintian: a mended informational tag came back"
+
+# Every build of one commit gives the same package: built once more in
+# another directory, later, it is the same, byte for byte. Each file in it
+# bears the time of the last commit.
+again=$scratch/build-again
+PKG_CONFIG_LIBDIR=/nonexistent "$cmake" -S "$source_dir" -B "$again" -DREPOLL_TESTS=OFF \
+    >>"$scratch/configure.log" || { cat "$scratch/configure.log"; fail "configuring again"; }
+"$cmake" --build "$again" --target repoll -j 4 >>"$scratch/build.log" ||
+    { cat "$scratch/build.log"; fail "building again"; }
+(cd "$again" && "$cpack" -G DEB >"$scratch/cpack-again.log") ||
+    { cat "$scratch/cpack-again.log"; fail "cpack -G DEB again"; }
+cmp "$deb" "$again/$(basename "$deb")" || fail "two builds of one tree gave other packages"
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+    commit_time=$(TZ=UTC date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%F %T')
+    times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4, $5}' |
+        sort -u)
+    [ "$times" = "$commit_time" ] || fail "the package's times, $times, are not the last commit's"
+fi
 
 # A database that knows nothing but the three libraries, as this machine has
 # them: installing succeeds only if the package depends on no other.
@@ -124,7 +149,11 @@ reproducible_gzip "$page"
 gzip -dc "$page" | cmp -s - "$source_dir/man/repoll.1" || fail "man page"
 changelog=$root/usr/share/doc/repoll/changelog.gz
 reproducible_gzip "$changelog"
-gzip -dc "$changelog" | cmp -s - "$source_dir/packaging/changelog" || fail "changelog"
+# The changelog as written, signed by the package's maintainer.
+signed_changelog() {
+    sed "s/@REPOLL_MAINTAINER@/$1/" "$source_dir/packaging/changelog"
+}
+gzip -dc "$changelog" | cmp -s - <(signed_changelog "$maintainer") || fail "changelog"
 [ "$(gzip -dc "$changelog" | head -n 1)" = "repoll ($version) unstable; urgency=medium" ] ||
     fail "the changelog's newest entry is not that of $version"
 copyright=$root/usr/share/doc/repoll/copyright
@@ -172,4 +201,7 @@ readelf -S -W "$prefix/bin/repoll" | grep -q -E ' \.(comment|note) ' &&
     { cat "$scratch/cpack-maintainer.log"; fail "cpack -G DEB for a maintainer"; }
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "A Sysop <sysop@fido.example.net>" ] ||
     fail "the configured maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/repoll/changelog.gz | gzip -dc |
+    cmp -s - <(signed_changelog "A Sysop <sysop@fido.example.net>") ||
+    fail "the changelog is not signed by the configured maintainer"
 echo "repoll_${version}_amd64.deb: Depends: $depends; lintian clean; installed, ran and removed"
