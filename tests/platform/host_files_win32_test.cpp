@@ -266,7 +266,7 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
 // The host's own null device is a character device, which is never read as
 // a log: its kind tells it from a file.
 TEST(HostFilesWin32, TheNullDeviceIsACharacterDevice) {
-    const int device = host().open("\\\\.\\NUL", HostAccess::Read, false);
+    const int device = host().open("\\\\.\\NUL", HostAccess::Read, false, LastLink::Follow);
     ASSERT_GE(device, 0);
     HostFileStatus status;
     EXPECT_EQ(host().status(device, status), 0);
