@@ -214,6 +214,14 @@ ChannelFile channelFile(ChannelNumber number) {
     return {channel.fileName, channel.file.hostPath};
 }
 
+std::optional<std::uint64_t> channelFileSizeBytes(ChannelNumber number) {
+    const TextChannel& channel = openedChannel(number);
+    if (!channel.file.regular || channel.file.nullDevice) {
+        return std::nullopt;
+    }
+    return platform::dosFileSizeBytes(channel.file);
+}
+
 void closeChannel(ChannelNumber number) {
     TextChannel* channel = findChannel(number);
     if (channel == nullptr) {

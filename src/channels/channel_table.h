@@ -4,6 +4,7 @@
 // RunError with its code.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ struct ChannelFile {
     std::string hostPath;
 };
 ChannelFile channelFile(ChannelNumber number);
+
+// The length of the regular file open on a channel, now; nullopt for a device
+// or a pipe, which has none.
+std::optional<std::uint64_t> channelFileSizeBytes(ChannelNumber number);
 
 // Does nothing when the number is not open (0 included). The number is free
 // afterwards however the close ends: a write-out or a close of a written

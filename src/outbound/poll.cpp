@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
 constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
+constexpr std::string_view FailedPollLogTag = " QEV  poll failed for ";
+constexpr std::string_view FailedRequestLogTag = " QEV  request failed for ";
 
 void showPoll(const shared::ScreenText& pollLine, std::string_view displayText) {
     shared::setColour(shared::AlertColour);
@@ -59,6 +61,10 @@ void writeFlowFile(const channels::ChannelPath& path, const errors::NamedFile& f
     channels::closeChannel(shared::OutboundFileChannel);
 }
 
+std::string withCode(errors::ErrorCode code) {
+    return " (" + std::to_string(static_cast<int>(code)) + ")";
+}
+
 }  // namespace
 
 errors::NamedFile rescanFlagFile(const shared::RunContext& context) {
@@ -77,6 +83,17 @@ Text busyPollLogLine(const shared::SessionStamp& stamp, std::string_view display
 
 Text busyRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine) {
     return mailerLogLine(stamp, BusyRequestLogTag, requestLine);
+}
+
+Text failedPollLogLine(const shared::SessionStamp& stamp, std::string_view displayText,
+                       errors::ErrorCode code) {
+    return mailerLogLine(stamp, FailedPollLogTag, prims::textJoin({displayText, withCode(code)}));
+}
+
+Text failedRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine,
+                          errors::ErrorCode code) {
+    return mailerLogLine(stamp, FailedRequestLogTag,
+                         prims::textJoin({requestLine, withCode(code)}));
 }
 
 void createPoll(std::string_view item, shared::RunContext& context) {
@@ -113,6 +130,30 @@ void createPoll(std::string_view item, shared::RunContext& context) {
     channels::closeChannel(shared::MailerLogChannel);
     flag.giveBack();
     writeLineFile(rescanFlagFile(context), shared::RescanFlagChannel, OpenMode::Output, " ");
+}
+
+void tellFailureInMailerLog(const errors::RunError& error, const shared::RunContext& context) {
+    // A mailer log that is the node's own file takes no line about it.
+    if (error.cause == errors::FailureCause::OpenOnChannel &&
+        error.channel == shared::MailerLogChannel) {
+        return;
+    }
+    switch (error.file.role) {
+        case errors::FileRole::FlowFile:
+        case errors::FileRole::Marker:
+            // Opened before the node's files, it waits for the poll line.
+            channels::writeChannelLine(
+                shared::MailerLogChannel,
+                failedPollLogLine(context.stamp, context.lastPoll.node, error.code));
+            channels::closeChannel(shared::MailerLogChannel);
+            return;
+        case errors::FileRole::Request:
+            writeLineFile(mailerLogFile(context), shared::MailerLogChannel, OpenMode::Append,
+                          failedRequestLogLine(context.stamp, context.requestedFile, error.code));
+            return;
+        default:
+            return;
+    }
 }
 
 }  // namespace repoll::outbound

@@ -27,6 +27,21 @@ prims::Text busyPollLogLine(const shared::SessionStamp& stamp, std::string_view 
 // The same head, then " QEV  node busy, no request for " + the request line.
 prims::Text busyRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine);
 
+// The same head, then " QEV  poll failed for " + the display text, or
+// " QEV  request failed for " + the request line, and the code in
+// parentheses.
+prims::Text failedPollLogLine(const shared::SessionStamp& stamp, std::string_view displayText,
+                              errors::ErrorCode code);
+prims::Text failedRequestLogLine(const shared::SessionStamp& stamp, std::string_view requestLine,
+                                 errors::ErrorCode code);
+
 void createPoll(std::string_view item, shared::RunContext& context);
+
+// For the run's handler, just before the run ends on `error`: a poll whose
+// flow or marker file failed is told in the mailer log it holds open, a
+// request whose request file failed in the mailer log opened for that line
+// alone, each in one write. Nothing for any other failure. A mailer log
+// that cannot take the line raises as any write does.
+void tellFailureInMailerLog(const errors::RunError& error, const shared::RunContext& context);
 
 }  // namespace repoll::outbound

@@ -63,6 +63,7 @@ void requestFailedFile(std::string_view item, shared::RunContext& context) {
                       busyRequestLogLine(context.stamp, line));
         return;
     }
+    context.requestedFile = line;
     // Appended, so that every file asked for before is still asked for, and
     // only once.
     appendLineFileOnce({requestPath, {}, std::nullopt},

@@ -8,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/drives_testing.h"
 #include "platform/host_files.h"
+#include "platform/host_shell.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -65,10 +66,51 @@ std::string dosDirectoryOf(std::string_view hostRest) {
     return directory;
 }
 
-void warnIgnored(std::string_view entry) {
+std::string quotedText(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// Why the directory of an entry is none.
+std::string whyNoDirectory(std::string_view directory) {
+    if (directory.empty()) {
+        return "it names no directory";
+    }
+    if (directory.starts_with('~')) {
+        return quotedText(directory) + " is not an absolute directory; its \"~\" is a name: " +
+               std::string(unexpandedHomeHint());
+    }
+    if (hostShell() == HostShell::Cmd) {
+        return quotedText(directory) + " is not a folder with its drive, as " +
+               std::string(driveSettingExample().substr(2));
+    }
+    return quotedText(directory) + " is not an absolute directory";
+}
+
+// Why parseEntry passed an entry over, in the words of the host's shell.
+std::string whyIgnored(std::string_view entry, std::string_view setting) {
+    const std::string example(driveSettingExample());
+    if (entry.starts_with('"') || wrappedInQuotes(setting)) {
+        return "remove the quotes, as " + settingExample("REPOLL_DRIVES", example);
+    }
+    if (entry.starts_with(' ')) {
+        return "a blank stands before its letter: entries are separated by \";\" alone";
+    }
+    if (entry.size() >= 2 && entry[1] == ':') {
+        return "a drive letter is followed by \"=\", not \":\", as " + example;
+    }
+    if (entry.size() < 2 || entry[1] != '=') {
+        return "it is not of the form letter=directory, as " + example;
+    }
+    if (!driveLetter(entry[0])) {
+        return quotedText(entry.substr(0, 1)) + " is no drive letter";
+    }
+    return whyNoDirectory(entry.substr(2));
+}
+
+void warnIgnored(std::string_view entry, std::string_view setting) {
     std::string line = "repoll: REPOLL_DRIVES: ignoring entry \"";
     line += entry;
-    line += "\"\n";
+    line += "\": " + whyIgnored(entry, setting) + "\n";
     writeStandardError(line);
 }
 
@@ -105,7 +147,7 @@ DriveSetting parseDriveSetting(std::optional<std::string_view> setting) {
 void loadDrives(std::optional<std::string_view> setting) {
     const DriveSetting parsed = parseDriveSetting(setting);
     for (const std::string& entry : parsed.ignoredEntries) {
-        warnIgnored(entry);
+        warnIgnored(entry, setting.value_or(std::string_view()));
     }
     state = DriveState{};
     state.loaded = true;

@@ -1,10 +1,12 @@
 #include "run/run_notes.h"
 
+#include "logscan/date_stamp.h"
 #include "logscan/newest_entry.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "platform/flag_content.h"
 #include "platform/host_lookup.h"
+#include "platform/host_shell.h"
 #include "run/shown_text.h"
 #include "setup/near_key.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr std::int64_t HourSeconds = std::int64_t{60} * 60;
 constexpr std::int64_t DayHours = 24;
 constexpr std::size_t KiB = 1024;
+constexpr int HourMinutes = 60;
+constexpr int DayHours24 = 24;
 
 std::string named(std::string_view dosName, std::string_view hostPath) {
     return hostPath.empty() ? shown(dosName) : shown(dosName) + " (" + shown(hostPath) + ")";
@@ -43,6 +47,40 @@ std::string waited(int milliseconds) {
 
 std::string theFlag(const FlagNote& note) {
     return "the busy flag " + named(note.flagDosName, note.flagHostPath);
+}
+
+bool isDigit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// "14:07" as minutes of its day; nullopt for anything else, an hour from 24
+// on included.
+std::optional<int> minuteOfDay(std::string_view time) {
+    if (time.size() < 5 || !isDigit(time[0]) || !isDigit(time[1]) || time[2] != ':' ||
+        !isDigit(time[3]) || !isDigit(time[4])) {
+        return std::nullopt;
+    }
+    const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+    const int minute = (time[3] - '0') * 10 + (time[4] - '0');
+    return hour < DayHours24 ? std::optional<int>(hour * HourMinutes + minute) : std::nullopt;
+}
+
+// How many minutes before the current one the entry's first stamp of the
+// current minute's own date lies, where that is before both minutes
+// searched: the run came that much later than the entry, on the same clock.
+std::optional<int> minutesLate(std::string_view entry, const shared::SearchPatterns& patterns) {
+    const std::string_view current = patterns.currentMinutePattern;
+    const std::string_view date = current.substr(0, logscan::DateStampBytes);
+    const std::optional<int> now = minuteOfDay(current.substr(logscan::DateStampBytes));
+    const std::size_t at = entry.find(date);
+    if (!now || at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int> then = minuteOfDay(entry.substr(at + date.size()));
+    if (!then || *now - *then < 2) {
+        return std::nullopt;
+    }
+    return *now - *then;
 }
 
 }  // namespace
@@ -80,7 +118,8 @@ std::string flagNoteLine(const FlagNote& note) {
 
 std::string mailerDirMissingLine(const shared::RunContext& context) {
     return std::string("repoll: ") + (context.mailerDirFound ? "KVT is empty" : "KVT is not set") +
-           ": set it to the mailer's directory, as KVT='C:\\MAILER'\n";
+           ": set it to the mailer's directory, as " +
+           platform::settingExample("KVT", "C:\\MAILER") + "\n";
 }
 
 std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns) {
@@ -94,9 +133,17 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
     } else {
         line += log + " holds no entry of " + minutes;
     }
+    if (scan.logBytes == 0) {
+        return line + "; it is empty (0 bytes)\n";
+    }
     line += scan.newestEntry ? "; its newest dated entry is " + quotedItem(*scan.newestEntry)
                              : "; it holds no dated entry in its last " +
                                    std::to_string(logscan::LookBackBytes / KiB) + " KiB";
+    if (const std::optional<int> late =
+            scan.newestEntry ? minutesLate(*scan.newestEntry, patterns) : std::nullopt) {
+        return line + "; it is " + std::to_string(*late) +
+               " minutes older than the current minute: the run came late\n";
+    }
     return line + "; the mailer's clock may differ from this one\n";
 }
 

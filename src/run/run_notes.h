@@ -6,6 +6,7 @@
 // end.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,13 +20,17 @@ std::string flagNoteLine(const shared::FlagNote& note);
 // For a run that stopped before its configuration for want of KVT.
 std::string mailerDirMissingLine(const shared::RunContext& context);
 
-// A scan that found no start: the scanned log, the minutes searched, and the
-// newest dated entry the log holds, if one was found.
+// A scan that found no start: the scanned log, the minutes searched, the
+// newest dated entry the log holds, if one was found, and the log's length
+// where it has one. An empty log is said to be empty; a newest entry of the
+// current minute's date from before the minutes searched says that the run
+// came late; anything else leaves the mailer's clock as the likely cause.
 struct QuietScan {
     shared::ScanStart start = shared::ScanStart::NoEntry;
     std::string logDosName;
     std::string logHostPath;
     std::optional<prims::Text> newestEntry;
+    std::optional<std::uint64_t> logBytes;
 };
 std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns);
 

@@ -102,7 +102,8 @@ std::optional<QuietScan> quietScanOf(const shared::RunContext& context) {
         return std::nullopt;
     }
     const channels::ChannelFile log = channels::channelFile(shared::ScannedLogChannel);
-    return QuietScan{context.scanStart, log.dosName, log.hostPath, logscan::newestDatedEntry()};
+    return QuietScan{context.scanStart, log.dosName, log.hostPath, logscan::newestDatedEntry(),
+                     channels::channelFileSizeBytes(shared::ScannedLogChannel)};
 }
 
 // What the screen leaves unsaid, on standard error.
@@ -181,6 +182,21 @@ std::string handleRunError(const RunError& error) {
     return stopReasonLine(error);
 }
 
+namespace {
+
+// A poll or a request that failed is told in the mailer log too, where the
+// sysop of a run without a standard error looks. A mailer log that cannot
+// take that line is given up: the run ends on the first failure.
+void tellFailureInMailerLog(const RunError& error, const shared::RunContext& context) {
+    try {
+        outbound::tellFailureInMailerLog(error, context);
+    } catch (const RunError&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
 void endRun() {
     channels::closeAllChannels();
     shared::finishConsole();
@@ -214,6 +230,7 @@ int runProgram(shared::ConsoleTarget target) {
         runStages(tail, context, told);
     } catch (const RunError& error) {
         whyItEnded = handleRunError(error);
+        tellFailureInMailerLog(error, context);
     } catch (const std::bad_alloc&) {
         whyItEnded = handleRunError(RunError{.code = ErrorCode::OutOfStringSpace,
                                              .cause = errors::FailureCause::NoMemoryLeft});

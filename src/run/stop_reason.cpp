@@ -2,13 +2,17 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "channels/channel_table.h"
 #include "channels/input.h"
 #include "outbound/request.h"
+#include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "platform/host_shell.h"
 #include "prims/text.h"
 #include "run/run_notes.h"
 #include "run/shown_text.h"
@@ -24,6 +28,10 @@ using errors::NameSource;
 using errors::RunError;
 
 namespace {
+
+// The names the hints give as examples.
+constexpr std::string_view ExampleLog = "C:\\BT\\BINK.LOG";
+constexpr std::string_view ExampleMailerDir = "C:\\MAILER";
 
 struct CodeName {
     ErrorCode code;
@@ -165,8 +173,8 @@ std::string openElsewhere(int channel) {
 std::string noName(const RunError& error) {
     switch (error.file.role) {
         case FileRole::ScannedLog:
-            return "the command tail is empty: name the mailer's log, as repoll "
-                   "'C:\\BT\\BINK.LOG'";
+            return "the command tail is empty: name the mailer's log, as " +
+                   platform::commandExample(ExampleLog);
         case FileRole::MailerLog:
             if (error.file.origin.source == NameSource::LogfileLine) {
                 return "the logfile line of " + shown(error.file.origin.text) + " names no file";
@@ -301,12 +309,18 @@ std::string nameSource(const NameOrigin& origin) {
     return {};
 }
 
-// The first component of a canonical name that an emulator made for a long
-// host name, as FIDONE~1.
-std::string_view emulatorAlias(std::string_view dosName) {
-    for (const platform::PathComponent& component : platform::splitPath(dosName)) {
-        if (component.name.find('~') != std::string_view::npos) {
-            return component.name;
+// The component of a canonical name that an emulator made for a long host
+// name, as FIDONE~1, and whether it is the last one, which names the file.
+struct EmulatorAlias {
+    std::string_view name;
+    bool isFile = false;
+};
+
+EmulatorAlias emulatorAlias(std::string_view dosName) {
+    const std::vector<platform::PathComponent> components = platform::splitPath(dosName);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i].name.find('~') != std::string_view::npos) {
+            return {components[i].name, i + 1 == components.size()};
         }
     }
     return {};
@@ -318,10 +332,83 @@ bool lostItsBackslashes(std::string_view tail) {
     return tail.size() > 2 && tail[1] == ':' && tail.find('\\') == std::string_view::npos;
 }
 
+// A "~" that no shell made the home directory: "~", "~/fido", "~\fido".
+bool unexpandedHome(std::string_view value) {
+    return value.starts_with('~') && (value.size() == 1 || value[1] == '/' || value[1] == '\\');
+}
+
 // A name that comes from a line of the configuration file.
 bool fromConfigurationLine(NameSource source) {
     return source == NameSource::LogfileLine || source == NameSource::OutboundLine ||
            source == NameSource::NoOutboundLine;
+}
+
+// A name that the shell handed over: KVT, TASK or the command tail.
+bool fromTheShell(NameSource source) {
+    return source == NameSource::KvtAndTask || source == NameSource::Kvt ||
+           source == NameSource::CommandTail;
+}
+
+std::string withoutQuotes(std::string_view value) {
+    return std::string(value.substr(1, value.size() - 2));
+}
+
+// cmd keeps the quotes of set KVT="C:\MAILER" in the value.
+std::string quotedSetting(const NameOrigin& origin) {
+    if (origin.source == NameSource::KvtAndTask || origin.source == NameSource::Kvt) {
+        if (platform::wrappedInQuotes(origin.text)) {
+            return "KVT is wrapped in quotes: remove the quotes, as " +
+                   platform::settingExample("KVT", withoutQuotes(origin.text));
+        }
+        if (origin.taskSet && platform::wrappedInQuotes(origin.task)) {
+            return "TASK is wrapped in quotes: remove the quotes, as " +
+                   platform::settingExample("TASK", withoutQuotes(origin.task));
+        }
+    }
+    return {};
+}
+
+// TASK=01 names DURAZA01.cfg; the mailer's first task has DURAZA1.cfg.
+std::string taskWithLeadingZero(const RunError& error) {
+    const NameOrigin& origin = error.file.origin;
+    if (error.code != ErrorCode::FileNotFound || error.file.role != FileRole::Configuration ||
+        !origin.taskSet || origin.task.size() < 2 || origin.task.front() != '0') {
+        return {};
+    }
+    const std::optional<platform::DosPath> path = platform::acceptedDosPath(error.dosName);
+    if (!path) {
+        return {};
+    }
+    const std::string task = origin.task.substr(1);
+    const platform::DosPath other = platform::siblingPath(*path, "DURAZA" + task + ".cfg");
+    if (!platform::dosFileExists(other)) {
+        return {};
+    }
+    return shown(other.text) + " stands there: " + platform::settingExample("TASK", task) +
+           " names it";
+}
+
+// The usual mistake behind a name that the shell handed over.
+std::string shellHint(const RunError& error) {
+    const NameOrigin& origin = error.file.origin;
+    if (std::string quoted = quotedSetting(origin); !quoted.empty()) {
+        return quoted;
+    }
+    if (unexpandedHome(origin.text)) {
+        return "its \"~\" is a name, not the home directory: " +
+               std::string(platform::unexpandedHomeHint());
+    }
+    if (std::string task = taskWithLeadingZero(error); !task.empty()) {
+        return task;
+    }
+    const bool missing =
+        error.code == ErrorCode::PathNotFound || error.code == ErrorCode::FileNotFound;
+    if (missing && origin.source == NameSource::KvtAndTask && lostItsBackslashes(origin.text)) {
+        return "it has a drive letter but no \"\\\": " +
+               platform::backslashesKept("value",
+                                         platform::settingExample("KVT", ExampleMailerDir));
+    }
+    return {};
 }
 
 // The usual mistake behind a name, where the failure points to one.
@@ -335,6 +422,11 @@ std::string nameHint(const RunError& error) {
             return "a \";\" comment cannot stand after the value";
         }
     }
+    if (fromTheShell(origin.source)) {
+        if (std::string hint = shellHint(error); !hint.empty()) {
+            return hint;
+        }
+    }
     if (error.cause == FailureCause::NoDosForm) {
         if (error.file.role == FileRole::Configuration) {
             return origin.taskSet && origin.task.size() > 2 ? "TASK is at most two characters" : "";
@@ -345,17 +437,17 @@ std::string nameHint(const RunError& error) {
     if (error.cause == FailureCause::HostNameWithoutDosForm) {
         return "rename it or link it under a name of 8.3 form";
     }
-    const std::string_view alias = emulatorAlias(error.dosName);
+    const EmulatorAlias alias = emulatorAlias(error.dosName);
     if ((error.code == ErrorCode::PathNotFound || error.code == ErrorCode::FileNotFound) &&
-        !alias.empty()) {
-        return quoted(alias) +
-               " is the name an emulator shows for a long host name: give the host directory a "
-               "name of 8.3 form";
+        !alias.name.empty()) {
+        return quoted(alias.name) +
+               " is the name an emulator shows for a long host name: give the host " +
+               (alias.isFile ? "file" : "directory") + " a name of 8.3 form";
     }
     if (origin.source == NameSource::CommandTail && error.code == ErrorCode::FileNotFound &&
         lostItsBackslashes(origin.text)) {
-        return "it has a drive letter but no \"\\\": quote the path, as repoll "
-               "'C:\\BT\\BINK.LOG', so that the shell keeps its backslashes";
+        return "it has a drive letter but no \"\\\": " +
+               platform::backslashesKept("path", platform::commandExample(ExampleLog));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "errors/run_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
+#include "platform/host_shell.h"
 #include "platform/process.h"
 
 namespace repoll::setup {
@@ -99,7 +100,8 @@ std::string_view tailProper(std::string_view joined) {
 }  // namespace
 
 std::string readCommandTail() {
-    return bytes::dosUpper(tailProper(platform::commandLineTail()));
+    const std::string joined = platform::commandLineTail();
+    return bytes::dosUpper(platform::unquotedCommandTail(tailProper(joined)));
 }
 
 CommandRequest commandRequest(std::string_view tail) {

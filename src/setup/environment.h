@@ -24,7 +24,8 @@ std::string_view environmentEntry(int index);
 void scanEnvironment(shared::RunContext& context);
 
 // The command tail as DOS gave it, read once for the run: without leading
-// blanks, up to its CR or a NUL, a to z upper-cased. Never raises: it is read
+// blanks, up to its CR or a NUL, without the quotes a cmd user puts around
+// the whole of it, a to z upper-cased. Never raises: it is read
 // before the run's handler is there.
 std::string readCommandTail();
 

@@ -90,6 +90,9 @@ struct RunContext {
     bool sessionFound = false;
     ScanStart scanStart = ScanStart::NotScanned;
     LastPoll lastPoll;
+    // The file the request under way asks for, whose failure the mailer log
+    // is told of.
+    Text requestedFile;
     // What the run has waited so far for nodes that other programs held.
     int busyWaitMilliseconds = 0;
     AnsweredLog answered;

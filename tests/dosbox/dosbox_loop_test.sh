@@ -201,13 +201,20 @@ expect_bytes "$drive_c/OUTBOUND/00F1000C.-00" '\r\n'
 expect_bytes "$drive_c/OUTBOUND/00F1000C.REQ" 'NODEDIFF.A65\r\n'
 
 # A mistyped outbound: the session goes on as ever, the mailer log gets no
-# poll line for files that are not there, and repoll's one line on standard
-# error names the directory it did not find and where its name came from.
+# poll line for files that are not there but the line of the poll that
+# failed, and repoll's one line on standard error names the directory it did
+# not find and where its name came from.
 sed -i 's/^outbound C:\\OUTBOUND/outbound C:\\OUTBOND/' "$drive_c/MAILER/DURAZA.cfg"
 session "${broken_call[@]}"
 cp "$drive_c/MAILER/MAILER.LOG" "$scratch/mailer-log-before"
 run_loop "$noon" "$drive_c" 1
-cmp -s "$drive_c/MAILER/MAILER.LOG" "$scratch/mailer-log-before" || fail "a poll line without its files"
+head -c "$(stat -c %s "$scratch/mailer-log-before")" "$drive_c/MAILER/MAILER.LOG" |
+    cmp -s - "$scratch/mailer-log-before" || fail "the mailer log's earlier lines"
+tail -n 1 "$drive_c/MAILER/MAILER.LOG" |
+    grep -qE "^P [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} QEV  poll failed for 2:241/12 \(76\)"$'\r$' ||
+    fail "the line of the poll that failed"
+[ "$(($(wc -l <"$drive_c/MAILER/MAILER.LOG") - $(wc -l <"$scratch/mailer-log-before")))" = 1 ] ||
+    fail "a poll line without its files"
 expected="repoll: cannot write C:\\OUTBOND\\00F1000C.ILO ($drive_c/OUTBOND/00F1000C.ILO): path not found (76); the directory comes from the outbound line of C:\\MAILER\\DURAZA.cfg"
 [ "$(cat "$scratch/loop.err")" = "$expected" ] || fail "the line on standard error"
 echo "PASS: DOSBox $("$dosbox" -version 2>/dev/null | sed -n 's/^DOSBox version \([^,]*\),.*/\1/p')"

@@ -300,13 +300,17 @@ TEST_F(BusyNodeRun, ARunThatEndsThroughItsHandlerLeavesNoFlag) {
         {"no mailer log configured", "outbound C:\\OUTBOUND\r\n", nullptr,
          configReadShown() + pollShown("2:241/12", 5) + handlerShown(golden::LogfileMissingMessage),
          OldMailerLog},
-        // The poll line follows the files it tells of: none without them.
+        // The poll line follows the files it tells of: none without them, but
+        // the line of the poll or the request that failed, given back first.
         {"the flow file cannot be opened", nullptr, "OUTBOUND/00F1000C.ILO",
-         configReadShown() + pollShown("2:241/12", 5), OldMailerLog},
+         configReadShown() + pollShown("2:241/12", 5),
+         OldMailerLog + failedPollLogLine("2:241/12", 75)},
         {"the marker file cannot be opened", nullptr, "OUTBOUND/00F1000C.-00",
-         configReadShown() + pollShown("2:241/12", 5), OldMailerLog},
+         configReadShown() + pollShown("2:241/12", 5),
+         OldMailerLog + failedPollLogLine("2:241/12", 75)},
         {"the request file cannot be opened", nullptr, "OUTBOUND/00F1000C.REQ",
-         configReadShown() + pollShown("2:241/12", 5), OldMailerLog + pollLogLine("2:241/12")},
+         configReadShown() + pollShown("2:241/12", 5),
+         OldMailerLog + pollLogLine("2:241/12") + failedRequestLogLine("NODELIST.ZIP", 75)},
     };
     for (const HandlerEndCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,6 +41,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string PollLogLine = pollLogLine("2:241/12");
+// The lines of a poll and of a request that failed, by the code they end on.
+const std::string FailedPoll61 = failedPollLogLine("2:241/12", 61);
+const std::string FailedPoll67 = failedPollLogLine("2:241/12", 67);
+const std::string FailedPoll75 = failedPollLogLine("2:241/12", 75);
+const std::string FailedRequest61 = failedRequestLogLine("NODELIST.ZIP", 61);
 const std::string BrokenSession = brokenSession("2:241/12", "NODELIST.ZIP");
 // The files a poll for the node writes, and its request file.
 const std::string Flow = flowFile("OUTBOUND/00F1000C");
@@ -152,12 +157,14 @@ struct StationFault {
 const Shown ConfigurationOnly = configReadShown();
 
 const StationFault StationFaults[] = {
-    // The mailer log never tells of a poll whose files are not there.
+    // The mailer log never tells of a poll whose files are not there, but of
+    // the poll that failed.
     {.name = "AReadOnlyOutboundDirectoryEndsQuietlyWithoutAPollLine",
      .operatorPath = "OUTBOUND",
      .permissions = fs::perms(0555),
      .onEitherOutput = true,
-     .shown = &PollLinesOnly},
+     .shown = &PollLinesOnly,
+     .changes = {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll75}}},
     {.name = "AReadOnlyMailerLogEndsQuietlyWithNothingWritten",
      .operatorPath = "MAILER/MAILER.LOG",
      .permissions = fs::perms(0444),
@@ -289,7 +296,9 @@ TEST_F(FaultRun, AMarkerFileThatIsANamedPipeEndsQuietlyAfterTheFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{Flow, PollFileBytes}}));
+    EXPECT_EQ(
+        snapshot(station),
+        with(before, {{Flow, PollFileBytes}, {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll67}}));
 }
 
 TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
@@ -346,25 +355,28 @@ TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDevice,
-    ::testing::Combine(::testing::Values(
-                           // The poll line is written once the node's files stand.
-                           FullDeviceCase{"MailerLog",
-                                          "MAILER/MAILER.LOG",
-                                          {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
-                           FullDeviceCase{"FlowFile", Flow, {}},
-                           FullDeviceCase{"MarkerFile", Marker, {{Flow, PollFileBytes}}},
-                           FullDeviceCase{"RescanFlag",
-                                          RescanFlagFile,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                           {Flow, PollFileBytes},
-                                           {Marker, PollFileBytes}}},
-                           FullDeviceCase{"RequestFile",
-                                          Request,
-                                          {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
-                                           {Flow, PollFileBytes},
-                                           {Marker, PollFileBytes},
-                                           {RescanFlagFile, RescanFlagBytes}}}),
-                       BothOutputs),
+    ::testing::Combine(
+        ::testing::Values(
+            // The poll line is written once the node's files stand.
+            FullDeviceCase{
+                "MailerLog", "MAILER/MAILER.LOG", {{Flow, PollFileBytes}, {Marker, PollFileBytes}}},
+            FullDeviceCase{"FlowFile", Flow, {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}},
+            FullDeviceCase{
+                "MarkerFile",
+                Marker,
+                {{"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}, {Flow, PollFileBytes}}},
+            FullDeviceCase{"RescanFlag",
+                           RescanFlagFile,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes}}},
+            FullDeviceCase{"RequestFile",
+                           Request,
+                           {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                            {Flow, PollFileBytes},
+                            {Marker, PollFileBytes},
+                            {RescanFlagFile, RescanFlagBytes}}}),
+        BothOutputs),
     [](const ::testing::TestParamInfo<std::tuple<FullDeviceCase, OutputKind>>& info) {
         return std::get<0>(info.param).name + outputName(std::get<1>(info.param));
     });
@@ -453,7 +465,8 @@ TEST_F(FaultRun, AFullDiskUnderTheMailerLogEndsQuietlyWithTheLogAsItWas) {
 
 // The flow file is created (that takes no block) and its empty line then
 // finds no room: the run ends quietly and leaves the flow file empty, which
-// asks the mailer for the call all the same; the mailer log gets no line.
+// asks the mailer for the call all the same; the mailer log gets no poll line
+// but that of the poll that failed.
 TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     FullFileSystem disk(station.path("OUTBOUND"));
     if (!disk.whyNot.empty()) {
@@ -464,7 +477,8 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     const RunResult result = scan();
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(snapshot(station), with(before, {{Flow, ""}}));
+    EXPECT_EQ(snapshot(station),
+              with(before, {{Flow, ""}, {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}));
 }
 
 // A file whose last page has a few bytes left, on a disk full to its last
@@ -539,24 +553,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The flow file holds mail, so it is left as it is, and the marker is
         // cut, which gives its page back for its line; the busy flag finds
         // no page and is not made.
-        TornLineCase{
-            "RequestFile",
-            "OUTBOUND",
-            Request,
-            {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
-            {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {RescanFlagFile, RescanFlagBytes}},
-            golden::RequestFileOnAFullDiskDiagnosis},
+        TornLineCase{"RequestFile",
+                     "OUTBOUND",
+                     Request,
+                     {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                      {RescanFlagFile, RescanFlagBytes}},
+                     golden::RequestFileOnAFullDiskDiagnosis},
         // The page the busy flag gives back after the failed write is not
         // taken for a second try: standard error says the write failed, and
         // the file holds nothing of it.
-        TornLineCase{
-            "RequestFileWithAPageForTheFlag",
-            "OUTBOUND",
-            Request,
-            {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
-            {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine}, {RescanFlagFile, RescanFlagBytes}},
-            golden::RequestFileOnAFullDiskDiagnosis,
-            true}),
+        TornLineCase{"RequestFileWithAPageForTheFlag",
+                     "OUTBOUND",
+                     Request,
+                     {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                      {RescanFlagFile, RescanFlagBytes}},
+                     golden::RequestFileOnAFullDiskDiagnosis,
+                     true}),
     [](const ::testing::TestParamInfo<TornLineCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -961,7 +975,8 @@ TEST_F(FaultRun, EscapeSequencesInTheEnvironmentEndTheRunQuietly) {
 }
 
 // A line of the configuration that is no key is passed over, whatever it
-// holds; one in the outbound directory makes its paths invalid.
+// holds; one in the outbound directory makes its paths invalid, and the poll
+// that failed on that name is told in the mailer log.
 TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
     station.writeFile(DefaultConfigFile,
                       "\x1b[2J\x1b]0;x\x07\r\noutbound C:\\OUTBOUND\x1b[2J\r\n"
@@ -971,7 +986,8 @@ TEST_F(FaultRun, EscapeSequencesInTheConfigurationNeverReachTheTerminal) {
     EXPECT_TRUE(noRawControls(result));
     ASSERT_TRUE(result.screen.has_value());
     EXPECT_TRUE(showsExactly(result, PollLinesOnly));
-    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"), OldMailerLog);
+    EXPECT_EQ(station.readFile("MAILER/MAILER.LOG"),
+              OldMailerLog + failedPollLogLine("2:241/12", 64));
     EXPECT_EQ(station.list("OUTBOUND"), std::vector<std::string>{});
 }
 

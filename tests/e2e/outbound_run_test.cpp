@@ -199,18 +199,20 @@ INSTANTIATE_TEST_SUITE_P(Stations, PollOnAStation, ::testing::ValuesIn(StationCa
                              return info.param.name;
                          });
 
-// The mailer log never tells of a poll whose files are not there; one that
-// did not exist stands created and empty, as its opening leaves it.
+// The mailer log never tells of a poll whose files are not there, but of the
+// poll that failed, with the code the run ended on; one that did not exist
+// stands created with that line alone.
 TEST_P(PollOnEitherOutput, AMissingOutboundDirectoryEndsQuietlyWithoutAPollLine) {
     station.writeFile(DefaultConfigFile,
                       "outbound C:\\NOSUCH\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n");
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, OnePoll));
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", OldMailerLog}}));
+    EXPECT_EQ(written(),
+              (Files{{"MAILER/MAILER.LOG", OldMailerLog + failedPollLogLine("2:241/12", 76)}}));
     std::filesystem::remove(station.path("MAILER/MAILER.LOG"));
     run(brokenSession("2:241/12", "NODELIST.ZIP"), GetParam());
-    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", ""}}));
+    EXPECT_EQ(written(), (Files{{"MAILER/MAILER.LOG", failedPollLogLine("2:241/12", 76)}}));
 }
 
 TEST_F(PollRun, AFailedTransferBeforeAnyPollEndsQuietly) {

@@ -198,14 +198,15 @@ TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
     Station station;
     station.writeFile(DefaultConfigFile, Config);
     RunOptions options;
-    options.environment = {"REPOLL_DRIVES=C:/x;C=" + station.root().string() + ";;Q=relative",
+    options.environment = {"REPOLL_DRIVES=C:/x;C=" + station.root().string() + ";;Q=g",
                            "KVT=C:\\MAILER"};
     options.workingDirectory = station.root();
     const RunResult result = runRepoll(options);
     EXPECT_TRUE(exitedNormallyWithZero(result));
-    EXPECT_EQ(result.standardError, golden::drivesWarning("C:/x") +
-                                        golden::drivesWarning("Q=relative") +
-                                        std::string(golden::EmptyCommandTailLine));
+    EXPECT_EQ(result.standardError,
+              golden::drivesWarning("C:/x", golden::ColonAfterTheLetterReason) +
+                  golden::drivesWarning("Q=g", golden::NotAnAbsoluteDirectoryReason) +
+                  std::string(golden::EmptyCommandTailLine));
     EXPECT_TRUE(
         showsExactly(result, configReadShown() + handlerShown(golden::LogfileMissingMessage)));
 }
@@ -214,7 +215,7 @@ TEST(SetupRun, AnEntryOfRepollDrivesThatMapsNoDriveIsNamedOnStandardError) {
 // comes first on an output that standard error shares, before the usage text
 // and before the screen is drawn, never over it.
 TEST(SetupRun, TheDrivesWarningComesBeforeAnythingTheRunShows) {
-    const std::string warning = golden::drivesWarning("bogus");
+    const std::string warning = golden::drivesWarning("bogus", golden::NotOfTheFormReason);
     for (const OutputKind output : {OutputKind::Pipe, OutputKind::Terminal}) {
         for (const char* tail : {"--help", "C:\\BT\\BINK.LOG"}) {
             SCOPED_TRACE(std::string(tail) + " " + outputName(output));

@@ -118,7 +118,8 @@ RunResult runOnStation(const Station& station, const StationRun& run) {
     options.environment.insert(options.environment.end(), run.environment.begin(),
                                run.environment.end());
     options.arguments = run.arguments;
-    options.workingDirectory = station.root();
+    options.workingDirectory =
+        run.workingDirectory.empty() ? station.root() : station.path(run.workingDirectory);
     options.output = run.output;
     options.terminalSize = run.terminalSize;
     options.standardErrorOnOutput = run.standardErrorOnOutput;
@@ -165,6 +166,14 @@ std::string brokenSession(const std::string& address, const std::string& file) {
            "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +
            "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\" + file + "\r\n" +
            "+ 05 Mar 14:07:22 [7] session ended\r\n";
+}
+
+std::string failedPollLogLine(std::string_view address, int code) {
+    return golden::lines({golden::failedPollLogText("05", 3, "14:07:33", address, code)});
+}
+
+std::string failedRequestLogLine(std::string_view requestLine, int code) {
+    return golden::lines({golden::failedRequestLogText("05", 3, "14:07:33", requestLine, code)});
 }
 
 std::string pollLogLine(std::string_view address) {

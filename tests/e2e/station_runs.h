@@ -37,6 +37,8 @@ struct StationRun {
     std::string clock = std::string(StationClock);
     std::optional<RunAs> runAs;
     std::chrono::milliseconds timeout{10'000};
+    // Below the station's root; empty: the root.
+    std::string workingDirectory;
 };
 
 RunResult runOnStation(const Station& station, const StationRun& run);
@@ -96,6 +98,10 @@ std::string pollLogLine(std::string_view address);
 // and the request's.
 std::string busyPollLogLine(std::string_view address);
 std::string busyRequestLogLine(std::string_view requestLine);
+// The line in the mailer log of a poll or a request whose file failed, with
+// the code the run ended on.
+std::string failedPollLogLine(std::string_view address, int code);
+std::string failedRequestLogLine(std::string_view requestLine, int code);
 
 // ---- What a run shows ----
 

@@ -105,6 +105,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"\\\": quote the path, as repoll 'C:\\BT\\BINK.LOG', so that the shell keeps "
                  "its backslashes\n"},
         ToldCase{"NoCommandTail", arguments({}), std::string(golden::EmptyCommandTailLine)},
+        // As a shell leaves an unquoted KVT=C:\MAILER, run from another
+        // directory than the drive's root.
+        ToldCase{"KvtWithoutItsBackslashes",
+                 [](const Station&, StationRun& run) {
+                     run.environment = {"KVT=C:MAILER"};
+                     run.workingDirectory = "BT";
+                 },
+                 std::string(golden::KvtWithoutItsBackslashesDiagnosis)},
+        ToldCase{"KvtWithAnUnexpandedHome", environment({"KVT=~/fido/MAILER"}),
+                 std::string(golden::KvtWithAnUnexpandedHomeDiagnosis)},
+        ToldCase{"TaskWithALeadingZero",
+                 [](const Station& station, StationRun& run) {
+                     station.writeFile(taskConfigFile("1"), StandardConfig);
+                     run.environment = {"TASK=01", "KVT=C:\\MAILER"};
+                 },
+                 std::string(golden::TaskWithALeadingZeroDiagnosis)},
+        // Without the file that a leading zero hides, nothing more is said.
+        ToldCase{"TaskWithALeadingZeroAlone", environment({"TASK=01", "KVT=C:\\MAILER"}),
+                 "repoll: cannot read C:\\MAILER\\DURAZA01.CFG (@ROOT@/MAILER/DURAZA01.CFG): "
+                 "file not found (53); its name comes from KVT=\"C:\\MAILER\" and TASK=\"01\"\n"},
         ToldCase{"KvtNotSet", environment({}), std::string(golden::KvtNotSetLine)},
         ToldCase{"KvtEmpty", environment({"KVT="}), std::string(golden::KvtEmptyLine)}),
     [](const ::testing::TestParamInfo<ToldCase>& info) { return std::string(info.param.name); });
@@ -152,7 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "repoll: cannot read C:\\FIDONE~1\\BINK.LOG (@ROOT@/FIDONE~1/BINK.LOG): path not "
                  "found (76); the name is the command tail \"C:\\FIDONE~1\\BINK.LOG\"; "
                  "\"FIDONE~1\" is the name an emulator shows for a long host name: give the host "
-                 "directory a name of 8.3 form\n"}),
+                 "directory a name of 8.3 form\n"},
+        // The name under which DOSBox shows a long host file.
+        ToldCase{"AnEmulatorsAliasOfALongFileName",
+                 [](const Station& station, StationRun& run) {
+                     station.writeFile("BT/binkley-session.log", Broken);
+                     run.arguments = {"C:\\BT\\BINKLE~1.LOG"};
+                 },
+                 std::string(golden::EmulatorAliasOfALongFileNameDiagnosis)}),
     [](const ::testing::TestParamInfo<ToldCase>& info) { return std::string(info.param.name); });
 
 // The poll and the request both go to the current directory, and the
@@ -184,12 +211,28 @@ const std::string SearchedLog = "C:\\BT\\BINK.LOG (@ROOT@/BT/BINK.LOG)";
 INSTANTIATE_TEST_SUITE_P(
     QuietScans, SysopIsTold,
     ::testing::Values(
-        // The broken call was two minutes ago.
+        // The broken call was two minutes ago, on the same clock: the run came
+        // late.
         ToldCase{"ABrokenCallTwoMinutesOld",
                  scannedLog(OlderSession + "? 05 Mar 14:05:20 [7] Carrier lost (2:241/12.0)\r\n"
                                            "+ 05 Mar 14:05:22 [7] session ended\r\n"),
+                 golden::cameLateLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
+                                      "? 05 Mar 14:05:20 [7] Carrier lost (2:241/12.0)", 2)},
+        ToldCase{"ARunThreeHoursLate",
+                 scannedLog("? 05 Mar 11:07:20 [7] Carrier lost (2:241/12.0)\r\n"
+                            "+ 05 Mar 11:07:22 [7] session ended\r\n"),
+                 golden::cameLateLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
+                                      "? 05 Mar 11:07:20 [7] Carrier lost (2:241/12.0)", 180)},
+        // Yesterday's entry, and one a DOS clock counted on past midnight,
+        // leave the clock as the cause.
+        ToldCase{"ANewestEntryOfTheDayBefore",
+                 scannedLog("? 04 Mar 14:05:20 [7] Carrier lost (2:241/12.0)\r\n"),
                  golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
-                                     "? 05 Mar 14:05:20 [7] Carrier lost (2:241/12.0)")},
+                                     "? 04 Mar 14:05:20 [7] Carrier lost (2:241/12.0)")},
+        ToldCase{"ANewestEntryCountedOn",
+                 scannedLog("? 05 Mar 26:05:20 [7] Carrier lost (2:241/12.0)\r\n"),
+                 golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
+                                     "? 05 Mar 26:05:20 [7] Carrier lost (2:241/12.0)")},
         // The emulator's clock is in another time zone.
         ToldCase{"ALogAnHourAhead",
                  scannedLog(OlderSession + "? 05 Mar 15:07:20 [7] Carrier lost (2:241/12.0)\r\n"
@@ -202,7 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
                  scannedLog("? 05 Mar 15:07:20 [7] call\r\n? 05 Mar 15:0"),
                  golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06",
                                      "? 05 Mar 15:07:20 [7] call")},
+        // As a mailer leaves its log just rotated.
         ToldCase{"AnEmptyLog", scannedLog(""),
+                 golden::emptyLogLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06")},
+        // Bytes, if none dated: the last stretch is what was looked at.
+        ToldCase{"ALogWithoutADatedEntry", scannedLog("+ mailer started\r\n"),
                  golden::noEntryLine(SearchedLog, "? 05 Mar 14:07", "? 05 Mar 14:06", "")},
         // Last year's call of the same minute, and the days after it.
         ToldCase{"OnlyAnEarlierYearsMinute",

@@ -32,5 +32,22 @@ TEST(PollLogLine, ABusyNodeHasLinesOfTheSameHead) {
     EXPECT_EQ(busyRequestLogLine(stamp, ""), "P 05 Mar 14:07:33 QEV  node busy, no request for ");
 }
 
+// The code the run ends on stands after the node or the file.
+TEST(PollLogLine, AFailedPollOrRequestHasLinesOfTheSameHead) {
+    shared::SessionStamp stamp;
+    stamp.dayText = "05";
+    stamp.monthNumber = 3;
+    stamp.hourMinuteText = "14:07";
+    stamp.secondsText = ":33";
+    EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::PathNotFound),
+              "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (76)");
+    EXPECT_EQ(failedPollLogLine(stamp, "2:241/12", errors::ErrorCode::BadFileName),
+              "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (64)");
+    EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::PathNotFound),
+              "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (76)");
+    EXPECT_EQ(failedRequestLogLine(stamp, "NODELIST.ZIP", errors::ErrorCode::DiskFull),
+              "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (61)");
+}
+
 }  // namespace
 }  // namespace repoll::outbound

@@ -115,9 +115,52 @@ TEST(Drives, WarnsOnceForEachIgnoredEntry) {
     ::testing::internal::CaptureStderr();
     loadDrives("bogus;C=/c;D:/d");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              golden::drivesWarning("bogus") + golden::drivesWarning("D:/d"));
+              golden::drivesWarning("bogus", golden::NotOfTheFormReason) +
+                  golden::drivesWarning("D:/d", golden::ColonAfterTheLetterReason));
     EXPECT_EQ(driveHostDirectory('C'), "/c");
     EXPECT_EQ(driveHostDirectory('D'), std::nullopt);
+}
+
+struct IgnoredCase {
+    std::string_view setting;
+    std::string_view entry;
+    std::string_view reason;
+};
+
+// Every ignored entry says why, as the host's shell would have it written.
+TEST(Drives, TellsWhyAnEntryIsIgnored) {
+    const IgnoredCase posix[] = {
+        {"C=g", "C=g", golden::NotAnAbsoluteDirectoryReason},
+        {"C:=/srv", "C:=/srv", golden::ColonAfterTheLetterReason},
+        {"C=/srv; D=/srv", " D=/srv", golden::BlankBeforeTheLetterReason},
+        {"CC=/srv", "CC=/srv", golden::NotOfTheFormReason},
+        {"C", "C", golden::NotOfTheFormReason},
+        {"1=/srv", "1=/srv", golden::NoDriveLetterReason},
+        {"C=", "C=", golden::NoDirectoryReason},
+        {"C=~/fido", "C=~/fido", golden::UnexpandedHomeReason},
+        {"\"C=/srv\"", "\"C=/srv\"", golden::QuotedDrivesReason},
+    };
+    for (const IgnoredCase& c : posix) {
+        FakeHostScope scope;
+        ::testing::internal::CaptureStderr();
+        loadDrives(c.setting);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  golden::drivesWarning(c.entry, c.reason))
+            << c.setting;
+    }
+    const IgnoredCase windows[] = {
+        {"C=/srv/fido", "C=/srv/fido", golden::NotAFolderWithItsDriveReason},
+        // cmd's set REPOLL_DRIVES="C=D:\fido;D=D:\mail" keeps both quotes.
+        {"\"C=D:\\fido;D=D:\\mail\"", "\"C=D:\\fido", golden::QuotedDrivesOnWindowsReason},
+    };
+    for (const IgnoredCase& c : windows) {
+        FakeHostScope scope("", "C:\\", HostPathStyle::Windows);
+        ::testing::internal::CaptureStderr();
+        loadDrives(c.setting);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  golden::drivesWarning(c.entry, c.reason))
+            << c.setting;
+    }
 }
 
 struct CurrentCase {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +162,38 @@ bool workDone(const FakeHost& host) {
            contentOf(host, RescanFlagPath) == RescanFlagBytes;
 }
 
+// The mailer log's first line, which the first line of a run is written over
+// the Ctrl-Z after.
+const std::string MailerLogHead = "+ 05 Mar 14:00:00 [1] mailer started\r\n";
+
+// The lines a run may put in the mailer log after its head: the poll's, and
+// the line of a poll or a request that failed with its DOS code.
+bool isRunsLine(const std::string& line) {
+    static const std::regex RunsLine(
+        "P 05 Mar 14:07:33 QEV  (creating poll for 2:241/12|poll failed for 2:241/12 \\([0-9]+\\)|"
+        "request failed for NODELIST\\.ZIP \\([0-9]+\\))\r\n");
+    return std::regex_match(line, RunsLine);
+}
+
+// The old log as it was, or its head and whole lines of the run's.
+std::string unlessMailerLogWhole(const FakeHost& host) {
+    const std::optional<std::string> content = contentOf(host, MailerLogPath);
+    if (content == OldMailerLog) {
+        return {};
+    }
+    if (!content || !content->starts_with(MailerLogHead)) {
+        return MailerLogPath + " holds " + shownContent(content);
+    }
+    for (std::size_t at = MailerLogHead.size(); at < content->size();) {
+        const std::size_t end = content->find("\r\n", at);
+        if (end == std::string::npos || !isRunsLine(content->substr(at, end + 2 - at))) {
+            return MailerLogPath + " holds " + shownContent(content);
+        }
+        at = end + 2;
+    }
+    return {};
+}
+
 bool isOneLine(const std::string& text) {
     return text.starts_with("repoll: ") && text.find('\n') == text.size() - 1;
 }
@@ -171,7 +204,7 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
     const std::string forms[] = {
         unlessOneOf(host, ConfigPath, {Config}),
         unlessOneOf(host, ScannedLogPath, {ScannedLog}),
-        unlessOneOf(host, MailerLogPath, {OldMailerLog, PolledMailerLog}),
+        unlessMailerLogWhole(host),
         unlessOneOf(host, RequestPath, {OldRequest, Request}),
         unlessOneOf(host, FlowPath, {std::nullopt, "", NodeFileBytes}),
         unlessOneOf(host, MarkerPath, {std::nullopt, "", NodeFileBytes}),
@@ -183,7 +216,7 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
             return "a changed byte or a torn line: " + broken;
         }
     }
-    if (contentOf(host, MailerLogPath) == PolledMailerLog &&
+    if (contentOf(host, MailerLogPath).value_or("").find(PollLine) != std::string::npos &&
         (contentOf(host, FlowPath) != NodeFileBytes ||
          contentOf(host, MarkerPath) != NodeFileBytes)) {
         return "a poll line without its files";
@@ -218,15 +251,15 @@ std::string brokenRule(const FakeHost& host, const std::string& standardError, b
 // the faulted run did it but could not record the log as answered, and not
 // again where it could.
 std::string brokenByTheNextRun(FakeHost& host) {
-    const bool polled = contentOf(host, MailerLogPath) == PolledMailerLog;
+    const std::string mailerLog = contentOf(host, MailerLogPath).value_or("");
+    const std::string logAfter = mailerLog == OldMailerLog ? MailerLogHead : mailerLog;
     const bool answered = contentOf(host, RecordPath).has_value();
     // A flag whose removal the host refused stays; the next run, a process of
     // its own, removes it as left by a process that is gone.
     host.entries.erase(BusyFlagPath);
     const std::string standardError = runOnStation();
     const std::string forms[] = {
-        unlessOneOf(host, MailerLogPath,
-                    {polled && !answered ? PolledMailerLog + PollLine : PolledMailerLog}),
+        unlessOneOf(host, MailerLogPath, {answered ? logAfter : logAfter + PollLine}),
         unlessOneOf(host, RecordPath, {Record}),
         unlessOneOf(host, RequestPath, {Request}),
         unlessOneOf(host, FlowPath, {NodeFileBytes}),

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "support/fake_host.h"
+#include "support/golden_texts.h"
 
 namespace repoll::run {
 namespace {
@@ -152,8 +154,10 @@ TEST(StopReasonLine, ALongItemIsCutAndControlBytesAreShownAsCodes) {
                   "(zone:net/node.point)\n");
 }
 
-// A file whose origin gave no name is told by what it is to the run.
+// A file whose origin gave no name is told by what it is to the run; the
+// example is sh's.
 TEST(StopReasonLine, AFileWithoutANameIsToldByItsRole) {
+    FakeHostScope posixHost;
     const auto unnamed = [](FileRole role, NameSource source) {
         return RunError{
             .code = ErrorCode::BadFileNameOrNumber,
@@ -205,6 +209,72 @@ TEST(StopReasonLine, TellsWhereTheNameCameFromWhereTheNameFailed) {
     EXPECT_EQ(stopReasonLine(full),
               "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO (/srv/OUTBOUND/00F1000C.ILO): disk "
               "full (61)\n");
+}
+
+// The configuration as KVT and TASK name it.
+RunError configurationError(ErrorCode code, std::string dosName, std::string kvt,
+                            std::optional<std::string> task = std::nullopt) {
+    RunError error{.code = code, .dosName = dosName};
+    error.file = NamedFile{.name = dosName,
+                           .role = FileRole::Configuration,
+                           .origin = {.source = NameSource::KvtAndTask,
+                                      .text = std::move(kvt),
+                                      .taskSet = task.has_value(),
+                                      .task = task.value_or("")}};
+    return error;
+}
+
+RunError refused(RunError error, std::string character) {
+    error.cause = FailureCause::RefusedCharacter;
+    error.subject = std::move(character);
+    return error;
+}
+
+// cmd's set keeps the quotes of set KVT="C:\MAILER"; on Windows every
+// example is written as cmd takes it.
+TEST(StopReasonLine, HintsSpeakCmdOnWindows) {
+    FakeHostScope scope("C=D:\\fido", "D:\\fido", platform::HostPathStyle::Windows);
+    const LineCase cases[] = {
+        {"KVT in quotes",
+         refused(configurationError(ErrorCode::BadFileName, "\"C:\\MAILER\"\\DURAZA.cfg",
+                                    "\"C:\\MAILER\""),
+                 "\""),
+         std::string(golden::KvtInQuotesOnWindowsDiagnosis)},
+        {"TASK in quotes",
+         refused(configurationError(ErrorCode::BadFileName, "C:\\MAILER\\DURAZA\"1\".cfg",
+                                    "C:\\MAILER", "\"1\""),
+                 "\""),
+         "repoll: cannot read C:\\MAILER\\DURAZA\"1\".cfg: bad file name (64); a DOS name cannot "
+         "hold \"\"\"; its name comes from KVT=\"C:\\MAILER\" and TASK=\"\"1\"\"; TASK is wrapped "
+         "in quotes: remove the quotes, as set TASK=1\n"},
+        {"KVT without a backslash",
+         configurationError(ErrorCode::PathNotFound, "C:\\MAILER\\MAILER\\DURAZA.CFG", "C:MAILER"),
+         "repoll: cannot read C:\\MAILER\\MAILER\\DURAZA.CFG: path not found (76); its name comes "
+         "from KVT=\"C:MAILER\", with TASK not set; it has a drive letter but no \"\\\": write the "
+         "value with its backslashes, as set KVT=C:\\MAILER\n"},
+        {"an empty command tail",
+         RunError{
+             .code = ErrorCode::BadFileNameOrNumber,
+             .cause = FailureCause::NoName,
+             .file = {.role = FileRole::ScannedLog, .origin = {.source = NameSource::CommandTail}}},
+         "repoll: no log to scan: bad file name or number (52); the command tail is empty: name "
+         "the mailer's log, as repoll C:\\BT\\BINK.LOG\n"},
+    };
+    for (const LineCase& c : cases) {
+        EXPECT_EQ(stopReasonLine(c.error), c.line) << c.why;
+    }
+}
+
+// On a POSIX host the quotes are as rare, and said alike in sh's words.
+TEST(StopReasonLine, AQuotedKvtOnPosix) {
+    FakeHostScope scope("C=/srv");
+    const RunError error = refused(
+        configurationError(ErrorCode::BadFileName, "\"C:\\MAILER\"\\DURAZA.cfg", "\"C:\\MAILER\""),
+        "\"");
+    EXPECT_EQ(stopReasonLine(error),
+              "repoll: cannot read \"C:\\MAILER\"\\DURAZA.cfg: bad file name (64); a DOS name "
+              "cannot hold \"\"\"; its name comes from KVT=\"\"C:\\MAILER\"\", with TASK not set; "
+              "KVT is wrapped in quotes: remove the quotes, as KVT='C:\\MAILER'\n");
 }
 
 }  // namespace

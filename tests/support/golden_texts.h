@@ -90,6 +90,10 @@ inline constexpr std::string_view PollLogTag = " QEV  creating poll for ";
 // line of its request, which is not written.
 inline constexpr std::string_view BusyPollLogTag = " QEV  node busy, no poll for ";
 inline constexpr std::string_view BusyRequestLogTag = " QEV  node busy, no request for ";
+// Just before a run ends because a poll's flow or marker file, or a request
+// file, could not be written: the node or the file, and the code.
+inline constexpr std::string_view FailedPollLogTag = " QEV  poll failed for ";
+inline constexpr std::string_view FailedRequestLogTag = " QEV  request failed for ";
 
 // A line of the program's in the mailer log, without its line end.
 inline std::string mailerLogText(std::string_view day, int month, std::string_view time,
@@ -117,6 +121,20 @@ inline std::string busyPollLogText(std::string_view day, int month, std::string_
 inline std::string busyRequestLogText(std::string_view day, int month, std::string_view time,
                                       std::string_view requestLine) {
     return mailerLogText(day, month, time, BusyRequestLogTag, requestLine);
+}
+
+// "P 05 Mar 14:07:33 QEV  poll failed for 2:241/12 (76)"
+inline std::string failedPollLogText(std::string_view day, int month, std::string_view time,
+                                     std::string_view address, int code) {
+    return mailerLogText(day, month, time, FailedPollLogTag,
+                         std::string(address) + " (" + std::to_string(code) + ")");
+}
+
+// "P 05 Mar 14:07:33 QEV  request failed for NODELIST.ZIP (61)"
+inline std::string failedRequestLogText(std::string_view day, int month, std::string_view time,
+                                        std::string_view requestLine, int code) {
+    return mailerLogText(day, month, time, FailedRequestLogTag,
+                         std::string(requestLine) + " (" + std::to_string(code) + ")");
 }
 
 // ---- The files, by name and content ----
@@ -181,6 +199,34 @@ inline constexpr std::string_view UsageText =
     "\n"
     "More: man repoll, and README.md in share/doc/repoll where repoll is\n"
     "installed (/usr/share/doc/repoll from the Debian package).\n";
+// On Windows the examples are written as cmd takes them, and the README
+// stands beside the program.
+inline constexpr std::string_view UsageTextOnWindows =
+    "Usage: repoll LOG\n"
+    "       repoll --check [LOG]\n"
+    "\n"
+    "Run right after the mailer ends a call, with the mailer's session log as\n"
+    "the whole command tail. In the log's entries of this clock minute and the\n"
+    "one before, repoll makes the mailer call again every node whose call\n"
+    "broke off (\"Carrier lost\"), and asks again for every file whose transfer\n"
+    "broke off (\"Error receiving\"). A run always returns 0.\n"
+    "\n"
+    "  LOG            the mailer's log as a DOS path: C:\\BT\\BINK.LOG\n"
+    "  --check [LOG]  check the setup, and the log, as a run would meet them,\n"
+    "                 writing nothing: one finding a line on standard output,\n"
+    "                 \"ok:\", \"problem:\" or \"note:\"; returns 1 when a problem\n"
+    "                 was found, else 0\n"
+    "\n"
+    "Environment:\n"
+    "  KVT            the mailer's directory, which holds DURAZA.cfg\n"
+    "  TASK           the task, at most two characters: DURAZA<TASK>.cfg\n"
+    "  REPOLL_DRIVES  DOS drives on host folders: C=C:\\fido\\drive_c\n"
+    "\n"
+    "The screen speaks German; why a run ended early, or found nothing, goes\n"
+    "to standard error. --help (-h), --version and --check answer only where\n"
+    "no file of that name stands.\n"
+    "\n"
+    "More: README.md, which the ZIP file of repoll.exe holds beside it.\n";
 inline constexpr std::string_view VersionLine = "repoll 0.01 beta\n";
 
 // ---- In place of a run: --check, on standard output ----
@@ -302,13 +348,38 @@ inline std::string checkStaleFlagLine(std::string_view flag) {
 
 // ---- Standard error ----
 
-// One line for every entry of REPOLL_DRIVES that is passed over.
+// One line for every entry of REPOLL_DRIVES that is passed over, with the
+// reason.
 inline constexpr std::string_view DrivesWarningHead = "repoll: REPOLL_DRIVES: ignoring entry \"";
-inline constexpr std::string_view DrivesWarningTail = "\"\n";
+inline constexpr std::string_view DrivesWarningTail = "\": ";
 
-inline std::string drivesWarning(std::string_view entry) {
-    return std::string(DrivesWarningHead) + std::string(entry) + std::string(DrivesWarningTail);
+inline std::string drivesWarning(std::string_view entry, std::string_view reason) {
+    return std::string(DrivesWarningHead) + std::string(entry) + std::string(DrivesWarningTail) +
+           std::string(reason) + "\n";
 }
+
+// The reasons, as a POSIX host words them: "C=g", "C:=/x", " D=/x" (a blank
+// after the ";"), "CC=/x", "1=/x", "C=", "C=~/fido", and one in quotes.
+inline constexpr std::string_view NotAnAbsoluteDirectoryReason =
+    "\"g\" is not an absolute directory";
+inline constexpr std::string_view ColonAfterTheLetterReason =
+    "a drive letter is followed by \"=\", not \":\", as C=/srv/fido/drive_c";
+inline constexpr std::string_view BlankBeforeTheLetterReason =
+    "a blank stands before its letter: entries are separated by \";\" alone";
+inline constexpr std::string_view NotOfTheFormReason =
+    "it is not of the form letter=directory, as C=/srv/fido/drive_c";
+inline constexpr std::string_view NoDriveLetterReason = "\"1\" is no drive letter";
+inline constexpr std::string_view NoDirectoryReason = "it names no directory";
+inline constexpr std::string_view UnexpandedHomeReason =
+    "\"~/fido\" is not an absolute directory; its \"~\" is a name: no shell expanded it; write "
+    "$HOME";
+inline constexpr std::string_view QuotedDrivesReason =
+    "remove the quotes, as REPOLL_DRIVES=C=/srv/fido/drive_c";
+// On Windows: "C=/srv/fido", and a setting in quotes as cmd's set keeps it.
+inline constexpr std::string_view NotAFolderWithItsDriveReason =
+    "\"/srv/fido\" is not a folder with its drive, as C:\\fido\\drive_c";
+inline constexpr std::string_view QuotedDrivesOnWindowsReason =
+    "remove the quotes, as set REPOLL_DRIVES=C=C:\\fido\\drive_c";
 
 // The one line of a run that ends early without its screen message: what it
 // was doing, the DOS name, the host path where there is one, the reason and
@@ -592,6 +663,31 @@ inline constexpr std::string_view OutboundBehindAByteOrderMarkClause =
 // What the screen leaves unsaid, each in one line. Names stand as the run
 // writes them: the DOS name, then the host path in parentheses.
 
+// KVT and the command tail as a shell leaves them: C:\MAILER unquoted, a "~"
+// inside quotes, TASK=01 beside the DURAZA1.cfg it means, the
+// emulator's alias of a long file name.
+inline constexpr std::string_view KvtWithoutItsBackslashesDiagnosis =
+    "repoll: cannot read C:\\BT\\MAILER\\DURAZA.CFG (@ROOT@/BT/MAILER/DURAZA.CFG): path not found "
+    "(76); its name comes from KVT=\"C:MAILER\", with TASK not set; it has a drive letter but no "
+    "\"\\\": quote the value, as KVT='C:\\MAILER', so that the shell keeps its backslashes\n";
+inline constexpr std::string_view KvtWithAnUnexpandedHomeDiagnosis =
+    "repoll: cannot read C:\\~/FIDO/MAILER\\DURAZA.CFG (@ROOT@/~/FIDO/MAILER/DURAZA.CFG): path "
+    "not found (76); its name comes from KVT=\"~/fido/MAILER\", with TASK not set; its \"~\" is a "
+    "name, not the home directory: no shell expanded it; write $HOME\n";
+inline constexpr std::string_view TaskWithALeadingZeroDiagnosis =
+    "repoll: cannot read C:\\MAILER\\DURAZA01.CFG (@ROOT@/MAILER/DURAZA01.CFG): file not found "
+    "(53); its name comes from KVT=\"C:\\MAILER\" and TASK=\"01\"; C:\\MAILER\\DURAZA1.CFG stands "
+    "there: TASK=1 names it\n";
+inline constexpr std::string_view EmulatorAliasOfALongFileNameDiagnosis =
+    "repoll: cannot read C:\\BT\\BINKLE~1.LOG (@ROOT@/BT/BINKLE~1.LOG): file not found (53); the "
+    "name is the command tail \"C:\\BT\\BINKLE~1.LOG\"; \"BINKLE~1.LOG\" is the name an emulator "
+    "shows for a long host name: give the host file a name of 8.3 form\n";
+// cmd's set KVT="C:\MAILER" and set TASK="1" keep the quotes.
+inline constexpr std::string_view KvtInQuotesOnWindowsDiagnosis =
+    "repoll: cannot read \"C:\\MAILER\"\\DURAZA.cfg: bad file name (64); a DOS name cannot hold "
+    "\"\"\"; its name comes from KVT=\"\"C:\\MAILER\"\", with TASK not set; KVT is wrapped in "
+    "quotes: remove the quotes, as set KVT=C:\\MAILER\n";
+
 inline constexpr std::string_view KvtNotSetLine =
     "repoll: KVT is not set: set it to the mailer's directory, as KVT='C:\\MAILER'\n";
 inline constexpr std::string_view KvtEmptyLine =
@@ -609,6 +705,15 @@ inline std::string newestEntryClause(std::string_view newestEntry) {
 
 inline constexpr std::string_view OtherClockClause =
     "; the mailer's clock may differ from this one\n";
+// In place of the newest entry and the clock: a log of no byte at all.
+inline constexpr std::string_view EmptyLogClause = "; it is empty (0 bytes)\n";
+
+// In place of the clock: the newest entry is of the current minute's date,
+// from before both minutes searched.
+inline std::string cameLateClause(int minutes) {
+    return "; it is " + std::to_string(minutes) +
+           " minutes older than the current minute: the run came late\n";
+}
 
 // The log holds no entry of the two minutes searched.
 inline std::string noEntryLine(std::string_view log, std::string_view current,
@@ -616,6 +721,24 @@ inline std::string noEntryLine(std::string_view log, std::string_view current,
     return "repoll: " + std::string(log) + " holds no entry of the minutes searched, \"" +
            std::string(current) + "\" and \"" + std::string(previous) + "\"" +
            newestEntryClause(newestEntry) + std::string(OtherClockClause);
+}
+
+// The log holds no entry of the two minutes searched, nor any other: it is
+// empty.
+inline std::string emptyLogLine(std::string_view log, std::string_view current,
+                                std::string_view previous) {
+    return "repoll: " + std::string(log) + " holds no entry of the minutes searched, \"" +
+           std::string(current) + "\" and \"" + std::string(previous) + "\"" +
+           std::string(EmptyLogClause);
+}
+
+// Its newest entry is of the current minute's date, that many minutes older.
+inline std::string cameLateLine(std::string_view log, std::string_view current,
+                                std::string_view previous, std::string_view newestEntry,
+                                int minutes) {
+    return "repoll: " + std::string(log) + " holds no entry of the minutes searched, \"" +
+           std::string(current) + "\" and \"" + std::string(previous) + "\"" +
+           newestEntryClause(newestEntry) + cameLateClause(minutes);
 }
 
 // The log holds entries of the two minutes, but entries of other dates follow
