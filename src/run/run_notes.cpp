@@ -137,14 +137,18 @@ std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& p
         return line + "; it is empty (0 bytes)\n";
     }
     line += scan.newestEntry ? "; its newest dated entry is " + quotedItem(*scan.newestEntry)
-                             : "; it holds no dated entry in its last " +
-                                   std::to_string(logscan::LookBackBytes / KiB) + " KiB";
+                             : "; " + noDatedEntryClause();
     if (const std::optional<int> late =
             scan.newestEntry ? minutesLate(*scan.newestEntry, patterns) : std::nullopt) {
         return line + "; it is " + std::to_string(*late) +
                " minutes older than the current minute: the run came late\n";
     }
     return line + "; the mailer's clock may differ from this one\n";
+}
+
+std::string noDatedEntryClause() {
+    return "it holds no dated entry in its last " + std::to_string(logscan::LookBackBytes / KiB) +
+           " KiB";
 }
 
 NamedDirectory currentDirectoryNamed() {

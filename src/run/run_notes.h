@@ -34,6 +34,10 @@ struct QuietScan {
 };
 std::string quietScanLine(const QuietScan& scan, const shared::SearchPatterns& patterns);
 
+// The clause that says no dated entry stands as far back as the newest entry
+// is looked for, with that reach in KiB.
+std::string noDatedEntryClause();
+
 // The current directory of the current drive, where bare names go: its DOS
 // name ("C:\\", "C:\\BT") and its host path, empty where it cannot be reached.
 struct NamedDirectory {

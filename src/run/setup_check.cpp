@@ -407,7 +407,7 @@ constexpr logscan::ScanActions CheckActions = {wouldPoll, wouldRequest};
 void checkNewestEntry(const RunContext& context, Report& report) {
     const std::optional<prims::Text> newest = logscan::newestDatedEntry();
     if (!newest) {
-        note(report, "it holds no dated entry in its last 64 KiB");
+        note(report, noDatedEntryClause());
         return;
     }
     const std::optional<std::int64_t> minutes = logscan::minutesBeforeClock(*newest, context.stamp);
