@@ -75,8 +75,42 @@ struct OpeningGuard {
     }
 };
 
+// Takes the channel out of the table, its file closed, however its close
+// ends.
+struct ChannelRemoval {
+    ChannelNumber number;
+    ~ChannelRemoval() {
+        std::unique_ptr<TextChannel>& channel = channelTable[static_cast<std::size_t>(number)];
+        platform::closeDosFile(channel->file);
+        channel.reset();
+    }
+};
+
+// The node's files and the rescan flag are the run's own, cut or made by it:
+// whoever may write the outbound or the mailer directory cannot make the run
+// write another file through a link at their names. The mailer log, the
+// scanned log and the configuration are the sysop's to link.
+platform::LastLink lastLinkOf(errors::FileRole role) {
+    switch (role) {
+        case errors::FileRole::FlowFile:
+        case errors::FileRole::Marker:
+        case errors::FileRole::Request:
+        case errors::FileRole::RescanFlag:
+        case errors::FileRole::BusyFlag:
+        case errors::FileRole::AnsweredRecord:
+            return platform::LastLink::Refuse;
+        case errors::FileRole::None:
+        case errors::FileRole::Configuration:
+        case errors::FileRole::ScannedLog:
+        case errors::FileRole::MailerLog:
+            break;
+    }
+    return platform::LastLink::Follow;
+}
+
 // The open with the name resolved: the checks from the channel number on.
-TextChannel& openResolved(const ChannelPath& path, ChannelNumber number, OpenMode mode) {
+TextChannel& openResolved(const ChannelPath& path, ChannelNumber number, OpenMode mode,
+                          platform::LastLink link) {
     if (path.refusal) {
         raise(*path.refusal);
     }
@@ -102,7 +136,7 @@ TextChannel& openResolved(const ChannelPath& path, ChannelNumber number, OpenMod
     channel->number = number;
     channel->mode = mode;
     channel->fileName = fileName;
-    channel->file = platform::openDosFile(dosPath, mode);
+    channel->file = platform::openDosFile(dosPath, mode, link);
     OpeningGuard guard{*channel};
     // A name spelt another way ("/" for "\", a doubled "\", a second drive on
     // the same directory) still reaches the same host file: a writer has it
@@ -160,7 +194,7 @@ void openChannel(const ChannelPath& path, const errors::NamedFile& file, Channel
     // The one place where an open's failure learns which file of the run it
     // was about; the failure then goes on as it came.
     try {
-        openResolved(path, number, mode).file.named = file;
+        openResolved(path, number, mode, lastLinkOf(file.role)).file.named = file;
     } catch (RunError& error) {
         error.file = file;
         throw;
@@ -193,12 +227,11 @@ void closeChannel(ChannelNumber number) {
     if (channel == nullptr) {
         return;
     }
-    // A failed write-out leaves the channel open: the end of the run tries again.
+    const ChannelRemoval removal{number};
     if (channel->mode != OpenMode::Input) {
         writeOut(*channel);
+        platform::closeWrittenDosFile(channel->file);
     }
-    platform::closeDosFile(channel->file);
-    channelTable[static_cast<std::size_t>(number)].reset();
 }
 
 void closeAllChannels() {
@@ -210,7 +243,7 @@ void closeAllChannels() {
             try {
                 writeOut(*channel);
             } catch (const RunError&) {
-                // The run is ending and this was the last try: the bytes are given up.
+                // The run is ending: the bytes are given up.
             }
         }
         platform::closeDosFile(channel->file);

@@ -38,7 +38,9 @@ ChannelPath resolveChannelPath(std::string_view path);
 // writer, the same name open on any channel (55); then the host's answers
 // (53, 76, 70, 75, 67), and 55 for a writer's file that another spelling of
 // its name has open. Every failure of the open, and of every later read and
-// write on the channel, carries `file`: its name, role and origin.
+// write on the channel, carries `file`: its name, role and origin. A writer of
+// the node's files or of the rescan flag refuses a symbolic link at the
+// path's last component (75) rather than write through it.
 void openChannel(const errors::NamedFile& file, ChannelNumber number, OpenMode mode);
 
 // The same for a path resolved already, as `file` names it.
@@ -60,13 +62,16 @@ ChannelFile channelFile(ChannelNumber number);
 // or a pipe, which has none.
 std::optional<std::uint64_t> channelFileSizeBytes(ChannelNumber number);
 
-// Does nothing when the number is not open (0 included). A failed write-out
-// leaves the channel open: the end of the run tries again.
+// Does nothing when the number is not open (0 included). The number is free
+// afterwards however the close ends: a write-out or a close of a written
+// file that fails raises its failure here, once, and what it held is given
+// up, never tried again.
 void closeChannel(ChannelNumber number);
 
-// Closes every open channel, writing out what is buffered. Called at every end
-// of the run; it never raises: a write-out that fails once more is given up.
-// The channel table is empty afterwards, which is also how tests reset it.
+// Closes every open channel, writing out what a writer holds that never
+// failed. Called at every end of the run; it never raises: a write-out that
+// fails is given up. The channel table is empty afterwards, which is also how
+// tests reset it.
 void closeAllChannels();
 
 }  // namespace repoll::channels

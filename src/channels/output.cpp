@@ -31,42 +31,74 @@ void writeOutOutput(TextChannel& channel) {
         channel.truncatePending = false;
     }
     platform::writeDosFile(channel.file, channel.waiting);
+    channel.waiting.clear();
 }
+
+// Puts back the bytes over the Ctrl-Z unless the write-out got through: the
+// lines are in the file whole or not at all.
+struct PutBackUnlessWritten {
+    const platform::DosFile& file;
+    std::uint64_t offsetBytes;
+    std::string_view replaced;
+    bool written = false;
+    ~PutBackUnlessWritten() {
+        if (!written) {
+            platform::putBackDosFile(file, offsetBytes, replaced);
+        }
+    }
+};
 
 // Over the Ctrl-Z the lines write only the bytes that stood in the file when
 // it was looked at; the rest goes to the end in one write, so that lines
-// another program appended meanwhile are kept.
-void placeAppendWrite(TextChannel& channel) {
+// another program appended meanwhile are kept. The room at the end is set
+// aside before a byte goes over the Ctrl-Z.
+void writeOverCtrlZ(TextChannel& channel, std::string_view bytes) {
     const AppendPlace& place = channel.appendPlace;
-    AppendWrite& write = channel.appendWrite;
-    std::string bytes = place.needsLineEnd ? "\r\n" : "";
-    bytes += channel.waiting;
-    channel.waiting.clear();
-    if (place.ctrlZ) {
-        const std::size_t inPlace = static_cast<std::size_t>(
-            std::min<std::uint64_t>(bytes.size(), place.sizeBytes - *place.ctrlZ));
-        write.inPlaceOffset = *place.ctrlZ;
-        write.inPlace = bytes.substr(0, inPlace);
-        bytes.erase(0, inPlace);
-    }
-    write.atEnd = std::move(bytes);
-    write.placed = true;
+    const std::size_t inPlace = std::min(bytes.size(), place.overCtrlZ.size());
+    const std::string_view replaced = std::string_view(place.overCtrlZ).substr(0, inPlace);
+    platform::reserveDosFileEnd(channel.file, bytes.size() - inPlace);
+    platform::writeDosFileOver(channel.file, *place.ctrlZ, bytes.substr(0, inPlace), replaced);
+    PutBackUnlessWritten putBack{channel.file, *place.ctrlZ, replaced};
+    platform::writeDosFile(channel.file, bytes.substr(inPlace));
+    putBack.written = true;
 }
 
 void writeOutAppend(TextChannel& channel) {
-    AppendWrite& write = channel.appendWrite;
-    if (!write.placed) {
-        if (channel.waiting.empty()) {
-            return;
-        }
-        placeAppendWrite(channel);
-    } else {
-        write.atEnd += channel.waiting;
-        channel.waiting.clear();
+    if (channel.waiting.empty()) {
+        return;
     }
-    platform::writeDosFileAt(channel.file, write.inPlaceOffset, write.inPlace);
-    platform::writeDosFile(channel.file, write.atEnd);
+    AppendPlace& place = channel.appendPlace;
+    if (place.used) {
+        platform::writeDosFile(channel.file, channel.waiting);
+        channel.waiting.clear();
+        return;
+    }
+    place.used = true;
+    if (place.needsLineEnd) {
+        channel.waiting.insert(0, "\r\n");
+    }
+    if (place.ctrlZ) {
+        writeOverCtrlZ(channel, channel.waiting);
+    } else {
+        platform::writeDosFile(channel.file, channel.waiting);
+    }
+    channel.waiting.clear();
 }
+
+// Gives up the bytes of a write-out that fails: they are never tried again,
+// so that what the failure says was not written never lands in the file
+// later, after the run has let go of the node.
+struct GiveUpUnlessWritten {
+    TextChannel& channel;
+    bool written = false;
+    ~GiveUpUnlessWritten() {
+        if (!written) {
+            channel.waiting.clear();
+            channel.truncatePending = false;
+            channel.writeFailed = true;
+        }
+    }
+};
 
 void putBytes(TextChannel& channel, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -107,6 +139,7 @@ void placeAppendPosition(TextChannel& channel) {
     const std::size_t at = ctrlZ == std::string::npos ? tail.size() : ctrlZ;
     if (ctrlZ != std::string::npos) {
         place.ctrlZ = start + ctrlZ;
+        place.overCtrlZ = tail.substr(ctrlZ);
     }
     place.needsLineEnd = at > 0 && tail[at - 1] != Cr && tail[at - 1] != Lf;
 }
@@ -178,11 +211,16 @@ bool holdsLine(TextChannel& channel, std::string_view line) {
 }  // namespace
 
 void writeOut(TextChannel& channel) {
+    if (channel.writeFailed) {
+        return;
+    }
+    GiveUpUnlessWritten giveUp{channel};
     if (channel.mode == OpenMode::Append) {
         writeOutAppend(channel);
     } else {
         writeOutOutput(channel);
     }
+    giveUp.written = true;
 }
 
 void startWriting(TextChannel& channel) {
@@ -197,6 +235,10 @@ void startWriting(TextChannel& channel) {
 
 void writeChannelLine(ChannelNumber number, std::string_view text) {
     TextChannel& channel = writingChannel(number);
+    // Its failure has been raised: what would follow it is given up as well.
+    if (channel.writeFailed) {
+        return;
+    }
     if (channel.mode == OpenMode::Append) {
         channel.waiting += text;
         channel.waiting += "\r\n";

@@ -1,6 +1,8 @@
 // The writing side of the text file channels: lines written to an Output or
 // an Append channel, each ended by CR LF. Every failure raises RunError with
-// its code.
+// its code. Each write-out puts its bytes in the file whole or not at all, as
+// far as the host lets a program know (platform::writeDosFile); one that fails
+// gives them up, and the channel writes nothing more.
 #pragma once
 
 #include <string_view>
@@ -24,7 +26,8 @@ void writeChannelLineOnce(ChannelNumber number, std::string_view text);
 
 // Output or Append channel: true when its file held no byte when it was opened.
 // An Append channel holds its file's lock from the opening to the close: the
-// runs of other lines wait for it there.
+// runs of other lines wait for it there, and a write-out cut short is taken
+// back before they write.
 bool channelFileWasEmpty(ChannelNumber number);
 
 struct TextChannel;

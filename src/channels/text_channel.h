@@ -54,18 +54,14 @@ struct AppendPlace {
     // The file's length when it was looked at: what other programs append
     // after that lies beyond it, and is never written over.
     std::uint64_t sizeBytes = 0;
+    // The bytes from the Ctrl-Z to that length, put back where the lines
+    // written over them cannot be written whole.
+    std::string overCtrlZ;
     // The data before the place does not end with a line end: the lines are
     // put on a line of their own.
     bool needsLineEnd = false;
-};
-
-// An Append write-out once placed: what is still to go over the Ctrl-Z, and
-// what is still to go to the end. A failed write-out goes on from here.
-struct AppendWrite {
-    bool placed = false;
-    std::uint64_t inPlaceOffset = 0;
-    std::string inPlace;
-    std::string atEnd;
+    // A write-out went to the place: any later one goes to the end.
+    bool used = false;
 };
 
 struct TextChannel {
@@ -78,8 +74,10 @@ struct TextChannel {
     std::string waiting;
     bool truncatePending = false;
     bool fileWasEmpty = false;
+    // A write-out failed: its bytes were given up, and nothing more is
+    // written to the file.
+    bool writeFailed = false;
     AppendPlace appendPlace;
-    AppendWrite appendWrite;
 };
 
 // The open channel of that number: BadFileNameOrNumber when there is none,

@@ -57,6 +57,7 @@ enum class FailureCause {
     AddressNumberTooLarge,   // the log item's net or node is no number that fits
     NoPollBefore,            // no poll named a node for the request to go to
     NoNameBeforeDot,         // the log item holds no file name to cut out
+    SymbolicLink,            // a file to be written is a symbolic link, not followed
 };
 
 // What a file is to the run.

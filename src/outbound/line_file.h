@@ -1,6 +1,8 @@
 // Every file the outbound actions write is opened, written with one line and
 // closed at once, so that at most one of them is ever open. Each is named as
-// the run knows it: what it is to the run and where its name came from.
+// the run knows it: what it is to the run and where its name came from. By
+// what it is, a link at its name is written through (the mailer log) or
+// refused (the node's files, the rescan flag): channels/channel_table.h.
 #pragma once
 
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/run_error.h"
@@ -75,35 +76,48 @@ DosFile withStatus(int handle, const FailureNaming& naming, OpenMode mode) {
     return file;
 }
 
-DosFile createFile(const std::string& path, std::string_view dosName, OpenMode mode) {
+// Where the host refused a link at the last component.
+bool refusedLink(int negativeErrno, LastLink link) {
+    return negativeErrno == -ELOOP && link == LastLink::Refuse;
+}
+
+DosFile createFile(const std::string& path, std::string_view dosName, OpenMode mode,
+                   LastLink link) {
     const FailureNaming naming{dosName, path};
-    const int handle = hostFiles().open(path.c_str(), accessOf(mode), true);
+    const int handle = hostFiles().open(path.c_str(), accessOf(mode), true, link);
     if (handle >= 0) {
         return withStatus(handle, naming, mode);
     }
     // Another program made the file between our look and our making it (a
     // tosser queuing mail, the run of another line): it is opened as it is.
     if (handle == -EEXIST) {
-        const int made = hostFiles().open(path.c_str(), accessOf(mode), false);
+        const int made = hostFiles().open(path.c_str(), accessOf(mode), false, link);
         if (made >= 0) {
             return withStatus(made, naming, mode);
+        }
+        if (refusedLink(made, link)) {
+            raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::SymbolicLink);
         }
     }
     raiseFor(handle, HostStep::Creating, naming, mode);
 }
 
-DosFile openExisting(const std::string& path, std::string_view dosName, OpenMode mode) {
+DosFile openExisting(const std::string& path, std::string_view dosName, OpenMode mode,
+                     LastLink link) {
     const FailureNaming naming{dosName, path};
-    const int handle = hostFiles().open(path.c_str(), accessOf(mode), false);
+    const int handle = hostFiles().open(path.c_str(), accessOf(mode), false, link);
     if (handle >= 0) {
         return withStatus(handle, naming, mode);
     }
+    if (refusedLink(handle, link)) {
+        raiseAbout(naming, ErrorCode::PathFileAccessError, FailureCause::SymbolicLink);
+    }
     if (isMissingFile(handle) && mode != OpenMode::Input) {
-        return createFile(path, dosName, mode);
+        return createFile(path, dosName, mode, link);
     }
     if (mode == OpenMode::Append) {
         // A file that can be written but not read is no file to append to.
-        const int writeOnly = hostFiles().open(path.c_str(), HostAccess::Write, false);
+        const int writeOnly = hostFiles().open(path.c_str(), HostAccess::Write, false, link);
         if (writeOnly >= 0) {
             hostFiles().close(writeOnly);
             raise(RunError{.code = ErrorCode::PathFileAccessError,
@@ -124,24 +138,58 @@ DosFile nullDevice(const DosPath& path) {
     return device;
 }
 
-// Hands `pending` to the write until it is all written; after a failure it
-// holds exactly what is still to be written.
+FailureNaming namingOf(const DosFile& file) {
+    return {file.dosName, file.hostPath, &file.named};
+}
+
+// How far a write got: the bytes the host took, and the failure that
+// stopped it, if one did.
+struct WriteOutcome {
+    std::size_t written = 0;
+    std::optional<RunError> failure;
+};
+
+// Hands the bytes to the write, the rest again after each part the host
+// takes, until all are written or the host refuses.
 template <typename Write>
-void writeAll(const DosFile& file, std::string& pending, Write write) {
-    if (file.nullDevice) {
-        pending.clear();
-        return;
-    }
-    while (!pending.empty()) {
-        const long put = write(std::string_view(pending));
+WriteOutcome writeUntilRefused(const DosFile& file, std::string_view bytes, Write write) {
+    WriteOutcome outcome;
+    while (outcome.written < bytes.size()) {
+        const long put = write(bytes.substr(outcome.written), outcome.written);
         if (put < 0) {
-            raiseFor(static_cast<int>(put), HostStep::Transfer,
-                     {file.dosName, file.hostPath, &file.named});
+            outcome.failure =
+                hostRefusal(static_cast<int>(put), HostStep::Transfer, namingOf(file));
+            break;
         }
         if (put == 0) {
-            raiseAbout({file.dosName, file.hostPath, &file.named}, ErrorCode::DiskFull);
+            outcome.failure = failureAbout(namingOf(file), ErrorCode::DiskFull);
+            break;
         }
-        pending.erase(0, std::min(pending.size(), static_cast<std::size_t>(put)));
+        outcome.written += std::min(bytes.size() - outcome.written, static_cast<std::size_t>(put));
+    }
+    return outcome;
+}
+
+// A host that cannot set room aside leaves the write to meet a full disk
+// itself.
+void reserveRoom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    const int result = hostFiles().reserve(file.handle, offsetBytes, count);
+    if (result != 0 && result != -EOPNOTSUPP) {
+        raiseFor(result, HostStep::Transfer, namingOf(file));
+    }
+}
+
+// The part of a write the host took goes again while the file ends where that
+// part ended: nobody has written after it. Never raises; where the host
+// refuses, the part stays.
+void takeBack(const DosFile& file, std::uint64_t sizeBeforeBytes, std::size_t written) {
+    HostFileStatus status;
+    if (hostFiles().status(file.handle, status) == 0 &&
+        status.sizeBytes == sizeBeforeBytes + written) {
+        hostFiles().truncate(file.handle, sizeBeforeBytes);
     }
 }
 
@@ -155,7 +203,7 @@ bool dosFileExists(const DosPath& path) {
     return !walk.refusal && matchEntry(walk.place.names, path.components.back()).name.has_value();
 }
 
-DosFile openDosFile(const DosPath& path, OpenMode mode) {
+DosFile openDosFile(const DosPath& path, OpenMode mode, LastLink link) {
     if (namesNullDevice(path)) {
         return nullDevice(path);
     }
@@ -173,12 +221,12 @@ DosFile openDosFile(const DosPath& path, OpenMode mode) {
         raise(std::move(*refused));
     }
     if (entry.name) {
-        return openExisting(hostJoin(place.directory, *entry.name), path.text, mode);
+        return openExisting(hostJoin(place.directory, *entry.name), path.text, mode, link);
     }
     if (mode == OpenMode::Input) {
         raiseAbout(naming, ErrorCode::FileNotFound);
     }
-    return createFile(hostJoin(place.directory, creationName(path)), path.text, mode);
+    return createFile(hostJoin(place.directory, creationName(path)), path.text, mode, link);
 }
 
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count) {
@@ -208,18 +256,61 @@ std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std:
     return bytes;
 }
 
-void writeDosFile(const DosFile& file, std::string& pending) {
-    writeAll(file, pending, [&](std::string_view bytes) {
-        return hostFiles().write(file.handle, bytes.data(), bytes.size());
+// The bytes go where the file ends, or, on an Output file, at its position,
+// which is its end but where a run writing the same file at once is ahead:
+// room is set aside at the end all the same, and a part is taken back only
+// from the end.
+void writeDosFile(const DosFile& file, std::string_view bytes) {
+    if (file.nullDevice || bytes.empty()) {
+        return;
+    }
+    const std::uint64_t sizeBeforeBytes = dosFileSizeBytes(file);
+    if (file.regular) {
+        reserveRoom(file, sizeBeforeBytes, bytes.size());
+    }
+    WriteOutcome outcome = writeUntilRefused(file, bytes, [&](std::string_view rest, std::size_t) {
+        return hostFiles().write(file.handle, rest.data(), rest.size());
+    });
+    if (!outcome.failure) {
+        return;
+    }
+    if (file.regular && outcome.written > 0) {
+        takeBack(file, sizeBeforeBytes, outcome.written);
+    }
+    raise(std::move(*outcome.failure));
+}
+
+void writeDosFileOver(const DosFile& file, std::uint64_t offsetBytes, std::string_view bytes,
+                      std::string_view replaced) {
+    if (file.nullDevice || bytes.empty()) {
+        return;
+    }
+    WriteOutcome outcome =
+        writeUntilRefused(file, bytes, [&](std::string_view rest, std::size_t done) {
+            return hostFiles().writeAt(file.handle, rest.data(), rest.size(), offsetBytes + done);
+        });
+    if (!outcome.failure) {
+        return;
+    }
+    putBackDosFile(file, offsetBytes,
+                   replaced.substr(0, std::min(replaced.size(), outcome.written)));
+    raise(std::move(*outcome.failure));
+}
+
+void putBackDosFile(const DosFile& file, std::uint64_t offsetBytes, std::string_view replaced) {
+    if (file.nullDevice) {
+        return;
+    }
+    writeUntilRefused(file, replaced, [&](std::string_view rest, std::size_t done) {
+        return hostFiles().writeAt(file.handle, rest.data(), rest.size(), offsetBytes + done);
     });
 }
 
-void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string& pending) {
-    writeAll(file, pending, [&](std::string_view bytes) {
-        const long put = hostFiles().writeAt(file.handle, bytes.data(), bytes.size(), offsetBytes);
-        offsetBytes += put > 0 ? static_cast<std::uint64_t>(put) : 0;
-        return put;
-    });
+void reserveDosFileEnd(const DosFile& file, std::size_t count) {
+    if (file.nullDevice || !file.regular || count == 0) {
+        return;
+    }
+    reserveRoom(file, dosFileSizeBytes(file), count);
 }
 
 // Another run holds a lock for a few microseconds, between its look at the
@@ -278,6 +369,17 @@ void closeDosFile(DosFile& file) {
         hostFiles().close(file.handle);
     }
     file.handle = -1;
+}
+
+void closeWrittenDosFile(DosFile& file) {
+    const int handle = std::exchange(file.handle, -1);
+    if (handle < 0) {
+        return;
+    }
+    const int result = hostFiles().close(handle);
+    if (result != 0) {
+        raiseFor(result, HostStep::Transfer, namingOf(file));
+    }
 }
 
 namespace {
@@ -356,7 +458,7 @@ struct NewFile {
 };
 
 NewFile writeNewFile(const std::string& path, std::string_view contents) {
-    const int handle = hostFiles().open(path.c_str(), HostAccess::Write, true);
+    const int handle = hostFiles().open(path.c_str(), HostAccess::Write, true, LastLink::Refuse);
     if (handle < 0) {
         return {handle, false};
     }
@@ -427,7 +529,8 @@ std::optional<StandingFlag> lookAtFlag(const std::string& hostPath) {
     if (pathStatus.kind != HostFileKind::Regular) {
         return flag;
     }
-    const int handle = hostFiles().open(hostPath.c_str(), HostAccess::Read, false);
+    const int handle =
+        hostFiles().open(hostPath.c_str(), HostAccess::Read, false, LastLink::Refuse);
     if (handle < 0) {
         return flag;
     }
@@ -534,16 +637,24 @@ FlagOutcome outcomeOf(int made) {
                              : FlagOutcome::CannotMake;
 }
 
-FlagOutcome madeByLink(const std::string& draft, const std::string& hostPath,
-                       std::string_view contents) {
+void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& flag) {
     if (writeNewFile(draft, contents).error != 0) {
-        return FlagOutcome::CannotMake;
+        return;
     }
-    const int linked = hostFiles().linkNew(draft.c_str(), hostPath.c_str());
+    const int linked = hostFiles().linkNew(draft.c_str(), flag.hostPath.c_str());
     // Where the draft moved to the flag's name, it is gone already.
-    hostFiles().remove(draft.c_str());
-    return refusesSecondNames(linked) ? outcomeOf(writeNewFile(hostPath, contents).error)
-                                      : outcomeOf(linked);
+    const int removed = hostFiles().remove(draft.c_str());
+    if (removed != 0 && removed != -ENOENT) {
+        // A draft that a flag holds goes with it; without one it goes now.
+        if (linked == 0) {
+            flag.draftLeft = draft;
+        } else {
+            hostFiles().remove(draft.c_str());
+        }
+    }
+    flag.outcome = refusesSecondNames(linked)
+                       ? outcomeOf(writeNewFile(flag.hostPath, contents).error)
+                       : outcomeOf(linked);
 }
 
 }  // namespace
@@ -553,7 +664,7 @@ std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t max
     if (!place) {
         return std::nullopt;
     }
-    const int handle = hostFiles().open(place->c_str(), HostAccess::Read, false);
+    const int handle = hostFiles().open(place->c_str(), HostAccess::Read, false, LastLink::Follow);
     if (handle < 0) {
         return std::nullopt;
     }
@@ -586,11 +697,11 @@ MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {
         return flag;
     }
     removeLeftDrafts(*place);
-    const std::string hostPath = hostJoin(place->directory, creationName(path));
-    flag.outcome =
-        madeByLink(hostJoin(place->directory, draftName(thisProcessId())), hostPath, contents);
-    if (flag.outcome == FlagOutcome::Made) {
-        flag.hostPath = hostPath;
+    flag.hostPath = hostJoin(place->directory, creationName(path));
+    madeByLink(hostJoin(place->directory, draftName(thisProcessId())), contents, flag);
+    if (flag.outcome != FlagOutcome::Made) {
+        flag.hostPath.clear();
+        flag.draftLeft.clear();
     }
     return flag;
 }

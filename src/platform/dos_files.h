@@ -15,6 +15,7 @@
 
 #include "errors/run_error.h"
 #include "platform/dos_path.h"
+#include "platform/host_files.h"
 
 namespace repoll::platform {
 
@@ -47,8 +48,10 @@ bool dosFileExists(const DosPath& path);
 // made since the look). Every plain write of an Append file goes to its end,
 // moved there and written in one step, whoever else appends. A created file
 // keeps the spelling its path gave it where that fits (bink.log stays
-// bink.log). No directory is ever created.
-DosFile openDosFile(const DosPath& path, OpenMode mode);
+// bink.log). No directory is ever created. With LastLink::Refuse a symbolic
+// link at the last component is refused (75, FailureCause::SymbolicLink):
+// nothing is written through it.
+DosFile openDosFile(const DosPath& path, OpenMode mode, LastLink link = LastLink::Follow);
 
 // Up to `count` bytes into `buffer`; 0 at the physical end.
 std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
@@ -57,14 +60,27 @@ std::size_t readDosFile(const DosFile& file, char* buffer, std::size_t count);
 // the physical end comes first; the file stands after the last of them.
 std::string readDosFileFrom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count);
 
-// Writes `pending` at the current position (at the end for Append) and takes
-// what was written off its front, so after a failure it holds exactly what is
-// still to be written.
-void writeDosFile(const DosFile& file, std::string& pending);
+// Writes the bytes whole at the current position (at the end for Append), or
+// none of them, as far as the host lets a program know: room for them is set
+// aside first where the host can, and where the host still takes only a part,
+// that part is cut off again while nobody has written after it. Raises the
+// failure met; a full disk is disk full (61).
+void writeDosFile(const DosFile& file, std::string_view bytes);
 
-// The same at an offset from the start, also in an Append file; the offset
-// moves on with every byte written.
-void writeDosFileAt(const DosFile& file, std::uint64_t& offsetBytes, std::string& pending);
+// Writes the bytes over as many of the file's own, `replaced`, that stand at
+// the offset, also in an Append file; where the host takes only a part,
+// `replaced` is put back.
+void writeDosFileOver(const DosFile& file, std::uint64_t offsetBytes, std::string_view bytes,
+                      std::string_view replaced);
+
+// Puts back bytes of the file that a write covered, as far as the host lets
+// it; never raises.
+void putBackDosFile(const DosFile& file, std::uint64_t offsetBytes, std::string_view replaced);
+
+// Sets room aside for `count` more bytes at the end, where the host can, so
+// that a full disk is met before anything is written (61). Nothing for a
+// device.
+void reserveDosFileEnd(const DosFile& file, std::size_t count);
 
 // Takes an exclusive lock of the whole file, which its close gives back,
 // waiting up to 2 seconds for one that another holds. It orders only those
@@ -85,6 +101,11 @@ bool sameHostFile(const DosFile& a, const DosFile& b);
 
 // Never raises; the file is closed whatever the host says.
 void closeDosFile(DosFile& file);
+
+// The close of a file that was written: where the host says it failed (a
+// network file system writes the bytes back there), that is a failure to
+// write, raised as one. The file is closed all the same.
+void closeWrittenDosFile(DosFile& file);
 
 // Small files read and put in place whole.
 
@@ -129,6 +150,9 @@ enum class FlagOutcome { Made, Exists, CannotMake };
 struct MadeFlag {
     FlagOutcome outcome = FlagOutcome::CannotMake;
     std::string hostPath;  // when made
+    // The draft the flag was linked from, where the host would not remove
+    // it: it goes with the flag.
+    std::string draftLeft;
 };
 
 // Makes the file only if no file of that very name exists (named as

@@ -18,6 +18,8 @@ constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 // Changed only while the ending signals are blocked, so that the handler
 // never sees them half changed.
 std::string heldPath;
+// Where the flag's draft could not be removed at once, its path.
+std::string heldDraft;
 int (*removeHeld)(const char* path) = nullptr;
 volatile sig_atomic_t holding = 0;
 std::array<struct sigaction, EndingSignals.size()> actionsBefore{};
@@ -55,6 +57,9 @@ void restoreActions() {
 void removeFlagAndEnd(int signal) {
     if (holding != 0) {
         removeHeld(heldPath.c_str());
+        if (!heldDraft.empty()) {
+            removeHeld(heldDraft.c_str());
+        }
         holding = 0;
     }
     restoreActions();
@@ -83,6 +88,7 @@ FlagOutcome takeFlag(const DosPath& path) {
     const MadeFlag made = makeFlagFile(path, flagContentOf(::getpid()));
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
+        heldDraft = made.draftLeft;
         removeHeld = hostFiles().remove;
         holding = 1;
         catchEndingSignals();
@@ -96,6 +102,9 @@ GivenBackFlag giveBackFlag() {
     }
     const EndingSignalsBlocked blocked;
     const int removed = removeHeld(heldPath.c_str());
+    if (!heldDraft.empty()) {
+        removeHeld(heldDraft.c_str());
+    }
     holding = 0;
     restoreActions();
     // One that went meanwhile (the sysop, a cleaner) is given back as well.

@@ -16,6 +16,8 @@ namespace {
 // changed.
 SRWLOCK guard = SRWLOCK_INIT;
 std::string heldPath;
+// Where the flag's draft could not be removed at once, its path.
+std::string heldDraft;
 int (*removeHeld)(const char* path) = nullptr;
 bool holding = false;
 
@@ -32,6 +34,9 @@ BOOL WINAPI removeFlagAndEnd(DWORD event) {
     AcquireSRWLockExclusive(&guard);
     if (holding) {
         removeHeld(heldPath.c_str());
+        if (!heldDraft.empty()) {
+            removeHeld(heldDraft.c_str());
+        }
         holding = false;
     }
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
@@ -58,6 +63,7 @@ FlagOutcome takeFlag(const DosPath& path) {
         makeFlagFile(path, flagContentOf(static_cast<long>(GetCurrentProcessId())));
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
+        heldDraft = made.draftLeft;
         removeHeld = hostFiles().remove;
         holding = true;
     } else {
@@ -72,6 +78,9 @@ GivenBackFlag giveBackFlag() {
         return {};
     }
     const int removed = removeHeld(heldPath.c_str());
+    if (!heldDraft.empty()) {
+        removeHeld(heldDraft.c_str());
+    }
     holding = false;
     SetConsoleCtrlHandler(removeFlagAndEnd, FALSE);
     // One that went meanwhile (the sysop, a cleaner) is given back as well.

@@ -23,6 +23,11 @@ enum class HostAccess { Read, Write, ReadWrite, ReadAppend };
 // end or waits for them; Other is a named pipe, a socket or a block device.
 enum class HostFileKind { Regular, Directory, CharacterDevice, Other };
 
+// What an open does with a symbolic link (on Windows, any reparse point) that
+// stands at the path's last component: goes where it points, or refuses it
+// with -ELOOP. Links among the directories before it are always followed.
+enum class LastLink { Follow, Refuse };
+
 struct HostFileStatus {
     HostFileKind kind = HostFileKind::Regular;
     std::uint64_t sizeBytes = 0;
@@ -35,14 +40,18 @@ struct HostFileStatus {
 
 struct HostFiles {
     // A handle (0 or more) or -errno. With create set the file must not exist
-    // yet and is made with ordinary permissions.
-    int (*open)(const char* path, HostAccess access, bool create);
+    // yet (nor a link of its name) and is made with ordinary permissions.
+    int (*open)(const char* path, HostAccess access, bool create, LastLink link);
     // Bytes read or written (0 to count) or -errno.
     long (*read)(int handle, char* buffer, std::size_t count);
     long (*write)(int handle, const char* bytes, std::size_t count);
     // Writes at an offset from the start, also on a handle opened with
     // ReadAppend, and leaves the handle's position and mode as they were.
     long (*writeAt)(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes);
+    // Sets room aside on the disk for the bytes from the offset on, the file's
+    // length unchanged: 0, -ENOSPC where there is none, -EOPNOTSUPP where the
+    // host or its file system cannot set room aside, or another -errno.
+    int (*reserve)(int handle, std::uint64_t offsetBytes, std::uint64_t countBytes);
     // Moves to an offset from the start; 0 or -errno.
     int (*seek)(int handle, std::uint64_t offsetBytes);
     int (*truncate)(int handle, std::uint64_t lengthBytes);

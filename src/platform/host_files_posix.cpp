@@ -45,8 +45,8 @@ int blockingOnceOpen(int handle) {
     return handle;
 }
 
-int openFile(const char* path, HostAccess access, bool create) {
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+int openFile(const char* path, HostAccess access, bool create, LastLink link) {
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (link == LastLink::Refuse ? O_NOFOLLOW : 0);
     switch (access) {
         case HostAccess::Read:
             flags |= O_RDONLY;
@@ -99,6 +99,25 @@ long writeFileAt(int handle, const char* bytes, std::size_t count, std::uint64_t
     return put;
 }
 
+// Blocks of the file system are taken for the bytes, beyond the file's end
+// too, so that a write into them cannot run out of room.
+int reserveRoom(int handle, std::uint64_t offsetBytes, std::uint64_t countBytes) {
+    if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX) ||
+        countBytes > static_cast<std::uint64_t>(LLONG_MAX) - offsetBytes) {
+        return -EFBIG;
+    }
+#ifdef FALLOC_FL_KEEP_SIZE
+    const auto result = static_cast<int>(retried([&] {
+        return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offsetBytes),
+                           static_cast<off_t>(countBytes));
+    }));
+    return result == -ENOSYS ? -EOPNOTSUPP : result;
+#else
+    (void)handle;
+    return -EOPNOTSUPP;
+#endif
+}
+
 int seekFile(int handle, std::uint64_t offsetBytes) {
     if (offsetBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
         return -EINVAL;
@@ -118,8 +137,11 @@ int syncFile(int handle) {
     return static_cast<int>(retried([&] { return ::fsync(handle); }));
 }
 
+// Where the file system writes back at the close (NFS), its failure is told
+// here. The descriptor is gone whatever close says, so a close cut short by a
+// signal is never made again: on Linux another file may have its number by then.
 int closeFile(int handle) {
-    return ::close(handle) == 0 ? 0 : failure();
+    return ::close(handle) == 0 || errno == EINTR ? 0 : failure();
 }
 
 void describe(const struct stat& facts, HostFileStatus& status) {
@@ -221,6 +243,7 @@ constexpr HostFiles PosixCalls = {.open = openFile,
                                   .read = readFile,
                                   .write = writeFile,
                                   .writeAt = writeFileAt,
+                                  .reserve = reserveRoom,
                                   .seek = seekFile,
                                   .truncate = truncateFile,
                                   .sync = syncFile,

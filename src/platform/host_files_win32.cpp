@@ -140,12 +140,22 @@ DWORD desiredAccess(HostAccess access) {
     return GENERIC_READ | FILE_APPEND_DATA;
 }
 
-int openFile(const char* pathText, HostAccess access, bool create) {
+// Opened with FILE_FLAG_OPEN_REPARSE_POINT, a link is the handle's file
+// itself, not what it points to: it tells by its attributes.
+bool isReparsePoint(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION facts{};
+    return GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &facts) != 0 &&
+           (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+int openFile(const char* pathText, HostAccess access, bool create, LastLink link) {
     const std::wstring path = cp437ToWide(pathText);
     // A directory opens for reading, as on POSIX, so that its status says
     // what it is.
-    const DWORD flags =
-        FILE_ATTRIBUTE_NORMAL | (access == HostAccess::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
+                        (access == HostAccess::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0) |
+                        (link == LastLink::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE handle = CreateFileW(path.c_str(), desiredAccess(access), ShareAll, nullptr,
                                       create ? CREATE_NEW : OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -154,6 +164,10 @@ int openFile(const char* pathText, HostAccess access, bool create) {
             return -EISDIR;
         }
         return -errnoOf(error, path);
+    }
+    if (link == LastLink::Refuse && isReparsePoint(handle)) {
+        CloseHandle(handle);
+        return -ELOOP;
     }
     return keep(OpenHandle{handle, access});
 }
@@ -211,6 +225,14 @@ long writeFileAt(int handle, const char* bytes, std::size_t count, std::uint64_t
     const long result = written ? static_cast<long>(put) : failure();
     CloseHandle(inPlace);
     return result;
+}
+
+// Windows sets room aside only by the allocation size of the whole file,
+// which cuts the file where another program has appended since its length
+// was looked at: a write here reserves nothing, and one cut short is taken
+// back by its caller.
+int reserveRoom(int handle, std::uint64_t, std::uint64_t) {
+    return openHandleAt(handle) == nullptr ? -EBADF : -EOPNOTSUPP;
 }
 
 int seekFile(int handle, std::uint64_t offsetBytes) {
@@ -397,6 +419,7 @@ constexpr HostFiles WindowsCalls = {.open = openFile,
                                     .read = readFile,
                                     .write = writeFile,
                                     .writeAt = writeFileAt,
+                                    .reserve = reserveRoom,
                                     .seek = seekFile,
                                     .truncate = truncateFile,
                                     .sync = syncFile,

@@ -259,6 +259,8 @@ std::string causeOf(const RunError& error) {
             return "only blanks follow its last item";
         case FailureCause::HostNameWithoutDosForm:
             return shown(error.subject) + " has no 8.3 form, so no DOS name reaches it";
+        case FailureCause::SymbolicLink:
+            return "it is a symbolic link; repoll does not write through it";
         case FailureCause::CharacterDevice:
             return "it is a character device, not a file";
         default:

@@ -18,6 +18,8 @@
 namespace repoll::channels {
 namespace {
 
+using repoll::testing::FakeCall;
+using repoll::testing::FakeFault;
 using repoll::testing::FakeHostScope;
 using repoll::testing::lockableByAnother;
 using repoll::testing::raisedCode;
@@ -115,17 +117,73 @@ TEST(ChannelAppend, ALineGoesWithOneWrite) {
     }
 }
 
-TEST(ChannelAppend, AFailedWriteOverACtrlZGoesOnWhereItStopped) {
-    FakeHostScope scope("C=/c");
-    scope.host.addFile("/c/mailer.log", "old\r\n\x1a");
-    openChannel("C:\\MAILER.LOG", 5, OpenMode::Append);
-    writeChannelLine(5, "ours");
-    scope.host.diskRoomBytes = 3;
-    EXPECT_EQ(raisedCode([] { closeChannel(5); }), 61);
-    EXPECT_EQ(scope.host.contentOf("/c/mailer.log"), "old\r\nour");
-    scope.host.diskRoomBytes = 1000;
-    closeAllChannels();
-    EXPECT_EQ(scope.host.contentOf("/c/mailer.log"), "old\r\nours\r\n") << "nothing twice";
+struct FailedWriteOverCtrlZCase {
+    const char* what;
+    bool reservesRoom;
+    std::uint64_t diskRoomBytes;
+    FakeCall failing;  // with EIO, or nothing when it is Open
+};
+
+// The line goes over the Ctrl-Z and on at the end; however far the write
+// got, the file keeps its old bytes, the Ctrl-Z among them, and the failure
+// is raised once: nothing of the line is written later.
+TEST(ChannelAppend, AFailedWriteOverACtrlZLeavesTheFileAsItWas) {
+    const FailedWriteOverCtrlZCase cases[] = {
+        {"no room, set aside first", true, 3, FakeCall::Open},
+        {"no room, cut short at the end", false, 3, FakeCall::Open},
+        {"refused over the Ctrl-Z", true, 1000, FakeCall::WriteAt},
+        {"refused at the end", true, 1000, FakeCall::Write},
+    };
+    for (const FailedWriteOverCtrlZCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/mailer.log", "old\r\n\x1a");
+        openChannel("C:\\MAILER.LOG", 5, OpenMode::Append);
+        writeChannelLine(5, "ours");
+        scope.host.reservesRoom = c.reservesRoom;
+        scope.host.diskRoomBytes = c.diskRoomBytes;
+        if (c.failing != FakeCall::Open) {
+            scope.host.fault = FakeFault{c.failing, 1, EIO};
+        }
+        EXPECT_EQ(raisedCode([] { closeChannel(5); }), c.failing == FakeCall::Open ? 61 : 75);
+        EXPECT_EQ(scope.host.contentOf("/c/mailer.log"), "old\r\n\x1a");
+        scope.host.diskRoomBytes = 1000;
+        scope.host.fault.reset();
+        EXPECT_EQ(raisedCode([] { closeAllChannels(); }), 0);
+        EXPECT_EQ(scope.host.contentOf("/c/mailer.log"), "old\r\n\x1a") << "nothing later";
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
+}
+
+struct TakeBackCase {
+    const char* what;
+    std::string othersBytes;  // appended by another program since our look
+    std::string after;
+};
+
+// A write that the host cuts short, though room was set aside, is taken
+// back while the file ends where the part ended; where the file has grown
+// otherwise since it was looked at, the part stays, and so do the other's
+// bytes.
+TEST(ChannelAppend, APartOfALineIsTakenBackWhileNobodyElseWrote) {
+    const TakeBackCase cases[] = {
+        {"nobody else wrote", "", "FILES\r\n"},
+        {"another appended", "THEIRS\r\n", "FILES\r\nTHEIRS\r\nNODELIS"},
+    };
+    for (const TakeBackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/bt.req", "FILES\r\n");
+        openChannel("C:\\BT.REQ", 2, OpenMode::Append);
+        writeChannelLine(2, "NODELIST.ZIP");
+        if (!c.othersBytes.empty()) {
+            scope.host.appendedBeforeNextWrite["/c/bt.req"] = c.othersBytes;
+        }
+        scope.host.fault = FakeFault{FakeCall::Write, 1, 0};
+        EXPECT_EQ(raisedCode([] { closeChannel(2); }), 61);
+        EXPECT_EQ(scope.host.contentOf("/c/bt.req"), c.after);
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
 }
 
 struct LineEndCase {

@@ -22,6 +22,8 @@ namespace {
 
 using namespace std::literals;
 using errors::ErrorCode;
+using repoll::testing::FakeCall;
+using repoll::testing::FakeFault;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
@@ -645,18 +647,44 @@ TEST(Channels, ReadingARealFile) {
 
 // ---- Failed write-outs ----
 
-TEST(Channels, AFailedWriteOutLeavesTheChannelOpen) {
-    FakeHostScope scope("C=/c");
-    scope.host.addDirectory("/c");
-    openChannel("c:\\out.log", 2, OpenMode::Output);
-    writeChannelLine(2, "abcdef");
-    scope.host.diskRoomBytes = 3;
-    EXPECT_EQ(raisedCode([] { closeChannel(2); }), 61);
-    EXPECT_EQ(raisedCode([] { openChannel("c:\\other.log", 2, OpenMode::Output); }), 55);
-    scope.host.diskRoomBytes = 1000;
-    closeChannel(2);
-    EXPECT_EQ(scope.host.contentOf("/c/out.log"), "abcdef\r\n") << "nothing lost, nothing twice";
-    EXPECT_EQ(scope.host.openHandles, 0);
+// Whether room is set aside first or the write is cut short, nothing of the
+// line stands in the file; the failure is raised once, the number is free,
+// and nothing is written later.
+TEST(Channels, AFailedWriteOutGivesItsBytesUpAndFreesTheNumber) {
+    for (const bool reservesRoom : {true, false}) {
+        SCOPED_TRACE(reservesRoom ? "room set aside" : "no room set aside");
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c");
+        scope.host.reservesRoom = reservesRoom;
+        openChannel("c:\\out.log", 2, OpenMode::Output);
+        writeChannelLine(2, "abcdef");
+        scope.host.diskRoomBytes = 3;
+        EXPECT_EQ(raisedCode([] { closeChannel(2); }), 61);
+        EXPECT_EQ(scope.host.contentOf("/c/out.log"), "");
+        scope.host.diskRoomBytes = 1000;
+        EXPECT_EQ(raisedCode([] { openChannel("c:\\other.log", 2, OpenMode::Output); }), 0);
+        closeAllChannels();
+        EXPECT_EQ(scope.host.contentOf("/c/out.log"), "") << "nothing later";
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
+}
+
+// A written file whose close the host refuses (a network file system that
+// writes the bytes back there) is a failed write; the number is free.
+TEST(Channels, AFailedCloseOfAWrittenFileIsRaised) {
+    for (const OpenMode mode : {OpenMode::Output, OpenMode::Append}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addDirectory("/c");
+        openChannel("c:\\out.log", 2, mode);
+        writeChannelLine(2, "line");
+        scope.host.fault = FakeFault{FakeCall::Close, 1, EIO};
+        EXPECT_EQ(raisedCode([] { closeChannel(2); }), 75) << "mode " << static_cast<int>(mode);
+        EXPECT_EQ(scope.host.openHandles, 0);
+        EXPECT_EQ(raisedCode([] { openChannel("c:\\out.log", 2, OpenMode::Input); }), 0);
+        // The close of a file that was only read says nothing.
+        scope.host.fault = FakeFault{FakeCall::Close, 2, EIO};
+        EXPECT_EQ(raisedCode([] { closeChannel(2); }), 0);
+    }
 }
 
 struct WriteFailureCase {
@@ -686,12 +714,23 @@ TEST(Channels, ALineBeyondTheBufferIsWrittenOutAtOnce) {
     FakeHostScope scope("C=/c");
     scope.host.addFile("/c/old.log", "old");
     openChannel("c:\\old.log", 2, OpenMode::Output);
-    scope.host.writeErrno = EACCES;
-    EXPECT_EQ(raisedCode([] { writeChannelLine(2, std::string(600, 'x')); }), 75);
-    scope.host.writeErrno = 0;
+    writeChannelLine(2, std::string(600, 'x'));
+    EXPECT_EQ(scope.host.contentOf("/c/old.log"), std::string(512, 'x'));
     closeChannel(2);
-    EXPECT_EQ(scope.host.contentOf("/c/old.log"), std::string(512, 'x'))
-        << "the line was cut short by the failure; the close writes what waited";
+    EXPECT_EQ(scope.host.contentOf("/c/old.log"), std::string(600, 'x') + "\r\n");
+}
+
+// The write-out that the full buffer makes fails: the line is given up,
+// and the close writes nothing of it.
+TEST(Channels, ALineBeyondTheBufferThatCannotBeWrittenIsGivenUp) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/old.log", "old");
+    openChannel("c:\\old.log", 2, OpenMode::Output);
+    scope.host.fault = FakeFault{FakeCall::Write, 1, EACCES};
+    EXPECT_EQ(raisedCode([] { writeChannelLine(2, std::string(600, 'x')); }), 75);
+    EXPECT_EQ(raisedCode([] { writeChannelLine(2, "more"); }), 0);
+    EXPECT_EQ(raisedCode([] { closeChannel(2); }), 0);
+    EXPECT_EQ(scope.host.contentOf("/c/old.log"), "") << "cut, and nothing of the line";
 }
 
 TEST(Channels, CloseAllNeverRaisesAndGivesUpWhatItCannotWrite) {

@@ -9,6 +9,7 @@
 // As root every permission bit is passed, so the runs that meet permissions
 // are made as the unprivileged user nobody, with the station given to it.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ auto linkedToFullDevice(std::string path) {
     };
 }
 
+// The full device itself stands at the path: the files of the outbound and
+// the rescan flag are not written through a link. Making a device needs root.
+auto fullDeviceAt(std::string path) {
+    return [path](const Station& station, StationRun&) {
+        fs::remove(station.path(path));
+        if (::mknod(station.path(path).c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+            GTEST_SKIP() << "cannot make a device: " << std::strerror(errno);
+        }
+    };
+}
+
+// A link to a file of the station's, which has to stay as it is.
+auto linkedToAFile(std::string path) {
+    return [path](const Station& station, StationRun&) {
+        station.writeFile("TARGET", "theirs\r\n");
+        fs::remove(station.path(path));
+        fs::create_symlink(station.path("TARGET"), station.path(path));
+    };
+}
+
 auto linkedToZeroDevice(std::string path) {
     return [path](const Station& station, StationRun&) {
         fs::remove(station.path(path));
@@ -118,6 +139,9 @@ TEST_P(Diagnosis, OneLineOnStandardErrorSaysWhy) {
     StationRun run;
     run.arguments = {"C:\\BT\\BINK.LOG"};
     c.change(station, run);
+    if (IsSkipped()) {
+        return;
+    }
     if (!c.permissions.empty()) {
         runAsOperator(station, run);
     }
@@ -128,6 +152,9 @@ TEST_P(Diagnosis, OneLineOnStandardErrorSaysWhy) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_EQ(result.standardError, atStation(c.errorLine, station));
     EXPECT_EQ(result.standardOutput.find("repoll:"), std::string::npos);
+    if (station.exists("TARGET")) {
+        EXPECT_EQ(station.readFile("TARGET"), "theirs\r\n") << "written through the link";
+    }
     // Readable again, for the station's removal by a user who is not root.
     for (const Permission& permission : c.permissions) {
         station.setPermissions(permission.path, fs::perms::owner_all);
@@ -279,17 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
                                             "logfile C:\\MAILER\\MAILER.LOG\r\n");
                       },
                       golden::OutboundHostNameWithout83FormDiagnosis},
-        DiagnosisCase{"FlowFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.ILO"),
+        DiagnosisCase{"FlowFileOnAFullDisk", fullDeviceAt("OUTBOUND/00F1000C.ILO"),
                       golden::FlowFileOnAFullDiskDiagnosis},
-        DiagnosisCase{"MarkerFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.-00"),
+        DiagnosisCase{"MarkerFileOnAFullDisk", fullDeviceAt("OUTBOUND/00F1000C.-00"),
                       golden::MarkerFileOnAFullDiskDiagnosis},
+        DiagnosisCase{"FlowFileIsASymbolicLink", linkedToAFile("OUTBOUND/00F1000C.ILO"),
+                      golden::FlowFileIsASymbolicLinkDiagnosis},
+        DiagnosisCase{"MarkerFileIsASymbolicLink", linkedToAFile("OUTBOUND/00F1000C.-00"),
+                      golden::MarkerFileIsASymbolicLinkDiagnosis},
+        DiagnosisCase{"RequestFileIsASymbolicLink", linkedToAFile("OUTBOUND/00F1000C.REQ"),
+                      golden::RequestFileIsASymbolicLinkDiagnosis},
         DiagnosisCase{"MarkerFileIsANamedPipe",
                       [](const Station& station, StationRun&) {
                           ASSERT_EQ(::mkfifo(station.path("OUTBOUND/00F1000C.-00").c_str(), 0644),
                                     0);
                       },
                       golden::MarkerFileIsANamedPipeDiagnosis},
-        DiagnosisCase{"RequestFileOnAFullDisk", linkedToFullDevice("OUTBOUND/00F1000C.REQ"),
+        DiagnosisCase{"RequestFileOnAFullDisk", fullDeviceAt("OUTBOUND/00F1000C.REQ"),
                       golden::RequestFileOnAFullDiskDiagnosis},
         DiagnosisCase{"NoOutboundLineAndTheCurrentDirectoryRefuses",
                       [](const Station& station, StationRun&) {
@@ -311,8 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
                       nothing(),
                       golden::RescanFlagCannotBeCreatedDiagnosis,
                       {{"MAILER", fs::perms(0555)}}},
-        DiagnosisCase{"RescanFlagOnAFullDisk", linkedToFullDevice("MAILER/KVTSCAN.ALL"),
+        DiagnosisCase{"RescanFlagOnAFullDisk", fullDeviceAt("MAILER/KVTSCAN.ALL"),
                       golden::RescanFlagOnAFullDiskDiagnosis},
+        DiagnosisCase{"RescanFlagIsASymbolicLink", linkedToAFile("MAILER/KVTSCAN.ALL"),
+                      golden::RescanFlagIsASymbolicLinkDiagnosis},
         // The drives
         DiagnosisCase{"DriveDirectoryMissing", drives("C=/nonexistent"),
                       golden::DriveDirectoryMissingDiagnosis},

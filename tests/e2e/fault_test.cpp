@@ -13,6 +13,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ const std::string Marker = markerFile("OUTBOUND/00F1000C");
 const std::string Request = requestFile("OUTBOUND/00F1000C");
 
 // Everything below the station's root: a file by its bytes, a directory as
-// "<directory>", a named pipe as "<named pipe>", a symbolic link as
-// "-> target". Neither a pipe nor a link is opened, so one to /dev/full is
-// safe to look at. A file too large to hold can be left
+// "<directory>", a named pipe as "<named pipe>", a device as "<device>", a
+// symbolic link as "-> target". Neither a pipe, a device nor a link is
+// opened, so one to /dev/full is safe to look at. A file too large to hold can be left
 // out.
 using Files = std::map<std::string, std::string>;
 
@@ -69,6 +70,8 @@ Files snapshot(const Station& station, const std::string& leftOut = "") {
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_fifo()) {
             files[name] = "<named pipe>";
+        } else if (entry.is_character_file()) {
+            files[name] = "<device>";
         } else if (entry.is_directory()) {
             files[name] = "<directory>";
         } else {
@@ -316,11 +319,14 @@ TEST_F(FaultRun, AMailerLogThatIsANamedPipeTakesThePollLine) {
 
 // One of the files the run writes is the full device, /dev/full: every write
 // to it fails for want of room and puts nothing there. The run ends quietly
-// where that write-out comes, and what was written before stays.
+// where that write-out comes, and what was written before stays. The mailer
+// log is a link to it, which the run follows; the files of the outbound and
+// the rescan flag are never written through a link, so the device itself
+// stands there, which takes root to make.
 struct FullDeviceCase {
     const char* name;
-    std::string file;  // the link to /dev/full, below the station's root
-    Files written;     // changed or added beside the link
+    std::string file;  // the link to /dev/full or the device, below the station's root
+    Files written;     // changed or added beside it
     friend std::ostream& operator<<(std::ostream& out, const FullDeviceCase& c) {
         return out << c.name;
     }
@@ -335,7 +341,11 @@ TEST_P(FullDevice, EndsQuietlyWhereTheWriteFails) {
     }
     const auto& [c, output] = GetParam();
     std::filesystem::remove(station.path(c.file));
-    fs::create_symlink("/dev/full", station.path(c.file));
+    if (c.file == "MAILER/MAILER.LOG") {
+        fs::create_symlink("/dev/full", station.path(c.file));
+    } else if (::mknod(station.path(c.file).c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make a device: " << std::strerror(errno);
+    }
     const Files before = snapshot(station);
     const RunResult result = scan(output);
     EXPECT_TRUE(exitedNormallyWithZero(result));
@@ -416,6 +426,12 @@ class FullFileSystem {
         ASSERT_EQ(error, ENOSPC) << std::strerror(error);
     }
 
+    // Gives one page back of what fill took.
+    void freePage(const std::string& name) const {
+        const fs::path filler = directory_ / name;
+        fs::resize_file(filler, fs::file_size(filler) - 4096);
+    }
+
   private:
     fs::path directory_;
     bool mounted_ = false;
@@ -464,6 +480,98 @@ TEST_F(FaultRun, AFullDiskUnderTheOutboundDirectoryLeavesAnEmptyFlowFile) {
     EXPECT_EQ(snapshot(station),
               with(before, {{Flow, ""}, {"MAILER/MAILER.LOG", OldMailerLog + FailedPoll61}}));
 }
+
+// A file whose last page has a few bytes left, on a disk full to its last
+// page, in a directory of its own: a line appended to it would take those
+// bytes and find no page for the rest. It is written whole or not at all,
+// and standard error says the disk was full.
+struct TornLineCase {
+    const char* name;
+    std::string directory;  // the tmpfs, below the station's root
+    std::string file;       // the file that ends a few bytes short of its page
+    Files alsoThere;        // made on the tmpfs before it is filled
+    Files written;          // changed or added by the run
+    std::string_view errorLine;
+    // One page is left: the busy flag takes it, and gives it back once the
+    // write has failed.
+    bool onePageLeft = false;
+    friend std::ostream& operator<<(std::ostream& out, const TornLineCase& c) {
+        return out << c.name;
+    }
+};
+
+// Ends with a line end, a few bytes short of a page.
+std::string fewBytesShortOfAPage(std::size_t shortBytes) {
+    std::string bytes;
+    while (bytes.size() + OldMailerLog.size() <= 4096) {
+        bytes += OldMailerLog;
+    }
+    bytes.resize(4096 - shortBytes - 2, '-');
+    return bytes + "\r\n";
+}
+
+class TornLine : public FaultRun, public ::testing::WithParamInterface<TornLineCase> {};
+
+TEST_P(TornLine, AFullDiskTearsNoLine) {
+    const TornLineCase& c = GetParam();
+    const std::string old = fewBytesShortOfAPage(10);
+    FullFileSystem disk(station.path(c.directory));
+    if (!disk.whyNot.empty()) {
+        GTEST_SKIP() << disk.whyNot;
+    }
+    station.writeFile(DefaultConfigFile, StandardConfig);
+    station.writeFile(c.file, old);
+    for (const auto& [name, bytes] : c.alsoThere) {
+        station.writeFile(name, bytes);
+    }
+    ASSERT_NO_FATAL_FAILURE(disk.fill("FILLER"));
+    if (c.onePageLeft) {
+        disk.freePage("FILLER");
+    }
+    const std::string filler = c.directory + "/FILLER";
+    const Files before = snapshot(station, filler);
+    const RunResult result = scan();
+    EXPECT_TRUE(exitedNormallyWithZero(result));
+    EXPECT_TRUE(showsExactly(result, PollLinesOnly));
+    EXPECT_TRUE(station.readFile(c.file) == old)
+        << "the line was torn, or written after its failure: the file ends in \""
+        << station.readFile(c.file).substr(old.size() - 20) << "\"";
+    EXPECT_EQ(snapshot(station, filler), with(before, c.written));
+    EXPECT_EQ(result.standardError, golden::atRoot(c.errorLine, station.root().string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TornLine,
+    ::testing::Values(
+        // The node's files, in another directory, stand by then.
+        TornLineCase{"MailerLog",
+                     "MAILER",
+                     "MAILER/MAILER.LOG",
+                     {},
+                     {{Flow, PollFileBytes}, {Marker, PollFileBytes}},
+                     golden::MailerLogOnAFullDiskDiagnosis},
+        // The flow file holds mail, so it is left as it is, and the marker is
+        // cut, which gives its page back for its line; the busy flag finds
+        // no page and is not made.
+        TornLineCase{"RequestFile",
+                     "OUTBOUND",
+                     Request,
+                     {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                      {RescanFlagFile, RescanFlagBytes}},
+                     golden::RequestFileOnAFullDiskDiagnosis},
+        // The page the busy flag gives back after the failed write is not
+        // taken for a second try: standard error says the write failed, and
+        // the file holds nothing of it.
+        TornLineCase{"RequestFileWithAPageForTheFlag",
+                     "OUTBOUND",
+                     Request,
+                     {{Flow, "^C:\\OUTBOUND\\0000FFFE.PKT\r\n"}, {Marker, PollFileBytes}},
+                     {{"MAILER/MAILER.LOG", OldMailerLog + PollLogLine + FailedRequest61},
+                      {RescanFlagFile, RescanFlagBytes}},
+                     golden::RequestFileOnAFullDiskDiagnosis,
+                     true}),
+    [](const ::testing::TestParamInfo<TornLineCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // The scanned log between two runs

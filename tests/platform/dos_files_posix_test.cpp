@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +166,70 @@ TEST(DosFiles, PermissionBitsOfRealFilesAsAnUnprivilegedUser) {
     EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\UNREAD.TXT", App), 75);
     EXPECT_EQ(codeAsUnprivilegedUser(dir, "C:\\CLOSED\\NEW.TXT", Out), 75);
     EXPECT_EQ(dir.read("unread.txt"), "w") << "a refused Append leaves the file alone";
+}
+
+}  // namespace
+}  // namespace repoll::platform
+
+namespace repoll::platform {
+namespace {
+
+struct LinkCase {
+    const char* what;
+    const char* target;  // relative to the directory, or a missing file
+};
+
+// A link where a file is written is refused, whatever it points to, and
+// what it points to stays as it was; the same link is followed where the
+// open says so.
+TEST(DosFilesPosix, ALinkAtTheNameIsNotWrittenThrough) {
+    const LinkCase cases[] = {
+        {"a file", "target.txt"},
+        {"a missing file", "missing.txt"},
+    };
+    for (const LinkCase& c : cases) {
+        for (const OpenMode mode : {OpenMode::Output, OpenMode::Append}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(static_cast<int>(mode)));
+            ScratchDir dir;
+            dir.write("target.txt", "theirs\r\n");
+            ASSERT_EQ(::symlink(c.target, dir.path("LINK.TXT").c_str()), 0);
+            const RealDriveScope scope(dir);
+            try {
+                DosFile file = openDosFile(resolveDosPath("C:\\LINK.TXT"), mode, LastLink::Refuse);
+                writeDosFile(file, "ours\r\n");
+                closeDosFile(file);
+                ADD_FAILURE() << "written through the link";
+            } catch (const errors::RunError& error) {
+                EXPECT_EQ(error.code, errors::ErrorCode::PathFileAccessError);
+                EXPECT_EQ(error.cause, errors::FailureCause::SymbolicLink);
+            }
+            EXPECT_EQ(dir.read("target.txt"), "theirs\r\n");
+            EXPECT_FALSE(dir.exists("missing.txt"));
+        }
+    }
+    ScratchDir dir;
+    dir.write("target.txt", "theirs\r\n");
+    ASSERT_EQ(::symlink("target.txt", dir.path("LINK.TXT").c_str()), 0);
+    const RealDriveScope scope(dir);
+    DosFile file = openDosFile(resolveDosPath("C:\\LINK.TXT"), OpenMode::Append);
+    writeDosFile(file, "ours\r\n");
+    closeWrittenDosFile(file);
+    EXPECT_EQ(dir.read("target.txt"), "theirs\r\nours\r\n") << "followed where it may be";
+}
+
+// Room set aside beyond the end leaves the length as it was, and a write
+// into it goes through.
+TEST(DosFilesPosix, RoomSetAsideKeepsTheLength) {
+    ScratchDir dir;
+    dir.write("out.txt", "old\r\n");
+    const RealDriveScope scope(dir);
+    DosFile file = openDosFile(resolveDosPath("C:\\OUT.TXT"), OpenMode::Append);
+    const int result = systemHostFiles().reserve(file.handle, 5, 1 << 20);
+    EXPECT_TRUE(result == 0 || result == -EOPNOTSUPP) << result;
+    EXPECT_EQ(dosFileSizeBytes(file), 5u);
+    writeDosFile(file, "new\r\n");
+    closeWrittenDosFile(file);
+    EXPECT_EQ(dir.read("out.txt"), "old\r\nnew\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@
 namespace repoll::platform {
 namespace {
 
+using repoll::testing::FakeCall;
+using repoll::testing::FakeFault;
+using repoll::testing::FakeHost;
 using repoll::testing::FakeHostScope;
 using repoll::testing::raisedCode;
 using repoll::testing::RealDriveScope;
@@ -66,26 +70,107 @@ TEST(DosFiles, ACreatedFileKeepsTheWrittenSpellingWhenItIsTheCanonicalOne) {
     }
 }
 
+struct WriteFailureCase {
+    const char* what;
+    std::function<void(FakeHost&)> fault;
+    int code;
+};
+
+// A write puts its bytes in the file whole or leaves the file as it was.
 TEST(DosFiles, WritesAndTheirFailures) {
+    const WriteFailureCase cases[] = {
+        {"no room set aside", [](FakeHost& host) { host.diskRoomBytes = 4; }, 61},
+        {"cut short for want of room",
+         [](FakeHost& host) {
+             host.reservesRoom = false;
+             host.diskRoomBytes = 4;
+         },
+         61},
+        {"cut short, then refused",
+         [](FakeHost& host) {
+             host.fault = FakeFault{FakeCall::Write, 1, 0};
+         },
+         61},
+        {"setting room aside refused",
+         [](FakeHost& host) {
+             host.fault = FakeFault{FakeCall::Reserve, 1, EIO};
+         },
+         75},
+        {"its length unknown",
+         [](FakeHost& host) {
+             host.fault = FakeFault{FakeCall::Status, 2, EIO};
+         },
+         75},
+        {"access refused", [](FakeHost& host) { host.writeErrno = EACCES; }, 75},
+        {"locked", [](FakeHost& host) { host.writeErrno = EAGAIN; }, 70},
+        {"an input or output error", [](FakeHost& host) { host.writeErrno = EIO; }, 75},
+    };
+    for (const WriteFailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/out.txt", "old\r\n");
+        DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), App);
+        c.fault(scope.host);
+        EXPECT_EQ(raisedCode([&] { writeDosFile(file, "abcdef"); }), c.code);
+        EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "old\r\n");
+        closeDosFile(file);
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
+    FakeHostScope scope("C=/c");
+    scope.host.addDirectory("/c");
+    scope.host.reservesRoom = false;
+    DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), Out);
+    writeDosFile(file, "abcdef");
+    EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "abcdef") << "a host that sets no room aside";
+    closeDosFile(file);
+}
+
+// Over bytes of the file: a write cut short puts back what it covered.
+TEST(DosFiles, AWriteOverTheFilesBytesCutShortPutsThemBack) {
+    FakeHostScope scope("C=/c");
+    scope.host.addFile("/c/out.txt", "old\r\n\x1a....");
+    DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), App);
+    scope.host.maxWriteBytes = 2;
+    scope.host.fault = FakeFault{FakeCall::WriteAt, 2, EIO};
+    EXPECT_EQ(raisedCode([&] { writeDosFileOver(file, 5, "abcd", "\x1a..."); }), 75);
+    EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "old\r\n\x1a....");
+    scope.host.fault.reset();
+    writeDosFileOver(file, 5, "abcd", "\x1a...");
+    EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "old\r\nabcd.");
+    closeDosFile(file);
+}
+
+// A symbolic link at the name is refused where the open says so, whether the
+// file would be opened or created, and followed elsewhere.
+TEST(DosFiles, ALinkAtTheNameIsRefusedWhereTheOpenSaysSo) {
+    for (const OpenMode mode : {Out, App}) {
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/out/00F1000C.-00", "theirs").symbolicLink = true;
+        try {
+            DosFile file =
+                openDosFile(resolveDosPath("C:\\OUT\\00F1000C.-00"), mode, LastLink::Refuse);
+            closeDosFile(file);
+            ADD_FAILURE() << "opened through the link, mode " << static_cast<int>(mode);
+        } catch (const errors::RunError& error) {
+            EXPECT_EQ(error.code, errors::ErrorCode::PathFileAccessError);
+            EXPECT_EQ(error.cause, errors::FailureCause::SymbolicLink);
+            EXPECT_EQ(error.dosName, "C:\\OUT\\00F1000C.-00");
+            EXPECT_EQ(error.hostPath, "/c/out/00F1000C.-00");
+        }
+        DosFile followed = openDosFile(resolveDosPath("C:\\OUT\\00F1000C.-00"), mode);
+        closeDosFile(followed);
+        EXPECT_EQ(scope.host.openHandles, 0);
+    }
+}
+
+// The close of a written file tells what the host says; the file is closed.
+TEST(DosFiles, AFailedCloseOfAWrittenFileIsAFailedWrite) {
     FakeHostScope scope("C=/c");
     scope.host.addDirectory("/c");
     DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), Out);
-    std::string pending = "abcdef";
-    scope.host.diskRoomBytes = 4;
-    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 61);
-    EXPECT_EQ(pending, "ef") << "what was written is taken off, the rest waits";
-    scope.host.diskRoomBytes = 100;
-    scope.host.writeErrno = EACCES;
-    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 75);
-    scope.host.writeErrno = EAGAIN;
-    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 70);
-    scope.host.writeErrno = EIO;
-    EXPECT_EQ(raisedCode([&] { writeDosFile(file, pending); }), 75);
-    scope.host.writeErrno = 0;
-    writeDosFile(file, pending);
-    EXPECT_EQ(pending, "");
-    EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "abcdef");
-    closeDosFile(file);
+    scope.host.fault = FakeFault{FakeCall::Close, 1, ENOSPC};
+    EXPECT_EQ(raisedCode([&] { closeWrittenDosFile(file); }), 61);
+    EXPECT_EQ(file.handle, -1);
     EXPECT_EQ(scope.host.openHandles, 0);
 }
 

@@ -35,7 +35,7 @@ TEST(HostFilesPosix, SizesOffsetsAndTimesBeyond32Bits) {
     HostFileStatus byPath;
     ASSERT_EQ(host.statusOfPath(path.c_str(), byPath), 0);
     EXPECT_EQ(byPath.sizeBytes, BeyondFourGiB);
-    const int handle = host.open(path.c_str(), HostAccess::ReadWrite, false);
+    const int handle = host.open(path.c_str(), HostAccess::ReadWrite, false, LastLink::Follow);
     ASSERT_GE(handle, 0);
     HostFileStatus byHandle;
     EXPECT_EQ(host.status(handle, byHandle), 0);

@@ -72,7 +72,7 @@ TEST(HostFilesWin32, TheMailerReadsAppendsAndDeletesWhileARunHasTheFileOpen) {
     ScratchDir dir;
     dir.write("mailer.log", "old\r\n");
     const std::string path = dir.path("mailer.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     {
         const OtherHandle mailer(path, GENERIC_READ | GENERIC_WRITE, ShareReadWrite);
@@ -91,7 +91,7 @@ TEST(HostFilesWin32, AnAppendGoesToTheEndWhereverTheHandleStands) {
     ScratchDir dir;
     dir.write("app.log", "0123456789");
     const std::string path = dir.path("app.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     ASSERT_EQ(host().seek(ours, 2), 0);
     EXPECT_EQ(host().write(ours, "ab", 2), 2);
@@ -105,8 +105,8 @@ TEST(HostFilesWin32, AWriteInPlaceUnderTheLockLeavesTheOthersTheirBytes) {
     ScratchDir dir;
     dir.write("app.log", "old\r\n\x1a");
     const std::string path = dir.path("app.log");
-    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false);
-    const int another = host().open(path.c_str(), HostAccess::ReadAppend, false);
+    const int ours = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
+    const int another = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
     ASSERT_GE(ours, 0);
     ASSERT_GE(another, 0);
     EXPECT_EQ(host().tryLock(ours), 0);
@@ -129,11 +129,11 @@ TEST(HostFilesWin32, AWriteInPlaceUnderTheLockLeavesTheOthersTheirBytes) {
 TEST(HostFilesWin32, AFlagIsMadeOnlyWhereNoneIs) {
     ScratchDir dir;
     const std::string path = dir.path("00f1000c.bsy");
-    const int made = host().open(path.c_str(), HostAccess::Write, true);
+    const int made = host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow);
     ASSERT_GE(made, 0);
     EXPECT_EQ(host().write(made, "42\n", 3), 3);
     EXPECT_EQ(host().close(made), 0);
-    EXPECT_EQ(host().open(path.c_str(), HostAccess::Write, true), -EEXIST);
+    EXPECT_EQ(host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow), -EEXIST);
     EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
 }
 
@@ -152,7 +152,7 @@ TEST(HostFilesWin32, ARemovedFlagLeavesItsNameAtOnceWhileAnotherReadsIt) {
         EXPECT_FALSE(dir.exists("00f1000c.bsy"));
         HostFileStatus status;
         EXPECT_EQ(host().statusOfPath(path.c_str(), status), -ENOENT);
-        const int made = host().open(path.c_str(), HostAccess::Write, true);
+        const int made = host().open(path.c_str(), HostAccess::Write, true, LastLink::Follow);
         ASSERT_GE(made, 0) << "a new flag can be made there at once";
         EXPECT_EQ(host().write(made, "43\n", 3), 3);
         EXPECT_EQ(host().close(made), 0);
@@ -196,9 +196,12 @@ TEST(HostFilesWin32, FailuresAreTheErrnoValuesOfPosix) {
         {"a directory to write", "sub", HostAccess::Write, -EISDIR},
     };
     for (const FailureCase& c : cases) {
-        EXPECT_EQ(host().open(dir.path(c.name).c_str(), c.access, false), c.result) << c.what;
+        EXPECT_EQ(host().open(dir.path(c.name).c_str(), c.access, false, LastLink::Follow),
+                  c.result)
+            << c.what;
     }
-    const int directory = host().open(dir.path("sub").c_str(), HostAccess::Read, false);
+    const int directory =
+        host().open(dir.path("sub").c_str(), HostAccess::Read, false, LastLink::Follow);
     ASSERT_GE(directory, 0) << "a directory opens for reading, as on POSIX";
     HostFileStatus status;
     EXPECT_EQ(host().status(directory, status), 0);
@@ -207,7 +210,8 @@ TEST(HostFilesWin32, FailuresAreTheErrnoValuesOfPosix) {
     {
         const OtherHandle keeper(dir.path("afile"), GENERIC_READ, 0);
         ASSERT_TRUE(keeper.opened());
-        EXPECT_EQ(host().open(dir.path("afile").c_str(), HostAccess::Read, false), -EBUSY)
+        EXPECT_EQ(host().open(dir.path("afile").c_str(), HostAccess::Read, false, LastLink::Follow),
+                  -EBUSY)
             << "a file another program holds unshared";
     }
     std::vector<std::string> names;
@@ -220,9 +224,12 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
     ScratchDir dir;
     dir.write("a.txt", "12345");
     dir.write("b.txt", "");
-    const int first = host().open(dir.path("a.txt").c_str(), HostAccess::Read, false);
-    const int second = host().open(dir.path("a.txt").c_str(), HostAccess::ReadAppend, false);
-    const int other = host().open(dir.path("b.txt").c_str(), HostAccess::Read, false);
+    const int first =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Read, false, LastLink::Follow);
+    const int second =
+        host().open(dir.path("a.txt").c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
+    const int other =
+        host().open(dir.path("b.txt").c_str(), HostAccess::Read, false, LastLink::Follow);
     HostFileStatus a;
     HostFileStatus again;
     HostFileStatus b;
@@ -247,7 +254,8 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
     for (const int handle : {first, second, other}) {
         host().close(handle);
     }
-    const int cut = host().open(dir.path("a.txt").c_str(), HostAccess::Write, false);
+    const int cut =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Write, false, LastLink::Follow);
     ASSERT_EQ(host().seek(cut, 3), 0);
     EXPECT_EQ(host().truncate(cut, 1), 0);
     EXPECT_EQ(host().write(cut, "x", 1), 1) << "at the place it stood before the cut";
@@ -258,7 +266,7 @@ TEST(HostFilesWin32, StatusTellsTheSizeTheKindAndWhichFileItIs) {
 // The host's own null device is a character device, which is never read as
 // a log: its kind tells it from a file.
 TEST(HostFilesWin32, TheNullDeviceIsACharacterDevice) {
-    const int device = host().open("\\\\.\\NUL", HostAccess::Read, false);
+    const int device = host().open("\\\\.\\NUL", HostAccess::Read, false, LastLink::Follow);
     ASSERT_GE(device, 0);
     HostFileStatus status;
     EXPECT_EQ(host().status(device, status), 0);
@@ -272,7 +280,7 @@ TEST(HostFilesWin32, NamesGoThroughCodePage437) {
     ScratchDir dir;
     // Joined here: the scratch directory's own paths take bytes for UTF-8.
     const std::string name = dir.path("") + "M\x8eIL.TXT";
-    const int made = host().open(name.c_str(), HostAccess::Write, true);
+    const int made = host().open(name.c_str(), HostAccess::Write, true, LastLink::Follow);
     ASSERT_GE(made, 0);
     host().close(made);
     EXPECT_NE(GetFileAttributesW((cp437ToWide(dir.path("")) + L"M\u00c4IL.TXT").c_str()),
@@ -313,6 +321,50 @@ TEST(HostFilesWin32, ANewNameIsGivenOnlyWhereNothingHasIt) {
     ASSERT_GE(handle, 0);
     EXPECT_EQ(host().sync(handle), 0);
     EXPECT_EQ(host().close(handle), 0);
+}
+
+}  // namespace
+}  // namespace repoll::platform
+
+namespace repoll::platform {
+namespace {
+
+// A symbolic link, a reparse point, is refused where the open says so, and
+// what it points to stays as it was; followed, it reaches the file. Where
+// the host makes no link (no right to, or no support), there is none to test.
+TEST(HostFilesWin32, AReparsePointAtTheNameIsRefusedWhereTheOpenSaysSo) {
+    ScratchDir dir;
+    dir.write("target.txt", "theirs\r\n");
+    const std::wstring link = cp437ToWide(dir.path("LINK.TXT"));
+    const bool made = CreateSymbolicLinkW(link.c_str(), cp437ToWide(dir.path("target.txt")).c_str(),
+                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    // wine says it made one, and makes none.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "no symbolic link made: error " << GetLastError();
+    }
+    for (const HostAccess access : {HostAccess::Write, HostAccess::ReadAppend}) {
+        EXPECT_EQ(host().open(dir.path("LINK.TXT").c_str(), access, false, LastLink::Refuse),
+                  -ELOOP);
+    }
+    const int followed =
+        host().open(dir.path("LINK.TXT").c_str(), HostAccess::Read, false, LastLink::Follow);
+    ASSERT_GE(followed, 0);
+    host().close(followed);
+    EXPECT_EQ(dir.read("target.txt"), "theirs\r\n");
+}
+
+// Windows sets no room aside for a write: the caller meets a full disk at
+// the write, and takes back a part.
+TEST(HostFilesWin32, RoomIsNotSetAside) {
+    ScratchDir dir;
+    const int made =
+        host().open(dir.path("a.txt").c_str(), HostAccess::Write, true, LastLink::Refuse);
+    ASSERT_GE(made, 0);
+    EXPECT_EQ(host().reserve(made, 0, 10), -EOPNOTSUPP);
+    host().close(made);
+    EXPECT_EQ(host().reserve(made, 0, 10), -EBADF);
 }
 
 }  // namespace

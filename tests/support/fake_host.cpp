@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "channels/channel_table.h"
@@ -21,6 +22,8 @@ struct FakeHandle {
     std::string path;
     std::uint64_t position = 0;
     HostAccess access = HostAccess::Read;
+    // What the file held before the first write through the handle.
+    std::optional<std::string> contentBeforeWrites;
 };
 
 FakeHost theHost;
@@ -87,9 +90,32 @@ void othersMadeBefore(const std::string& path) {
     }
 }
 
-int fakeOpen(const char* pathText, HostAccess access, bool create) {
+// What the fault does to this call, which it counts.
+struct FaultNow {
+    int errnoValue = 0;
+    bool cutShort = false;
+};
+
+FaultNow countCall(FakeCall call) {
     callMade();
+    const int made = ++theHost.callsMade[call];
+    if (!theHost.fault || theHost.fault->call != call || theHost.fault->nth != made) {
+        return {};
+    }
+    theHost.faultMet = true;
+    return {theHost.fault->errnoValue, theHost.fault->errnoValue == 0};
+}
+
+// The errno a fault fails this call with, or 0.
+int faultOf(FakeCall call) {
+    return countCall(call).errnoValue;
+}
+
+int fakeOpen(const char* pathText, HostAccess access, bool create, platform::LastLink link) {
     const std::string path = pathText;
+    if (const int refused = faultOf(create ? FakeCall::Create : FakeCall::Open)) {
+        return -refused;
+    }
     if (const int refused = parentErrno(path)) {
         return -refused;
     }
@@ -118,6 +144,9 @@ int fakeOpen(const char* pathText, HostAccess access, bool create) {
         if (entry.openErrno != 0) {
             return -entry.openErrno;
         }
+        if (entry.symbolicLink && link == platform::LastLink::Refuse) {
+            return -ELOOP;
+        }
         if (entry.directory && access != HostAccess::Read) {
             return -EISDIR;
         }
@@ -131,7 +160,7 @@ int fakeOpen(const char* pathText, HostAccess access, bool create) {
     }
     --theHost.handlesLeft;
     ++theHost.openHandles;
-    handles[nextHandle] = FakeHandle{path, 0, access};
+    handles[nextHandle] = FakeHandle{path, 0, access, std::nullopt};
     return nextHandle++;
 }
 
@@ -141,7 +170,9 @@ FakeHandle* handleOf(int handle) {
 }
 
 long fakeRead(int handle, char* buffer, std::size_t count) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Read)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Write) {
         return -EBADF;
@@ -179,37 +210,57 @@ void appendOthersBytes(const std::string& path) {
     }
 }
 
+// Bytes written over the file's own take no room; only those beyond its end
+// do. A write cut short takes half of its bytes, and leaves no room.
 long writeInPlace(const FakeHandle& open, const char* bytes, std::size_t count,
-                  std::uint64_t offset) {
+                  std::uint64_t offset, bool cutShort) {
     if (theHost.writeErrno != 0) {
         return -theHost.writeErrno;
     }
-    const std::size_t put =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, theHost.diskRoomBytes));
+    std::string& content = theHost.entries[open.path].content;
+    const std::uint64_t inside = offset < content.size() ? content.size() - offset : 0;
+    const std::uint64_t allowed =
+        std::min<std::uint64_t>(cutShort ? count / 2 : count, theHost.maxWriteBytes);
+    const std::size_t put = static_cast<std::size_t>(std::min<std::uint64_t>(
+        allowed,
+        std::min<std::uint64_t>(count, inside) + std::min(theHost.diskRoomBytes, allowed)));
     if (put == 0 && count > 0) {
+        if (cutShort) {
+            theHost.diskRoomBytes = 0;
+        }
         return -ENOSPC;
     }
-    std::string& content = theHost.entries[open.path].content;
+    const std::uint64_t grown = put > inside ? put - inside : 0;
     if (content.size() < offset + put) {
         content.resize(static_cast<std::size_t>(offset + put), '\0');
     }
     content.replace(static_cast<std::size_t>(offset), put, bytes, put);
-    theHost.diskRoomBytes -= put;
+    theHost.diskRoomBytes = cutShort ? 0 : theHost.diskRoomBytes - grown;
     return static_cast<long>(put);
 }
 
+void keepContentBeforeWrites(FakeHandle& open) {
+    if (!open.contentBeforeWrites) {
+        open.contentBeforeWrites = theHost.entries[open.path].content;
+    }
+}
+
 long fakeWrite(int handle, const char* bytes, std::size_t count) {
-    callMade();
+    const FaultNow fault = countCall(FakeCall::Write);
+    if (fault.errnoValue != 0) {
+        return -fault.errnoValue;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
     }
     appendOthersBytes(open->path);
+    keepContentBeforeWrites(*open);
     // Appending moves to the end first, as the host does.
     if (open->access == HostAccess::ReadAppend) {
         open->position = theHost.entries[open->path].content.size();
     }
-    const long put = writeInPlace(*open, bytes, count, open->position);
+    const long put = writeInPlace(*open, bytes, count, open->position, fault.cutShort);
     if (put > 0) {
         open->position += static_cast<std::uint64_t>(put);
     }
@@ -217,17 +268,39 @@ long fakeWrite(int handle, const char* bytes, std::size_t count) {
 }
 
 long fakeWriteAt(int handle, const char* bytes, std::size_t count, std::uint64_t offsetBytes) {
-    callMade();
-    const FakeHandle* open = handleOf(handle);
+    const FaultNow fault = countCall(FakeCall::WriteAt);
+    if (fault.errnoValue != 0) {
+        return -fault.errnoValue;
+    }
+    FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
     }
     appendOthersBytes(open->path);
-    return writeInPlace(*open, bytes, count, offsetBytes);
+    keepContentBeforeWrites(*open);
+    return writeInPlace(*open, bytes, count, offsetBytes, fault.cutShort);
+}
+
+int fakeReserve(int handle, std::uint64_t offsetBytes, std::uint64_t countBytes) {
+    if (const int refused = faultOf(FakeCall::Reserve)) {
+        return -refused;
+    }
+    const FakeHandle* open = handleOf(handle);
+    if (open == nullptr || open->access == HostAccess::Read) {
+        return -EBADF;
+    }
+    if (!theHost.reservesRoom) {
+        return -EOPNOTSUPP;
+    }
+    const std::uint64_t size = theHost.entries[open->path].content.size();
+    const std::uint64_t end = offsetBytes + countBytes;
+    return end > size && end - size > theHost.diskRoomBytes ? -ENOSPC : 0;
 }
 
 int fakeSeek(int handle, std::uint64_t offsetBytes) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Seek)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -237,7 +310,9 @@ int fakeSeek(int handle, std::uint64_t offsetBytes) {
 }
 
 int fakeTruncate(int handle, std::uint64_t lengthBytes) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Truncate)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
@@ -250,7 +325,9 @@ int fakeTruncate(int handle, std::uint64_t lengthBytes) {
 }
 
 int fakeSync(int handle) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Sync)) {
+        return -refused;
+    }
     if (handleOf(handle) == nullptr) {
         return -EBADF;
     }
@@ -261,14 +338,24 @@ int fakeSync(int handle) {
     return 0;
 }
 
+// A close that fails closes the handle all the same, as the host's does,
+// and, as a network file system's whose write-back fails, loses what was
+// written through the handle.
 int fakeClose(int handle) {
-    callMade();
+    const int refused = faultOf(FakeCall::Close);
+    const FakeHandle* open = handleOf(handle);
+    if (open == nullptr) {
+        return -EBADF;
+    }
+    if (refused != 0 && open->contentBeforeWrites && theHost.exists(open->path)) {
+        theHost.entries[open->path].content = *open->contentBeforeWrites;
+    }
     if (handles.erase(handle) == 0) {
         return -EBADF;
     }
     ++theHost.handlesLeft;
     --theHost.openHandles;
-    return 0;
+    return -refused;
 }
 
 void describe(const std::string& path, platform::HostFileStatus& status) {
@@ -283,7 +370,9 @@ void describe(const std::string& path, platform::HostFileStatus& status) {
 }
 
 int fakeStatus(int handle, platform::HostFileStatus& status) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Status)) {
+        return -refused;
+    }
     FakeHandle* open = handleOf(handle);
     if (open == nullptr) {
         return -EBADF;
@@ -293,7 +382,9 @@ int fakeStatus(int handle, platform::HostFileStatus& status) {
 }
 
 int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::StatusOfPath)) {
+        return -refused;
+    }
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -306,7 +397,9 @@ int fakeStatusOfPath(const char* pathText, platform::HostFileStatus& status) {
 }
 
 int fakeTryLock(int handle) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::TryLock)) {
+        return -refused;
+    }
     if (handleOf(handle) == nullptr) {
         return -EBADF;
     }
@@ -322,7 +415,9 @@ int fakeTryLock(int handle) {
 }
 
 int fakeRemove(const char* pathText) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Remove)) {
+        return -refused;
+    }
     const std::string path = pathText;
     const auto found = theHost.entries.find(path);
     if (found == theHost.entries.end()) {
@@ -339,7 +434,9 @@ int fakeRemove(const char* pathText) {
 }
 
 int fakeRename(const char* fromText, const char* toText) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Rename)) {
+        return -refused;
+    }
     const std::string from = fromText;
     const std::string to = toText;
     const auto found = theHost.entries.find(from);
@@ -364,7 +461,9 @@ int fakeRename(const char* fromText, const char* toText) {
 }
 
 int fakeLinkNew(const char* fromText, const char* toText) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::Link)) {
+        return -refused;
+    }
     const std::string from = fromText;
     const std::string to = toText;
     if (const int refused = parentErrno(to)) {
@@ -391,7 +490,9 @@ int fakeLinkNew(const char* fromText, const char* toText) {
 }
 
 int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::ListDirectory)) {
+        return -refused;
+    }
     const std::string path = pathText;
     if (const int refused = parentErrno(path)) {
         return -refused;
@@ -416,7 +517,9 @@ int fakeListDirectory(const char* pathText, std::vector<std::string>& names) {
 }
 
 int fakeWorkingDirectory(std::string& path) {
-    callMade();
+    if (const int refused = faultOf(FakeCall::WorkingDirectory)) {
+        return -refused;
+    }
     path = theHost.workingDirectory;
     return 0;
 }
@@ -425,6 +528,7 @@ constexpr platform::HostFiles FakeCalls = {.open = fakeOpen,
                                            .read = fakeRead,
                                            .write = fakeWrite,
                                            .writeAt = fakeWriteAt,
+                                           .reserve = fakeReserve,
                                            .seek = fakeSeek,
                                            .truncate = fakeTruncate,
                                            .sync = fakeSync,

@@ -35,6 +35,41 @@ struct FakeEntry {
     int removeErrno = 0;
     // Seconds since 1970; a file added or made is made now.
     std::int64_t modifiedSeconds = 0;
+    // A symbolic link to a file, which stands for its target: `content` is
+    // the target's. An open that refuses links meets ELOOP.
+    bool symbolicLink = false;
+};
+
+// The host's calls as a fault counts them; a create is an open that makes
+// the file.
+enum class FakeCall {
+    Open,
+    Create,
+    Read,
+    Write,
+    WriteAt,
+    Reserve,
+    Seek,
+    Truncate,
+    Sync,
+    Close,
+    Status,
+    StatusOfPath,
+    TryLock,
+    Remove,
+    Rename,
+    Link,
+    ListDirectory,
+    WorkingDirectory,
+};
+
+// Fails one call, the nth of its kind (from 1), with the errno; with errno 0
+// a write takes half of its bytes (none of one byte), and the disk is full
+// from then on. A call that fails does nothing else.
+struct FakeFault {
+    FakeCall call = FakeCall::Open;
+    int nth = 0;
+    int errnoValue = 0;
 };
 
 struct FakeHost {
@@ -42,8 +77,13 @@ struct FakeHost {
     std::string workingDirectory = "/";
     // A read gives at most this many bytes, to cross every block boundary.
     std::size_t maxReadBytes = std::numeric_limits<std::size_t>::max();
+    // A write takes at most this many bytes, as a host may.
+    std::size_t maxWriteBytes = std::numeric_limits<std::size_t>::max();
     // Writes beyond this room give a short count, then ENOSPC.
     std::uint64_t diskRoomBytes = std::numeric_limits<std::uint64_t>::max();
+    // Room is set aside for a write to come as far as there is room; without,
+    // setting it aside is not offered (EOPNOTSUPP).
+    bool reservesRoom = true;
     // Every read, or every write, is refused with this errno.
     int readErrno = 0;
     int writeErrno = 0;
@@ -76,6 +116,10 @@ struct FakeHost {
     int renames = 0;
     std::uint64_t bytesRead = 0;
     int openHandles = 0;
+    std::optional<FakeFault> fault;
+    bool faultMet = false;
+    // The calls made so far, by kind.
+    std::map<FakeCall, int> callsMade;
 
     // Parents are made as needed.
     FakeEntry& addDirectory(const std::string& path);

@@ -551,6 +551,24 @@ inline constexpr std::string_view MarkerFileOnAFullDiskDiagnosis =
     "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
     "(@ROOT@/OUTBOUND/00F1000C.-00): disk full (61); the host says: No space "
     "left on device\n";
+// A symbolic link where the run would write a file of the outbound or the
+// rescan flag: it is not written through.
+inline constexpr std::string_view FlowFileIsASymbolicLinkDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.ILO "
+    "(@ROOT@/OUTBOUND/00F1000C.ILO): path/file access error (75); it is a "
+    "symbolic link; repoll does not write through it\n";
+inline constexpr std::string_view MarkerFileIsASymbolicLinkDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
+    "(@ROOT@/OUTBOUND/00F1000C.-00): path/file access error (75); it is a "
+    "symbolic link; repoll does not write through it\n";
+inline constexpr std::string_view RequestFileIsASymbolicLinkDiagnosis =
+    "repoll: cannot write C:\\OUTBOUND\\00F1000C.REQ "
+    "(@ROOT@/OUTBOUND/00F1000C.REQ): path/file access error (75); it is a "
+    "symbolic link; repoll does not write through it\n";
+inline constexpr std::string_view RescanFlagIsASymbolicLinkDiagnosis =
+    "repoll: cannot write C:\\MAILER\\KVTSCAN.ALL (@ROOT@/MAILER/KVTSCAN.ALL): "
+    "path/file access error (75); it is a symbolic link; repoll does not write "
+    "through it\n";
 inline constexpr std::string_view MarkerFileIsANamedPipeDiagnosis =
     "repoll: cannot write C:\\OUTBOUND\\00F1000C.-00 "
     "(@ROOT@/OUTBOUND/00F1000C.-00): too many files (67); the host says: No "

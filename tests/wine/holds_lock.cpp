@@ -10,11 +10,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const repoll::platform::HostFiles& host = repoll::platform::systemHostFiles();
-    const int file = host.open(argv[1], repoll::platform::HostAccess::ReadAppend, false);
+    const int file = host.open(argv[1], repoll::platform::HostAccess::ReadAppend, false,
+                               repoll::platform::LastLink::Follow);
     if (file < 0 || host.tryLock(file) != 0) {
         return 1;
     }
-    const int marker = host.open(argv[2], repoll::platform::HostAccess::Write, true);
+    const int marker = host.open(argv[2], repoll::platform::HostAccess::Write, true,
+                                 repoll::platform::LastLink::Refuse);
     host.close(marker);
     Sleep(INFINITE);
 }
