@@ -317,7 +317,8 @@ TEST(HostFilesWin32, ANewNameIsGivenOnlyWhereNothingHasIt) {
     EXPECT_EQ(host().linkNew(dir.path("repoll-1.tmp").c_str(), dir.path("ours.bsy").c_str()), 0);
     EXPECT_EQ(dir.read("ours.bsy"), "1\n");
     EXPECT_FALSE(dir.exists("repoll-1.tmp"));
-    const int handle = host().open(dir.path("ours.bsy").c_str(), HostAccess::Write, false);
+    const int handle =
+        host().open(dir.path("ours.bsy").c_str(), HostAccess::Write, false, LastLink::Refuse);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(host().sync(handle), 0);
     EXPECT_EQ(host().close(handle), 0);
