@@ -81,7 +81,7 @@ TEST(ShowsExactly, RefusesADescriptionItCannotHold) {
     const Shown descriptions[] = {
         {{2, 4, "title", 10}, {2, 6, "over", 12}},
         {{2, 75, "past the edge", 10}},
-        {{24, 1, "on the last row of the window", 10}},
+        {{24, 1, "on row 24, the last scrolling row", 10}},
         {{0, 1, "above the screen", 10}},
     };
     for (const Shown& shown : descriptions) {
