@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ namespace repoll::e2e {
 using golden::lines;
 
 inline constexpr std::string_view StationClock = "2026-03-05 14:07:33.00";
+// The same in seconds since 1970, for a run whose local time is UTC: a
+// file's age is told against it.
+inline constexpr std::time_t StationSeconds =
+    (std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours{14} +
+     std::chrono::minutes{7} + std::chrono::seconds{33})
+        .time_since_epoch()
+        .count();
 
 struct StationRun {
     // REPOLL_DRIVES, which comes first; nullopt: drive C is the station's root.

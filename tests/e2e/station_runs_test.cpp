@@ -29,6 +29,11 @@ struct ScreenCase {
     bool shown;         // as TwoLines describes it
 };
 
+// 14:07:33 on 5 March 2026, UTC, as a flag's time of change.
+TEST(StationClock, InSecondsSince1970) {
+    EXPECT_EQ(StationSeconds, 1772719653);
+}
+
 TEST(ShowsExactly, TheTerminalShowsTheLinesInTheirPlacesAndColoursAndNothingElse) {
     const std::string title = "\x1b[2;4H\x1b[92;40mtitle";
     const std::string notice = "\x1b[3;4H\x1b[97;40mnotice";
