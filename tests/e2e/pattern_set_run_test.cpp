@@ -78,18 +78,7 @@ class PatternSetRun : public ::testing::Test {
         run.output = output;
         return runOnStation(station, run);
     }
-    // The files the run wrote, apart from what the fixture made.
-    Files written() const {
-        Files files;
-        for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile ||
-                isAnsweredRecord(name)) {
-                continue;
-            }
-            files[name] = station.readFile(name);
-        }
-        return files;
-    }
+    Files written() const { return writtenFiles(station); }
 };
 
 class YearLongLog : public PatternSetRun, public ::testing::WithParamInterface<OutputKind> {};

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,13 @@ inline const std::string PollFileBytes(golden::PollFileBytes);
 inline const std::string RescanFlagBytes(golden::RescanFlagBytes);
 
 void layOutStandardStation(const Station& station);
+
+// The station's files with their bytes, but for the record of how far the
+// log is answered.
+std::map<std::string, std::string> stationFiles(const Station& station);
+// What a run on the standard station wrote: its files but for the scanned
+// log, BT/BINK.LOG, and the configuration, which a run only reads.
+std::map<std::string, std::string> writtenFiles(const Station& station);
 
 // A broken session for a node in the station's minute: its start, the lost
 // carrier, the broken transfer and one more line, so that the lost carrier is
