@@ -90,36 +90,44 @@ struct FlagsFound {
     std::vector<platform::StandingFlag> others;
     // The run's own, which the host would not remove.
     bool oursStays = false;
+    // A flag made while one was aside to be removed: whoever holds the node
+    // may not know that theirs is gone, so the node is left alone.
+    bool nodeTaken = false;
 };
 
 // The run's own flag goes again; where it does, it no longer stands to be
 // told of.
-bool removedOurs(const platform::StandingFlag& flag, shared::RunContext& context) {
-    if (!platform::removeStandingFlag(flag)) {
-        return false;
+platform::FlagRemoval removedOurs(const platform::StandingFlag& flag, shared::RunContext& context) {
+    const platform::FlagRemoval removal = platform::removeStandingFlag(flag);
+    if (removal != platform::FlagRemoval::Removed) {
+        return removal;
     }
     std::erase_if(context.flagNotes,
                   [&](const FlagNote& told) { return isStayingNoteOf(told, flag.hostPath); });
-    return true;
+    return removal;
 }
 
 FlagsFound flagsInTheWay(const platform::DosPath& flagPath, std::string_view nodeText,
                          shared::RunContext& context) {
-    FlagsFound found{platform::standingFlags(flagPath), false};
+    FlagsFound found{platform::standingFlags(flagPath), false, false};
     std::erase_if(found.others, [&](const platform::StandingFlag& flag) {
         const FlagHolder holder = flagHolder(flag);
-        if (!holder.processId) {
+        if (!holder.processId || found.nodeTaken) {
             return false;
         }
         if (const std::optional<FlagNoteKind> left = leftBehind(holder)) {
-            if (!platform::removeStandingFlag(flag)) {
+            const platform::FlagRemoval removal = platform::removeStandingFlag(flag);
+            found.nodeTaken = removal == platform::FlagRemoval::NodeTaken;
+            if (removal != platform::FlagRemoval::Removed) {
                 return false;
             }
             tell(context, noteOf(*left, flagPath, flag, nodeText));
             return true;
         }
         if (*holder.processId == platform::thisProcessId()) {
-            found.oursStays = found.oursStays || !removedOurs(flag, context);
+            const platform::FlagRemoval removal = removedOurs(flag, context);
+            found.nodeTaken = removal == platform::FlagRemoval::NodeTaken;
+            found.oursStays = found.oursStays || removal == platform::FlagRemoval::Stays;
             return true;
         }
         return false;
@@ -132,6 +140,21 @@ const platform::StandingFlag& newest(const std::vector<platform::StandingFlag>& 
                              [](const platform::StandingFlag& a, const platform::StandingFlag& b) {
                                  return a.modifiedSeconds < b.modifiedSeconds;
                              });
+}
+
+// The node that another program took while a flag was aside is busy at once,
+// told with the flag that stands there now where there is one.
+FlagNote takenNote(const platform::DosPath& flagPath, std::string_view nodeText,
+                   const shared::RunContext& context) {
+    const std::vector<platform::StandingFlag> standing = platform::standingFlags(flagPath);
+    FlagNote busy = standing.empty()
+                        ? FlagNote{}
+                        : noteOf(FlagNoteKind::NodeBusy, flagPath, newest(standing), nodeText);
+    busy.kind = FlagNoteKind::NodeBusy;
+    busy.flagDosName = flagPath.text;
+    busy.subject = prims::Text(nodeText);
+    busy.waitedMilliseconds = context.busyWaitMilliseconds;
+    return busy;
 }
 
 }  // namespace
@@ -181,6 +204,9 @@ HeldNodeFlag takeNodeFlag(const std::optional<platform::DosPath>& nodeFilePath,
     for (;;) {
         const FlagsFound found = flagsInTheWay(flagPath, nodeText, context);
         const std::vector<platform::StandingFlag>& standing = found.others;
+        if (found.nodeTaken) {
+            return HeldNodeFlag(NodeFlag::Busy, takenNote(flagPath, nodeText, context));
+        }
         // The node is the run's own while its own flag stands.
         if (standing.empty() && found.oursStays) {
             return HeldNodeFlag(NodeFlag::Without);

@@ -455,6 +455,9 @@ int syncResult(int handle) {
 struct NewFile {
     int error = 0;
     bool made = false;
+    // Which host file was made.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 NewFile writeNewFile(const std::string& path, std::string_view contents) {
@@ -471,12 +474,16 @@ NewFile writeNewFile(const std::string& path, std::string_view contents) {
     if (result == 0) {
         result = syncResult(handle);
     }
+    HostFileStatus status;
+    if (result == 0) {
+        result = hostFiles().status(handle, status);
+    }
     const int closed = hostFiles().close(handle);
     if (result != 0 || closed != 0) {
         hostFiles().remove(path.c_str());
         return {result != 0 ? result : closed, true};
     }
-    return {};
+    return {0, false, status.device, status.inode};
 }
 
 // A new file beside the one the naming names, of a name that no DOS name
@@ -562,17 +569,6 @@ std::vector<StandingFlag> standingFlags(const DosPath& path) {
     return flags;
 }
 
-bool removeStandingFlag(const StandingFlag& flag) {
-    // A file number is soon given to the next file made: what it holds and
-    // when it was written tell the flag looked at from one made there since.
-    const std::optional<StandingFlag> now = lookAtFlag(flag.hostPath);
-    if (!now || now->hostDevice != flag.hostDevice || now->hostInode != flag.hostInode ||
-        now->modifiedSeconds != flag.modifiedSeconds || now->contents != flag.contents) {
-        return false;
-    }
-    return hostFiles().remove(flag.hostPath.c_str()) == 0;
-}
-
 namespace {
 
 // A flag is first written under a name of this process's own, then linked
@@ -638,7 +634,8 @@ FlagOutcome outcomeOf(int made) {
 }
 
 void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& flag) {
-    if (writeNewFile(draft, contents).error != 0) {
+    const NewFile drafted = writeNewFile(draft, contents);
+    if (drafted.error != 0) {
         return;
     }
     const int linked = hostFiles().linkNew(draft.c_str(), flag.hostPath.c_str());
@@ -652,12 +649,66 @@ void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& f
             hostFiles().remove(draft.c_str());
         }
     }
-    flag.outcome = refusesSecondNames(linked)
-                       ? outcomeOf(writeNewFile(flag.hostPath, contents).error)
-                       : outcomeOf(linked);
+    // A second name, or the draft moved, is the draft's file.
+    NewFile made = drafted;
+    made.error = linked;
+    if (refusesSecondNames(linked)) {
+        made = writeNewFile(flag.hostPath, contents);
+    }
+    flag.outcome = outcomeOf(made.error);
+    flag.hostDevice = made.device;
+    flag.hostInode = made.inode;
 }
 
 }  // namespace
+
+namespace {
+
+// A file at `path`, found as the flag that was looked at: the same host file
+// holding the same bytes, written at the same time.
+bool isTheFlagLookedAt(const std::string& path, const StandingFlag& flag) {
+    const std::optional<StandingFlag> now = lookAtFlag(path);
+    return now && now->hostDevice == flag.hostDevice && now->hostInode == flag.hostInode &&
+           now->modifiedSeconds == flag.modifiedSeconds && now->contents == flag.contents;
+}
+
+// This process's own name beside the flag.
+std::string ownNameBeside(const std::string& flagPath) {
+    const std::size_t separator = flagPath.find_last_of(hostPathSeparators(hostFiles().pathStyle));
+    const std::size_t directoryEnd = separator == std::string::npos ? 0 : separator + 1;
+    return flagPath.substr(0, directoryEnd) + draftName(thisProcessId());
+}
+
+// Gives the file moved aside its name again, only where nothing has it: as a
+// second name, or where the file system keeps one name a file, as a new file
+// of what it held. 0, or -EEXIST where another file has the name by now.
+int putBack(const std::string& aside, const std::string& flagPath) {
+    int result = hostFiles().linkNew(aside.c_str(), flagPath.c_str());
+    if (refusesSecondNames(result)) {
+        const std::optional<StandingFlag> moved = lookAtFlag(aside);
+        result = moved ? writeNewFile(flagPath, moved->contents).error : -ENOENT;
+    }
+    return result;
+}
+
+}  // namespace
+
+// Whoever removes a flag by its name alone may remove one made there since
+// the look: another run that removed the same leftover made its own there.
+// Taken aside first, the file is told apart under a name nobody else uses.
+FlagRemoval removeStandingFlag(const StandingFlag& flag) {
+    const std::string aside = ownNameBeside(flag.hostPath);
+    if (hostFiles().rename(flag.hostPath.c_str(), aside.c_str()) != 0) {
+        return FlagRemoval::Stays;
+    }
+    if (isTheFlagLookedAt(aside, flag) && hostFiles().remove(aside.c_str()) == 0) {
+        return FlagRemoval::Removed;
+    }
+    const int putBackResult = putBack(aside, flag.hostPath);
+    // What went back by a second name, or not at all, goes from this name.
+    hostFiles().remove(aside.c_str());
+    return putBackResult == -EEXIST ? FlagRemoval::NodeTaken : FlagRemoval::Stays;
+}
 
 std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {
     const std::optional<std::string> place = wholeFilePlace(path);

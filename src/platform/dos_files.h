@@ -141,9 +141,18 @@ struct StandingFlag {
 // a flag: where opening the path would be refused.
 std::vector<StandingFlag> standingFlags(const DosPath& path);
 
-// Removes the flag, but only while the host file at its path is the one that
-// was looked at: a flag made there since stays.
-bool removeStandingFlag(const StandingFlag& flag);
+// What removing a flag that was looked at did. NodeTaken: the file at its
+// name was another by then, and while it was aside to be told apart another
+// program made a flag there; that file could not be put back, and the node
+// may be in use by a program that believes its flag stands.
+enum class FlagRemoval { Removed, Stays, NodeTaken };
+
+// Removes the flag, but only where the host file at its path is the one that
+// was looked at: it is first moved aside to a name of this process's own
+// beside it, told apart there by which file it is and what it holds (a flag
+// is written whole and never again), and removed there; another file met so
+// goes back to its name, never over a file that has it meanwhile.
+FlagRemoval removeStandingFlag(const StandingFlag& flag);
 
 enum class FlagOutcome { Made, Exists, CannotMake };
 
@@ -153,6 +162,9 @@ struct MadeFlag {
     // The draft the flag was linked from, where the host would not remove
     // it: it goes with the flag.
     std::string draftLeft;
+    // Which host file the flag is (0 and 0 where the host cannot tell).
+    std::uint64_t hostDevice = 0;
+    std::uint64_t hostInode = 0;
 };
 
 // Makes the file only if no file of that very name exists (named as

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/flag_content.h"
@@ -20,9 +21,29 @@ constexpr std::array<int, 3> EndingSignals = {SIGTERM, SIGINT, SIGHUP};
 std::string heldPath;
 // Where the flag's draft could not be removed at once, its path.
 std::string heldDraft;
+// Which host file the flag is: what stands at its path is removed only while
+// it is that file, never the flag another program made there since.
+std::uint64_t heldDevice = 0;
+std::uint64_t heldInode = 0;
 int (*removeHeld)(const char* path) = nullptr;
+int (*statusOfHeld)(const char* path, HostFileStatus& status) = nullptr;
 volatile sig_atomic_t holding = 0;
 std::array<struct sigaction, EndingSignals.size()> actionsBefore{};
+
+// 0 where the flag went or was left to another, else the host's -errno.
+// Where the host cannot say which file stands there, the name is removed as
+// the flag's. Only calls that are safe in a signal handler.
+int removeHeldIfOurs() {
+    HostFileStatus status;
+    const int looked = statusOfHeld(heldPath.c_str(), status);
+    if (looked == -ENOENT) {
+        return 0;
+    }
+    if (looked == 0 && (status.device != heldDevice || status.inode != heldInode)) {
+        return 0;
+    }
+    return removeHeld(heldPath.c_str());
+}
 
 sigset_t endingSignalSet() {
     sigset_t set;
@@ -56,7 +77,7 @@ void restoreActions() {
 // of before, takes its course once this handler returns.
 void removeFlagAndEnd(int signal) {
     if (holding != 0) {
-        removeHeld(heldPath.c_str());
+        removeHeldIfOurs();
         if (!heldDraft.empty()) {
             removeHeld(heldDraft.c_str());
         }
@@ -89,7 +110,10 @@ FlagOutcome takeFlag(const DosPath& path) {
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
         heldDraft = made.draftLeft;
+        heldDevice = made.hostDevice;
+        heldInode = made.hostInode;
         removeHeld = hostFiles().remove;
+        statusOfHeld = hostFiles().statusOfPath;
         holding = 1;
         catchEndingSignals();
     }
@@ -101,7 +125,7 @@ GivenBackFlag giveBackFlag() {
         return {};
     }
     const EndingSignalsBlocked blocked;
-    const int removed = removeHeld(heldPath.c_str());
+    const int removed = removeHeldIfOurs();
     if (!heldDraft.empty()) {
         removeHeld(heldDraft.c_str());
     }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/flag_content.h"
@@ -18,8 +19,28 @@ SRWLOCK guard = SRWLOCK_INIT;
 std::string heldPath;
 // Where the flag's draft could not be removed at once, its path.
 std::string heldDraft;
+// Which host file the flag is: what stands at its path is removed only while
+// it is that file, never the flag another program made there since.
+std::uint64_t heldDevice = 0;
+std::uint64_t heldInode = 0;
 int (*removeHeld)(const char* path) = nullptr;
+int (*statusOfHeld)(const char* path, HostFileStatus& status) = nullptr;
 bool holding = false;
+
+// 0 where the flag went or was left to another, else the host's -errno.
+// Where the host cannot say which file stands there, the name is removed as
+// the flag's. Only calls that are safe in a signal handler.
+int removeHeldIfOurs() {
+    HostFileStatus status;
+    const int looked = statusOfHeld(heldPath.c_str(), status);
+    if (looked == -ENOENT) {
+        return 0;
+    }
+    if (looked == 0 && (status.device != heldDevice || status.inode != heldInode)) {
+        return 0;
+    }
+    return removeHeld(heldPath.c_str());
+}
 
 bool endsTheProcess(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
@@ -33,7 +54,7 @@ BOOL WINAPI removeFlagAndEnd(DWORD event) {
     }
     AcquireSRWLockExclusive(&guard);
     if (holding) {
-        removeHeld(heldPath.c_str());
+        removeHeldIfOurs();
         if (!heldDraft.empty()) {
             removeHeld(heldDraft.c_str());
         }
@@ -64,7 +85,10 @@ FlagOutcome takeFlag(const DosPath& path) {
     if (made.outcome == FlagOutcome::Made) {
         heldPath = made.hostPath;
         heldDraft = made.draftLeft;
+        heldDevice = made.hostDevice;
+        heldInode = made.hostInode;
         removeHeld = hostFiles().remove;
+        statusOfHeld = hostFiles().statusOfPath;
         holding = true;
     } else {
         SetConsoleCtrlHandler(removeFlagAndEnd, FALSE);
@@ -77,7 +101,7 @@ GivenBackFlag giveBackFlag() {
     if (!holding) {
         return {};
     }
-    const int removed = removeHeld(heldPath.c_str());
+    const int removed = removeHeldIfOurs();
     if (!heldDraft.empty()) {
         removeHeld(heldDraft.c_str());
     }

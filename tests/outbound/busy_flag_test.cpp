@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -90,6 +91,7 @@ struct HostStart {
 };
 
 const std::string FlowFile = "C:\\OUT\\00F1000C.ILO";
+const std::string Ours = std::to_string(repoll::testing::thisProcessId()) + "\n";
 const std::string OurFlag = "/c/out/00f1000c.bsy";
 
 struct Station {
@@ -106,8 +108,8 @@ struct Station {
 void expectNoFlagHeld(Station& station) {
     const bool there = station.host.exists(OurFlag);
     station.host.addFile(OurFlag, Theirs);
-    platform::giveBackFlag();
-    EXPECT_TRUE(station.host.exists(OurFlag)) << "a flag was still held";
+    EXPECT_EQ(platform::giveBackFlag().hostPath, "") << "a flag was still held";
+    EXPECT_TRUE(station.host.exists(OurFlag));
     if (!there) {
         station.host.entries.erase(OurFlag);
     }
@@ -342,6 +344,87 @@ TEST(BusyFlag, OnlyTheSpellingsOfGoneProcessesGo) {
     EXPECT_EQ(station.host.contentOf("/c/out/00F1000C.BSY"), Theirs);
 }
 
+// Every file in the outbound, with what it holds.
+std::map<std::string, std::string> outboundFiles(const FakeHost& host) {
+    std::map<std::string, std::string> files;
+    for (const auto& [path, entry] : host.entries) {
+        if (path.starts_with("/c/out/")) {
+            files[path] = entry.content;
+        }
+    }
+    return files;
+}
+
+struct RaceCase {
+    const char* what;
+    // What other runs do between this run's look at the left flag and its
+    // removal of it.
+    std::function<void(FakeHost&)> others;
+    NodeFlag state;
+    // What the outbound holds after the run's look, with its own flag if
+    // it took the node.
+    std::map<std::string, std::string> left;
+    bool toldRemoved;
+    // The looks waited for: none where the node is left alone at once.
+    int pauses;
+};
+
+// Two runs meet the same flag that a killed run left. The one that comes
+// second never removes the flag that the first made in its place, nor the
+// one a third made while the first's was aside to be told apart; there the
+// node is left alone at once, whoever holds it not knowing that their flag
+// is gone.
+TEST(BusyFlag, AFlagMadeInPlaceOfALeftOneIsNeverRemoved) {
+    const std::string gone = std::to_string(repoll::testing::goneProcessId()) + "\n";
+    const RaceCase cases[] = {
+        {"nobody", [](FakeHost&) {}, NodeFlag::Taken, {{OurFlag, Ours}}, true, 0},
+        {"another run removed it first",
+         [](FakeHost& host) { host.entries.erase(OurFlag); },
+         NodeFlag::Taken,
+         {{OurFlag, Ours}},
+         false,
+         1},
+        {"another run put its own in its place",
+         [](FakeHost& host) { host.addFile(OurFlag, Theirs); },
+         NodeFlag::Busy,
+         {{OurFlag, Theirs}},
+         false,
+         1},
+        {"another run put its own in its place and a third made one while it was aside",
+         [](FakeHost& host) {
+             host.addFile(OurFlag, Theirs);
+             host.madeBeforeNextCreate[OurFlag] = "busy\n";
+         },
+         NodeFlag::Busy,
+         {{OurFlag, "busy\n"}},
+         false,
+         0},
+    };
+    for (const RaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station station;
+        station.host.addFile(OurFlag, gone);
+        // Time for one look more.
+        station.context.busyWaitMilliseconds = 9'900;
+        station.host.actsBeforeNextChange[OurFlag] = [&] { c.others(station.host); };
+        {
+            const HeldNodeFlag flag = takeNodeFlag(FlowFile, Node, station.context);
+            EXPECT_EQ(flag.state, c.state);
+            EXPECT_EQ(outboundFiles(station.host), c.left);
+            if (c.state == NodeFlag::Busy) {
+                EXPECT_EQ(flag.inTheWay.kind, shared::FlagNoteKind::NodeBusy);
+                EXPECT_EQ(flag.inTheWay.flagHostPath, OurFlag);
+                EXPECT_EQ(flag.inTheWay.contents, c.left.at(OurFlag));
+            }
+        }
+        EXPECT_EQ(station.pauses.count, c.pauses);
+        EXPECT_EQ(station.context.flagNotes.size(), c.toldRemoved ? 1u : 0u);
+        if (c.state == NodeFlag::Taken) {
+            EXPECT_TRUE(outboundFiles(station.host).empty());
+        }
+    }
+}
+
 // What the sysop is told: who held a busy node, and a stale flag, once
 // however often the run meets it.
 TEST(BusyFlag, TheFlagsInTheWayAreToldOnce) {
@@ -406,8 +489,6 @@ TEST(BusyFlag, AProcessFlagWrittenBeforeTheHostStartedIsRemoved) {
         }
     }
 }
-
-const std::string Ours = std::to_string(repoll::testing::thisProcessId()) + "\n";
 
 // The host would not remove the flag the poll gave back: that is told once,
 // with the host's reason, and the request's step takes the flag that holds

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,12 +120,22 @@ TEST(DosFiles, AFlagIsRemovedOnlyWhileItIsTheOneLookedAt) {
     ASSERT_EQ(looked.size(), 1u);
     ::unlink(station.dir.path("empty/00f1000c.bsy").c_str());
     station.dir.write("empty/00f1000c.bsy", "77\n");
-    EXPECT_FALSE(removeStandingFlag(looked.front()));
+    struct stat made {};
+    ASSERT_EQ(::stat(station.dir.path("empty/00f1000c.bsy").c_str(), &made), 0);
+    EXPECT_EQ(removeStandingFlag(looked.front()), FlagRemoval::Stays);
     EXPECT_EQ(station.dir.read("empty/00f1000c.bsy"), "77\n");
+    // Put back under its name as the very file it was, nothing left beside it.
+    struct stat putBack {};
+    ASSERT_EQ(::stat(station.dir.path("empty/00f1000c.bsy").c_str(), &putBack), 0);
+    EXPECT_EQ(putBack.st_ino, made.st_ino);
+    EXPECT_EQ(putBack.st_nlink, 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(station.dir.path("empty")),
+                            std::filesystem::directory_iterator()),
+              1);
     const std::vector<StandingFlag> again =
         standingFlags(resolveDosPath("C:\\EMPTY\\00F1000C.BSY"));
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_TRUE(removeStandingFlag(again.front()));
+    EXPECT_EQ(removeStandingFlag(again.front()), FlagRemoval::Removed);
     EXPECT_FALSE(station.dir.exists("empty/00f1000c.bsy"));
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/host_files.h"
 #include "support/fake_host.h"
 
 namespace repoll::platform {
@@ -67,6 +68,29 @@ TEST(HeldFlag, AnothersFlagIsNeverTouched) {
     station.scope.host.addFile(Flag, "4711\n");
     giveBackFlag();
     EXPECT_EQ(station.scope.host.contentOf(Flag), "4711\n");
+}
+
+// Giving back removes only the very file the run made: where another
+// program took the flag's name since (the flag removed and made again, by
+// a run that judged it left behind), theirs stays and nothing is told.
+TEST(HeldFlag, GivingBackLeavesAFlagMadeInPlaceOfOurs) {
+    FlagStation station;
+    ASSERT_EQ(takeFlag(resolveDosPath("C:\\OUT\\00f1000c.bsy")), FlagOutcome::Made);
+    station.scope.host.entries.erase(Flag);
+    station.scope.host.addFile(Flag, "4711\n");
+    const GivenBackFlag given = giveBackFlag();
+    EXPECT_EQ(given.hostPath, Flag);
+    EXPECT_EQ(given.hostError, 0);
+    EXPECT_EQ(station.scope.host.contentOf(Flag), "4711\n");
+    // Ours, moved away and back under its name, is still ours.
+    station.scope.host.entries.erase(Flag);
+    ASSERT_EQ(takeFlag(resolveDosPath("C:\\OUT\\00f1000c.bsy")), FlagOutcome::Made);
+    ASSERT_EQ(station.scope.host.callsMade[testing::FakeCall::Rename], 0);
+    ASSERT_EQ(hostFiles().rename(Flag.c_str(), "/c/out/x"), 0);
+    ASSERT_EQ(hostFiles().linkNew("/c/out/x", Flag.c_str()), 0);
+    ASSERT_EQ(hostFiles().remove("/c/out/x"), 0);
+    EXPECT_EQ(giveBackFlag().hostError, 0);
+    EXPECT_FALSE(station.scope.host.exists(Flag));
 }
 
 TEST(HeldFlag, AFlagThatCannotBeMadeIsNotHeld) {

@@ -30,6 +30,12 @@ FakeHost theHost;
 std::map<int, FakeHandle> handles;
 // Far from the numbers of real descriptors, so a mix-up cannot close one.
 int nextHandle = 1'000'000;
+// Far from the numbers a path's hash gives, for the files made.
+std::uint64_t nextFileNumber = 1;
+
+std::uint64_t pathNumber(const std::string& path) {
+    return std::hash<std::string>{}(path) | 1;
+}
 
 // "/" for POSIX paths, "D:\" for Windows ones.
 bool isRoot(const std::string& path) {
@@ -135,6 +141,7 @@ int fakeOpen(const char* pathText, HostAccess access, bool create, platform::Las
         }
         FakeEntry made;
         made.modifiedSeconds = std::time(nullptr);
+        made.fileNumber = nextFileNumber++;
         theHost.entries[path] = made;
     } else {
         if (found == theHost.entries.end()) {
@@ -363,9 +370,10 @@ void describe(const std::string& path, platform::HostFileStatus& status) {
     status.kind =
         entry.directory ? platform::HostFileKind::Directory : platform::HostFileKind::Regular;
     status.sizeBytes = entry.directory ? 0 : sizeOf(entry);
-    // One path, one file: the same file however its name was spelt.
+    // One path, one file, however its name was spelt, unless it was made
+    // with a number of its own.
     status.device = 1;
-    status.inode = std::hash<std::string>{}(path) | 1;
+    status.inode = entry.fileNumber != 0 ? entry.fileNumber : pathNumber(path);
     status.modifiedSeconds = entry.modifiedSeconds;
 }
 
@@ -414,11 +422,22 @@ int fakeTryLock(int handle) {
     return 0;
 }
 
+// What another program does right before we change the file at the path.
+void othersActBefore(const std::string& path) {
+    if (const auto others = theHost.actsBeforeNextChange.find(path);
+        others != theHost.actsBeforeNextChange.end()) {
+        const std::function<void()> act = std::move(others->second);
+        theHost.actsBeforeNextChange.erase(others);
+        act();
+    }
+}
+
 int fakeRemove(const char* pathText) {
     if (const int refused = faultOf(FakeCall::Remove)) {
         return -refused;
     }
     const std::string path = pathText;
+    othersActBefore(path);
     const auto found = theHost.entries.find(path);
     if (found == theHost.entries.end()) {
         return -ENOENT;
@@ -439,6 +458,7 @@ int fakeRename(const char* fromText, const char* toText) {
     }
     const std::string from = fromText;
     const std::string to = toText;
+    othersActBefore(from);
     const auto found = theHost.entries.find(from);
     if (found == theHost.entries.end()) {
         return -ENOENT;
@@ -454,6 +474,9 @@ int fakeRename(const char* fromText, const char* toText) {
         return -theHost.renameErrno;
     }
     FakeEntry moved = found->second;
+    if (moved.fileNumber == 0) {
+        moved.fileNumber = pathNumber(from);
+    }
     theHost.entries.erase(found);
     theHost.entries[to] = std::move(moved);
     ++theHost.renames;
@@ -483,9 +506,13 @@ int fakeLinkNew(const char* fromText, const char* toText) {
     if (const int refused = theHost.entries[parentOf(to)].createErrno) {
         return -refused;
     }
-    // A copy: the fake keeps no file under two names, and nothing here
-    // writes a file after naming it.
-    theHost.entries[to] = found->second;
+    // A copy of the same number: the fake keeps no file under two names, and
+    // nothing here writes a file after naming it.
+    FakeEntry named = found->second;
+    if (named.fileNumber == 0) {
+        named.fileNumber = pathNumber(from);
+    }
+    theHost.entries[to] = std::move(named);
     return 0;
 }
 
@@ -558,6 +585,7 @@ FakeEntry& FakeHost::addFile(const std::string& path, std::string_view content) 
     addDirectory(parentOf(path));
     FakeEntry& entry = entries[path];
     entry = FakeEntry{};
+    entry.fileNumber = nextFileNumber++;
     entry.content = std::string(content);
     entry.modifiedSeconds = std::time(nullptr);
     return entry;

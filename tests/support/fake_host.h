@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -38,6 +39,9 @@ struct FakeEntry {
     // A symbolic link to a file, which stands for its target: `content` is
     // the target's. An open that refuses links meets ELOOP.
     bool symbolicLink = false;
+    // Which file it is: a new number for every file made, kept by a rename
+    // and shared by a second name. 0: known by its path alone.
+    std::uint64_t fileNumber = 0;
 };
 
 // The host's calls as a fault counts them; a create is an open that makes
@@ -96,6 +100,9 @@ struct FakeHost {
     // Another program makes a file at this host path, holding these bytes,
     // right before we make it: between our look and our making it.
     std::map<std::string, std::string> madeBeforeNextCreate;
+    // Another program acts right before our next removal or rename of the
+    // file at this host path: between our look at it and our change.
+    std::map<std::string, std::function<void()>> actsBeforeNextChange;
     // Every new name given to a file beside its first is refused with this
     // errno (EPERM: a file system without hard links).
     int linkErrno = 0;
