@@ -617,14 +617,13 @@ void removeLeftDrafts(const HostPlace& place) {
     }
 }
 
-// The refusals of a file system that keeps one name a file (FAT, exFAT,
-// some network shares): there the flag is made in place, as it always was,
-// and a run killed between its making and its writing leaves it empty.
-constexpr int NoSecondNames[] = {EPERM, ENOTSUP, EOPNOTSUPP, EXDEV, ENOSYS};
-
-bool refusesSecondNames(int negativeErrno) {
-    return std::find(std::begin(NoSecondNames), std::end(NoSecondNames), -negativeErrno) !=
-           std::end(NoSecondNames);
+// Where a draft cannot be written or linked for another reason than a flag
+// of that name (a file system that keeps one name a file, as FAT, exFAT and
+// some network shares do; a full disk or quota; a share that refuses), the
+// flag is made in place, as it always was: a run killed between its making
+// and its writing leaves it empty.
+bool makesInPlace(const NewFile& drafted, int linked) {
+    return drafted.error != 0 || (linked != 0 && linked != -EEXIST);
 }
 
 FlagOutcome outcomeOf(int made) {
@@ -633,11 +632,8 @@ FlagOutcome outcomeOf(int made) {
                              : FlagOutcome::CannotMake;
 }
 
-void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& flag) {
-    const NewFile drafted = writeNewFile(draft, contents);
-    if (drafted.error != 0) {
-        return;
-    }
+// The draft's file linked to the flag's name: 0 or the link's -errno.
+int linkDraft(const std::string& draft, MadeFlag& flag) {
     const int linked = hostFiles().linkNew(draft.c_str(), flag.hostPath.c_str());
     // Where the draft moved to the flag's name, it is gone already.
     const int removed = hostFiles().remove(draft.c_str());
@@ -649,10 +645,16 @@ void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& f
             hostFiles().remove(draft.c_str());
         }
     }
+    return linked;
+}
+
+void madeByLink(const std::string& draft, std::string_view contents, MadeFlag& flag) {
+    const NewFile drafted = writeNewFile(draft, contents);
+    const int linked = drafted.error == 0 ? linkDraft(draft, flag) : 0;
     // A second name, or the draft moved, is the draft's file.
     NewFile made = drafted;
-    made.error = linked;
-    if (refusesSecondNames(linked)) {
+    made.error = drafted.error != 0 ? drafted.error : linked;
+    if (makesInPlace(drafted, linked)) {
         made = writeNewFile(flag.hostPath, contents);
     }
     flag.outcome = outcomeOf(made.error);
@@ -680,11 +682,11 @@ std::string ownNameBeside(const std::string& flagPath) {
 }
 
 // Gives the file moved aside its name again, only where nothing has it: as a
-// second name, or where the file system keeps one name a file, as a new file
-// of what it held. 0, or -EEXIST where another file has the name by now.
+// second name, or where no second name can be given, as a new file of what
+// it held. 0, or -EEXIST where another file has the name by now.
 int putBack(const std::string& aside, const std::string& flagPath) {
     int result = hostFiles().linkNew(aside.c_str(), flagPath.c_str());
-    if (refusesSecondNames(result)) {
+    if (result != 0 && result != -EEXIST) {
         const std::optional<StandingFlag> moved = lookAtFlag(aside);
         result = moved ? writeNewFile(flagPath, moved->contents).error : -ENOENT;
     }

@@ -171,10 +171,12 @@ struct MadeFlag {
 // openDosFile would create it), holding `contents`, and never without them:
 // they are written and synced under a name of this process's own
 // ("repoll-<pid>.tmp" beside it), which is then linked to the flag's and
-// removed. Where the file system keeps one name a file, the flag is made in
-// place and filled. Such a name that a killed run left goes once its process
-// is gone. What cannot be filled, synced and closed goes again, and so does
-// the place a path's open would be refused: CannotMake.
+// removed. Where the draft or its link fails for another reason than a flag
+// of that name (a file system that keeps one name a file, a full disk, a
+// share that refuses), the flag is made in place and filled. Such a name that
+// a killed run left goes once its process is gone. What cannot be filled,
+// synced and closed goes again, and so does the place a path's open would be
+// refused: CannotMake.
 MadeFlag makeFlagFile(const DosPath& path, std::string_view contents);
 
 }  // namespace repoll::platform

@@ -315,25 +315,60 @@ TEST(DosFiles, AFlagIsNeverThereWithoutItsContentWhereverTheRunIsKilled) {
 }
 
 struct LinkRefusalCase {
-    int error;
+    const char* what;
+    std::function<void(testing::FakeHost&)> setUp;
     FlagOutcome outcome;
 };
 
-// A file system without second names gets its flag made in place and
-// filled; any other refusal leaves no flag and no draft.
+// Wherever the draft or its link fails for another reason than a flag of
+// that name (a file system without second names, a full disk or quota under
+// the draft, a share that refuses, a draft gone meanwhile), the flag is made
+// in place and filled; only where that fails too is there no flag, and no
+// draft is left either way.
 TEST(DosFiles, WhereNoLinkCanBeMadeTheFlagIsMadeInPlace) {
+    const auto linkRefused = [](int error) {
+        return [error](testing::FakeHost& host) { host.linkErrno = error; };
+    };
+    const auto draftFault = [](testing::FakeCall call, int error) {
+        return [call, error](testing::FakeHost& host) {
+            host.fault = testing::FakeFault{call, 1, error};
+        };
+    };
     const LinkRefusalCase cases[] = {
-        {EPERM, FlagOutcome::Made},       {ENOTSUP, FlagOutcome::Made},
-        {EOPNOTSUPP, FlagOutcome::Made},  {EXDEV, FlagOutcome::Made},
-        {ENOSYS, FlagOutcome::Made},      {EACCES, FlagOutcome::CannotMake},
-        {EIO, FlagOutcome::CannotMake},   {ENOSPC, FlagOutcome::CannotMake},
-        {EROFS, FlagOutcome::CannotMake},
+        {"link EPERM", linkRefused(EPERM), FlagOutcome::Made},
+        {"link ENOTSUP", linkRefused(ENOTSUP), FlagOutcome::Made},
+        {"link EOPNOTSUPP", linkRefused(EOPNOTSUPP), FlagOutcome::Made},
+        {"link EXDEV", linkRefused(EXDEV), FlagOutcome::Made},
+        {"link ENOSYS", linkRefused(ENOSYS), FlagOutcome::Made},
+        {"link EACCES", linkRefused(EACCES), FlagOutcome::Made},
+        {"link EIO", linkRefused(EIO), FlagOutcome::Made},
+        {"link ENOSPC", linkRefused(ENOSPC), FlagOutcome::Made},
+        {"link EROFS", linkRefused(EROFS), FlagOutcome::Made},
+        {"link EBUSY", linkRefused(EBUSY), FlagOutcome::Made},
+        {"link EMLINK", linkRefused(EMLINK), FlagOutcome::Made},
+        {"link ENOENT", linkRefused(ENOENT), FlagOutcome::Made},
+        {"link, quota", linkRefused(QuotaErrno), FlagOutcome::Made},
+        {"draft create EBUSY", draftFault(testing::FakeCall::Create, EBUSY), FlagOutcome::Made},
+        {"draft create EIO", draftFault(testing::FakeCall::Create, EIO), FlagOutcome::Made},
+        {"draft write ENOSPC", draftFault(testing::FakeCall::Write, ENOSPC), FlagOutcome::Made},
+        {"draft write, quota", draftFault(testing::FakeCall::Write, QuotaErrno), FlagOutcome::Made},
+        {"draft sync EIO", draftFault(testing::FakeCall::Sync, EIO), FlagOutcome::Made},
+        {"draft close EIO", draftFault(testing::FakeCall::Close, EIO), FlagOutcome::Made},
+        {"link EIO and no room for the flag either",
+         [](testing::FakeHost& host) {
+             host.linkErrno = EIO;
+             host.writeErrno = ENOSPC;
+         },
+         FlagOutcome::CannotMake},
+        {"no file can be made there",
+         [](testing::FakeHost& host) { host.entries["/c/out"].createErrno = EBUSY; },
+         FlagOutcome::CannotMake},
     };
     for (const LinkRefusalCase& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.what);
         FakeHostScope scope("C=/c");
         scope.host.addDirectory("/c/out");
-        scope.host.linkErrno = c.error;
+        c.setUp(scope.host);
         const MadeFlag made = makeTheFlag();
         EXPECT_EQ(made.outcome, c.outcome);
         std::map<std::string, std::string> expected;
@@ -344,6 +379,7 @@ TEST(DosFiles, WhereNoLinkCanBeMadeTheFlagIsMadeInPlace) {
         EXPECT_EQ(outboundFiles(scope.host), expected);
         // In place, too, a flag that exists is never opened or replaced.
         if (c.outcome == FlagOutcome::Made) {
+            scope.host.fault.reset();
             EXPECT_EQ(makeFlagFile(resolveDosPath("C:\\OUT\\00f1000c.bsy"), "1\n").outcome,
                       FlagOutcome::Exists);
             EXPECT_EQ(scope.host.contentOf(FlagHostPath), OwnContents);
