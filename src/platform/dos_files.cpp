@@ -32,6 +32,16 @@ constexpr int LockWaitMilliseconds = 2'000;
 constexpr std::size_t FlagContentsBytes = 80;
 
 // Input reads, Output writes, Append reads and writes.
+// A full disk, or a full quota where the host has quotas.
+bool isNoRoomOnDisk(int negativeErrno) {
+#ifdef EDQUOT
+    if (negativeErrno == -EDQUOT) {
+        return true;
+    }
+#endif
+    return negativeErrno == -ENOSPC;
+}
+
 constexpr HostAccess AccessOf[] = {HostAccess::Read, HostAccess::Write, HostAccess::ReadAppend};
 
 HostAccess accessOf(OpenMode mode) {
@@ -170,14 +180,16 @@ WriteOutcome writeUntilRefused(const DosFile& file, std::string_view bytes, Writ
     return outcome;
 }
 
-// A host that cannot set room aside leaves the write to meet a full disk
-// itself.
+// Only a full disk or quota stops the write here. A host that cannot set
+// room aside, or refuses for another reason (a network or user-space file
+// system that takes the call for something else), leaves the write to meet
+// a full disk itself.
 void reserveRoom(const DosFile& file, std::uint64_t offsetBytes, std::size_t count) {
     if (count == 0) {
         return;
     }
     const int result = hostFiles().reserve(file.handle, offsetBytes, count);
-    if (result != 0 && result != -EOPNOTSUPP) {
+    if (isNoRoomOnDisk(result)) {
         raiseFor(result, HostStep::Transfer, namingOf(file));
     }
 }

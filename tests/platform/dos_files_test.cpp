@@ -92,11 +92,6 @@ TEST(DosFiles, WritesAndTheirFailures) {
              host.fault = FakeFault{FakeCall::Write, 1, 0};
          },
          61},
-        {"setting room aside refused",
-         [](FakeHost& host) {
-             host.fault = FakeFault{FakeCall::Reserve, 1, EIO};
-         },
-         75},
         {"its length unknown",
          [](FakeHost& host) {
              host.fault = FakeFault{FakeCall::Status, 2, EIO};
@@ -124,6 +119,33 @@ TEST(DosFiles, WritesAndTheirFailures) {
     writeDosFile(file, "abcdef");
     EXPECT_EQ(scope.host.contentOf("/c/out.txt"), "abcdef") << "a host that sets no room aside";
     closeDosFile(file);
+}
+
+struct ReserveCase {
+    int error;
+    // The write's DOS code: 0 where it goes on as if no room could be set
+    // aside.
+    int code;
+};
+
+// Only a full disk or quota met in setting room aside stops the write; any
+// other refusal (a file system that cannot, or takes the call amiss) leaves
+// the write to go on and meet a full disk itself.
+TEST(DosFiles, OnlyNoRoomWhileSettingRoomAsideStopsTheWrite) {
+    const ReserveCase cases[] = {
+        {ENOSPC, 61}, {QuotaErrno, 61}, {EOPNOTSUPP, 0}, {ENOSYS, 0}, {EINVAL, 0},  {EIO, 0},
+        {EBADF, 0},   {EACCES, 0},      {EPERM, 0},      {ENODEV, 0}, {ENOTSUP, 0}, {EINTR, 0},
+    };
+    for (const ReserveCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/out.txt", "old\r\n");
+        DosFile file = openDosFile(resolveDosPath("C:\\out.txt"), App);
+        scope.host.fault = FakeFault{FakeCall::Reserve, 1, c.error};
+        EXPECT_EQ(raisedCode([&] { writeDosFile(file, "abcdef"); }), c.code);
+        EXPECT_EQ(scope.host.contentOf("/c/out.txt"), c.code == 0 ? "old\r\nabcdef" : "old\r\n");
+        closeDosFile(file);
+    }
 }
 
 // Over bytes of the file: a write cut short puts back what it covered.
