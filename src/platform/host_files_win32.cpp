@@ -248,20 +248,27 @@ int seekFile(int handle, std::uint64_t offsetBytes) {
     return SetFilePointerEx(open->handle, offset, nullptr, FILE_BEGIN) != 0 ? 0 : failure();
 }
 
-// The position stays where it was, as with ftruncate.
+// The position stays where it was, as with ftruncate. Setting the end needs
+// the right to write in place, which an appending handle lacks: it goes
+// through a second handle of the same file, as a write in place does.
 int truncateFile(int handle, std::uint64_t lengthBytes) {
     const OpenHandle* open = openHandleAt(handle);
-    if (open == nullptr) {
+    if (open == nullptr || open->access == HostAccess::Read) {
         return -EBADF;
     }
     if (lengthBytes > static_cast<std::uint64_t>(LLONG_MAX)) {
         return -EINVAL;
     }
+    const HANDLE inPlace = ReOpenFile(open->handle, GENERIC_WRITE, ShareAll, 0);
+    if (inPlace == INVALID_HANDLE_VALUE) {
+        return failure();
+    }
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(lengthBytes);
-    return SetFileInformationByHandle(open->handle, FileEndOfFileInfo, &end, sizeof end) != 0
-               ? 0
-               : failure();
+    const bool cut = SetFileInformationByHandle(inPlace, FileEndOfFileInfo, &end, sizeof end) != 0;
+    const int result = cut ? 0 : failure();
+    CloseHandle(inPlace);
+    return result;
 }
 
 int syncFile(int handle) {
@@ -342,12 +349,19 @@ int tryLockFile(int handle) {
 // until that handle is closed, where Windows or the file system does not
 // remove names at once; meanwhile it can still be found and read, and no file
 // can be made there. So it is first moved aside to a name of this process's,
-// which no DOS name and no outbound file has, and deleted there.
+// which no DOS name and no outbound file has, and deleted there. Where the
+// delete fails, the file goes back to its name, never over a file made there
+// since: it is not hidden, and the failure is the delete's.
 int removeFile(const char* pathText) {
     const std::wstring path = cp437ToWide(pathText);
     const std::wstring aside = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"~";
     if (MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
-        return DeleteFileW(aside.c_str()) != 0 ? 0 : failure(aside);
+        if (DeleteFileW(aside.c_str()) != 0) {
+            return 0;
+        }
+        const int deleteFailure = failure(aside);
+        MoveFileExW(aside.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+        return deleteFailure;
     }
     // Where it cannot be moved (a handle without FILE_SHARE_DELETE), the
     // delete says why.

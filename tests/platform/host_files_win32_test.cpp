@@ -175,6 +175,37 @@ TEST(HostFilesWin32, AFileOpenWithoutDeleteSharingStays) {
     EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
 }
 
+// A removal that the host refuses at the delete leaves the file under its
+// own name, not hidden under the name it was moved to, and says why.
+TEST(HostFilesWin32, ARefusedRemovalLeavesTheFileUnderItsName) {
+    ScratchDir dir;
+    dir.write("00f1000c.bsy", "42\n");
+    const std::string path = dir.path("00f1000c.bsy");
+    const std::wstring wide = cp437ToWide(path);
+    ASSERT_NE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY), 0) << GetLastError();
+    EXPECT_EQ(host().remove(path.c_str()), -EACCES);
+    std::vector<std::string> names;
+    ASSERT_EQ(host().listDirectory(dir.root.string().c_str(), names), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"00f1000c.bsy"});
+    EXPECT_EQ(dir.read("00f1000c.bsy"), "42\n");
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// An appending handle is cut to a length, as a write cut short is taken
+// back, and appends go on at the new end.
+TEST(HostFilesWin32, AnAppendingHandleIsCut) {
+    ScratchDir dir;
+    dir.write("bink.log", "old\r\n");
+    const std::string path = dir.path("bink.log");
+    const int handle = host().open(path.c_str(), HostAccess::ReadAppend, false, LastLink::Follow);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(host().write(handle, "torn", 4), 4);
+    EXPECT_EQ(host().truncate(handle, 5), 0);
+    EXPECT_EQ(host().write(handle, "new\r\n", 5), 5);
+    EXPECT_EQ(host().close(handle), 0);
+    EXPECT_EQ(dir.read("bink.log"), "old\r\nnew\r\n");
+}
+
 struct FailureCase {
     const char* what;
     std::string name;
