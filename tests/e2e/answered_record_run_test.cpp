@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -280,7 +280,8 @@ TEST_F(AnsweredRun, AFailedTransferAfterAnAnsweredBreakIsAskedFor) {
     const std::string call = OlderSession + "+ 05 Mar 14:07:02 [2214] call to 2:241/12\r\n" +
                              "? 05 Mar 14:07:27 [2214] Carrier lost (2:241/12.0)\r\n" +
                              "+ 05 Mar 14:07:28 [2214] session ended\r\n";
-    const std::string failed = "? 05 Mar 14:07:29 [2214] Error receiving C:\\INBOUND\\NODELIST.ZIP\r\n";
+    const std::string failed =
+        "? 05 Mar 14:07:29 [2214] Error receiving C:\\INBOUND\\NODELIST.ZIP\r\n";
     expectOnePoll(run(call));
     EXPECT_FALSE(station.exists(requestFile("OUTBOUND/00F1000C")));
     EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 175 B65C4A59\r\n");
