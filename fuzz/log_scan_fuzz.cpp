@@ -9,9 +9,9 @@
 // asked); its bits 5 and 6 both set repeat the log up to 400 kB, more than
 // the scan keeps of a start's items when they hold trigger texts, and read it
 // in pieces 211 times as large. The second byte's low two bits pick the
-// clock minute of the window: 14:07 on 5 March 2026; 00:00 on 6 March, whose
-// minute before is of 5 March; 02:00 on 27 December, when a DOS clock that
-// counted on past midnight stamps it "? 26 Dec 26:00" and so on back to
+// clock minute of the pattern set: 14:07 on 5 March 2026; 00:00 on 6 March,
+// whose minute before is of 5 March; 02:00 on 27 December, when a DOS clock
+// that counted on past midnight stamps it "? 26 Dec 26:00" and so on back to
 // "? 23 Dec 98:00"; 00:10 on 1 March 2024, whose counted-on forms go back
 // over the 29th of February. An item holding "FAIL" makes its action fail.
 #include <array>
@@ -42,12 +42,12 @@ constexpr std::size_t RepeatedLogBytes = 400'000;
 // Where C:\SCAN.LOG is, drive C being the host's root.
 const std::string LogFile = "/SCAN.LOG";
 
-struct Window {
+struct PatternSet {
     shared::SearchPatterns patterns;
-    testing::scan_rule::Window rule;
+    testing::scan_rule::PatternSet rule;
 };
 
-Window windowAt(int year, unsigned month, unsigned day, int hour, int minute) {
+PatternSet patternSetAt(int year, unsigned month, unsigned day, int hour, int minute) {
     shared::SessionStamp stamp;
     char text[8];
     std::snprintf(text, sizeof text, "%02u", day);
@@ -58,13 +58,14 @@ Window windowAt(int year, unsigned month, unsigned day, int hour, int minute) {
     stamp.hourMinuteText = text;
     stamp.secondsText = ":33";
     return {logscan::buildSearchPatterns(stamp),
-            testing::scan_rule::windowAt(
+            testing::scan_rule::patternSetAt(
                 std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}, hour,
                 minute)};
 }
 
-const std::array<Window, 4> Windows = {windowAt(2026, 3, 5, 14, 7), windowAt(2026, 3, 6, 0, 0),
-                                       windowAt(2026, 12, 27, 2, 0), windowAt(2024, 3, 1, 0, 10)};
+const std::array<PatternSet, 4> PatternSets = {
+    patternSetAt(2026, 3, 5, 14, 7), patternSetAt(2026, 3, 6, 0, 0),
+    patternSetAt(2026, 12, 27, 2, 0), patternSetAt(2024, 3, 1, 0, 10)};
 
 struct Outcome {
     std::vector<std::string> actions;
@@ -91,7 +92,7 @@ NOT_COVERED bool holds(std::string_view item, std::string_view text) {
     return item.find(text) != std::string_view::npos;
 }
 
-NOT_COVERED void scanByTheRule(const Window& window, shared::RunContext& context) {
+NOT_COVERED void scanByTheRule(const PatternSet& patternSet, shared::RunContext& context) {
     std::vector<std::string> items;
     std::optional<ErrorCode> readFailure;
     try {
@@ -103,10 +104,10 @@ NOT_COVERED void scanByTheRule(const Window& window, shared::RunContext& context
     }
     std::size_t start = items.size();
     for (std::size_t i = items.size(); i-- > 0;) {
-        if (testing::scan_rule::opens(items[i], window.rule)) {
+        if (testing::scan_rule::opens(items[i], patternSet.rule)) {
             start = i;
         }
-        if (testing::scan_rule::holdsAnotherDate(items[i], window.rule)) {
+        if (testing::scan_rule::holdsAnotherDate(items[i], patternSet.rule)) {
             break;
         }
     }
@@ -126,11 +127,11 @@ NOT_COVERED void scanByTheRule(const Window& window, shared::RunContext& context
 
 // The log the host holds, scanned.
 template <typename Scan>
-Outcome scanned(const Window& window, Scan scan) {
+Outcome scanned(const PatternSet& patternSet, Scan scan) {
     recorded.clear();
     Outcome outcome;
     shared::RunContext context;
-    context.patterns = window.patterns;
+    context.patterns = patternSet.patterns;
     try {
         channels::openChannel("C:\\SCAN.LOG", shared::ScannedLogChannel, channels::OpenMode::Input);
         scan(context);
@@ -169,17 +170,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = data[0];
     // Seldom, as a long log costs as much as a hundred short ones.
     const bool repeated = (settings & 0x60) == 0x60;
-    const Window& window = Windows[data[1] & 3];
+    const PatternSet& patternSet = PatternSets[data[1] & 3];
     const std::string_view once(reinterpret_cast<const char*>(data + 2), size - 2);
     putFile(LogFile, repeatedUpTo(once, repeated ? RepeatedLogBytes : 0),
             readBytesOf(settings, repeated));
 
-    const Outcome expected = scanned(
-        window, [&](repoll::shared::RunContext& context) { scanByTheRule(window, context); });
+    const Outcome expected = scanned(patternSet, [&](repoll::shared::RunContext& context) {
+        scanByTheRule(patternSet, context);
+    });
     const auto scan = [](repoll::shared::RunContext& context) {
         repoll::logscan::scanLog(context, RecordingActions);
     };
-    const Outcome got = scanned(window, scan);
+    const Outcome got = scanned(patternSet, scan);
     check(got == expected, [&] {
         return "the scan took\n" + describe(got) + "\nwhere the rule takes\n" + describe(expected);
     });

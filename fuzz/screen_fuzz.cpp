@@ -41,7 +41,7 @@ using platform::ScreenImage;
 using platform::ScreenRows;
 
 constexpr int ScrollingRows = 24;
-// Enough lines to scroll the whole window over; more only slow the fuzzer.
+// Enough lines to scroll all the scrolling rows over; more only slow the fuzzer.
 constexpr int MostOperations = 32;
 
 // The line rules, cell by cell.
@@ -89,7 +89,8 @@ struct PlainScreen {
         return true;
     }
     NOT_COVERED void line(std::string_view text) {
-        // Row 25 takes no line: one written there goes to the foot of the window.
+        // Row 25 takes no line: one written there goes to row 24, the foot of the
+        // scrolling rows.
         image.cursorRow = std::min(image.cursorRow, ScrollingRows);
         const int columnsLeft = ScreenColumns - image.cursorColumn + 1;
         if (static_cast<int>(text.size()) > columnsLeft && image.cursorColumn != 1) {

@@ -32,27 +32,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The station's clock in seconds since 1970, for a run whose local time is
-// UTC: a flag's age is told against it.
-const std::time_t StationSeconds = [] {
-    std::tm time{};
-    time.tm_year = 2026 - 1900;
-    time.tm_mon = 2;
-    time.tm_mday = 5;
-    time.tm_hour = 14;
-    time.tm_min = 7;
-    time.tm_sec = 33;
-    return ::timegm(&time);
-}();
 constexpr std::time_t Hours = 60 * 60;
 // Another program's flag: the id of a process that is there all the while
 // the run is, this test's own.
 const std::string LiveFlag = std::to_string(::getpid()) + "\n";
-
-void setModified(const std::filesystem::path& path, std::time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
 
 // Tells what happens in a directory: who opens it to look, which file is
 // made there, written and closed or linked there whole.
@@ -219,7 +202,7 @@ TEST_F(BusyNodeRun, AFlagThatGoesAwayWithinTheWaitIsWaitedFor) {
 // the free node after it is polled as ever.
 TEST_F(BusyNodeRun, AFlagThatStaysLeavesTheNodeAlone) {
     station.writeFile("OUTBOUND/00f1000c.bsy", LiveFlag);
-    setModified(station.path("OUTBOUND/00f1000c.bsy"), StationSeconds - 12 * Hours + 60);
+    station.setModified("OUTBOUND/00f1000c.bsy", StationSeconds - 12 * Hours + 60);
     const Clock::time_point started = Clock::now();
     const RunResult result =
         run(brokenSession("2:241/12", "NODELIST.ZIP") + brokenSession("2:241/5", "FILES.ZIP"));
@@ -271,7 +254,7 @@ TEST_F(BusyNodeRun, ABusyNodeOnTheScreen) {
 
 TEST_F(BusyNodeRun, AStaleFlagIsLeftAndTheNodesFilesAreWritten) {
     station.writeFile("OUTBOUND/00F1000C.BSY", LiveFlag);
-    setModified(station.path("OUTBOUND/00F1000C.BSY"), StationSeconds - 13 * Hours);
+    station.setModified("OUTBOUND/00F1000C.BSY", StationSeconds - 13 * Hours);
     const Clock::time_point started = Clock::now();
     const RunResult result = run(brokenSession("2:241/12", "NODELIST.ZIP"));
     EXPECT_TRUE(exitedNormallyWithZero(result));
@@ -450,7 +433,7 @@ TEST_F(BusyNodeRun, AProcessFlagWrittenBeforeTheHostStartedIsRemoved) {
     ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
     ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &sinceStart), 0);
     station.writeFile("OUTBOUND/00f1000c.bsy", LiveFlag);
-    setModified(station.path("OUTBOUND/00f1000c.bsy"), now.tv_sec - sinceStart.tv_sec - Hours);
+    station.setModified("OUTBOUND/00f1000c.bsy", now.tv_sec - sinceStart.tv_sec - Hours);
     std::tm utc{};
     ::gmtime_r(&now.tv_sec, &utc);
     char stamp[32];

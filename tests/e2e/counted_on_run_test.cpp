@@ -45,14 +45,7 @@ TEST_P(CountedOnRun, PollsTheNodeOfTheRunsMinute) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
     EXPECT_EQ(result.standardError, "");
-    Files written;
-    for (const std::string& name : station.tree()) {
-        if (name.back() != '/' && name != "BT/BINK.LOG" && name != DefaultConfigFile &&
-            !isAnsweredRecord(name)) {
-            written[name] = station.readFile(name);
-        }
-    }
-    EXPECT_EQ(written,
+    EXPECT_EQ(writtenFiles(station),
               (Files{{RescanFlagFile, " \r\n"},
                      {"MAILER/MAILER.LOG", "+ 05 Mar 14:00:00 [1] mailer started\r\n" + c.pollLine},
                      {"OUTBOUND/00F1000C.-00", "\r\n"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "e2e/station.h"
@@ -571,6 +573,23 @@ TEST(Station, SetsPermissions) {
                            std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     EXPECT_EQ(std::filesystem::status(station.path("F")).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+}
+
+// A flag's age is told by its time of change: set to the second, on the
+// link itself where the name is one, and refused where nothing is.
+TEST(Station, SetsTheTimeOfChange) {
+    Station station;
+    station.writeFile("F", "x");
+    std::filesystem::create_symlink("F", station.path("LINK"));
+    station.setModified("F", 1772716053);
+    station.setModified("LINK", 1772719653);
+    struct stat status {};
+    ASSERT_EQ(::lstat(station.path("F").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1772716053);
+    EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+    ASSERT_EQ(::lstat(station.path("LINK").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, 1772719653);
+    EXPECT_THROW(station.setModified("MISSING", 1772719653), std::system_error);
 }
 
 TEST(Station, StaysInsideItsRoot) {

@@ -78,19 +78,14 @@ TEST_P(LineEnds, TheConfigurationAndTheLogAreReadLineByLine) {
     EXPECT_EQ(
         result.standardOutput,
         configReadBytes() + lines({golden::SessionFoundLine, golden::pollScreenLine("2:241/12")}));
-    Files files;
-    for (const std::string& name : station.tree()) {
-        if (name.back() != '/' && !isAnsweredRecord(name)) {
-            files[name] = station.readFile(name);
-        }
-    }
-    EXPECT_EQ(files, (Files{{"BT/BINK.LOG", log},
-                            {configName, config},
-                            {RescanFlagFile, RescanFlagBytes},
-                            {"MAILER/MAILER.LOG", mailerLog + pollLogLine("2:241/12")},
-                            {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
-                            {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
-                            {requestFile("OUTBOUND/00F1000C"), lines({"NODELIST.ZIP"})}}));
+    EXPECT_EQ(stationFiles(station),
+              (Files{{"BT/BINK.LOG", log},
+                     {configName, config},
+                     {RescanFlagFile, RescanFlagBytes},
+                     {"MAILER/MAILER.LOG", mailerLog + pollLogLine("2:241/12")},
+                     {flowFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {markerFile("OUTBOUND/00F1000C"), PollFileBytes},
+                     {requestFile("OUTBOUND/00F1000C"), lines({"NODELIST.ZIP"})}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -33,18 +33,7 @@ class PollRun : public ::testing::Test {
         run.output = output;
         return runOnStation(station, run);
     }
-    // The files the run wrote, apart from what the fixture made.
-    std::map<std::string, std::string> written() const {
-        std::map<std::string, std::string> files;
-        for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile ||
-                isAnsweredRecord(name)) {
-                continue;
-            }
-            files[name] = station.readFile(name);
-        }
-        return files;
-    }
+    std::map<std::string, std::string> written() const { return writtenFiles(station); }
 };
 
 // The runs that show the same on a pipe and on the terminal.

@@ -2,7 +2,6 @@
 // finding a line on standard output, the mistakes as problems, return code
 // 1 when there is one and 0 otherwise, and nothing of the station changed:
 // its names, bytes and times of change are the same afterwards.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,23 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Log = OlderSession + brokenSession("2:241/12", "NODELIST.ZIP");
-
-// The station's clock in seconds since 1970, its local time being UTC.
-const std::time_t StationSeconds = [] {
-    std::tm time{};
-    time.tm_year = 2026 - 1900;
-    time.tm_mon = 2;
-    time.tm_mday = 5;
-    time.tm_hour = 14;
-    time.tm_min = 7;
-    time.tm_sec = 33;
-    return ::timegm(&time);
-}();
-
-void setModified(const fs::path& path, std::time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
 
 // Every path below the root with its bytes (none for a directory) and the
 // time of its last change, to the nanosecond.
@@ -299,9 +281,9 @@ TEST(SetupCheck, EveryBusyFlagWithItsAgeAndItsProcess) {
     station.writeFile("OUTBOUND/00f1000c.bsy", live + "\n");
     station.writeFile("OUTBOUND/00F10005.BSY", gone + "\n");
     station.writeFile("OUTBOUND/00f10007.bsy", "busy\r\n");
-    setModified(station.path("OUTBOUND/00f1000c.bsy"), StationSeconds - 5 * 60);
-    setModified(station.path("OUTBOUND/00F10005.BSY"), StationSeconds - 5 * 60);
-    setModified(station.path("OUTBOUND/00f10007.bsy"), StationSeconds - 13 * 60 * 60);
+    station.setModified("OUTBOUND/00f1000c.bsy", StationSeconds - 5 * 60);
+    station.setModified("OUTBOUND/00F10005.BSY", StationSeconds - 5 * 60);
+    station.setModified("OUTBOUND/00f10007.bsy", StationSeconds - 13 * 60 * 60);
     StationRun run = checkRun({"--check"});
     // The fake clock leaves the flags' times as the files have them.
     run.environment = {"KVT=C:\\MAILER", "TZ=UTC", "NO_FAKE_STAT=1"};
@@ -331,7 +313,7 @@ TEST(SetupCheck, AFlagWrittenBeforeTheHostStartedIsOneARunRemoves) {
     ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &sinceStart), 0);
     const std::string live = std::to_string(::getpid());
     station.writeFile("OUTBOUND/00f1000c.bsy", live + "\n");
-    setModified(station.path("OUTBOUND/00f1000c.bsy"), now.tv_sec - sinceStart.tv_sec - 60 * 60);
+    station.setModified("OUTBOUND/00f1000c.bsy", now.tv_sec - sinceStart.tv_sec - 60 * 60);
     StationRun run = checkRun({"--check"});
     run.environment = {"KVT=C:\\MAILER", "TZ=UTC"};
     run.clock.clear();

@@ -1,9 +1,12 @@
 #include "e2e/station.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -130,6 +133,14 @@ void Station::makeDirectory(std::string_view relative) const {
 
 void Station::setPermissions(std::string_view relative, fs::perms permissions) const {
     fs::permissions(path(relative), permissions, fs::perm_options::replace);
+}
+
+void Station::setModified(std::string_view relative, std::time_t seconds) const {
+    const fs::path file = path(relative);
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw std::system_error(errno, std::generic_category(), "utimensat " + file.string());
+    }
 }
 
 }  // namespace repoll::e2e

@@ -9,6 +9,7 @@
 // outside its station. Every failure of the file system throws.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class Station {
     // With its parents; an existing directory is fine.
     void makeDirectory(std::string_view relative) const;
     void setPermissions(std::string_view relative, std::filesystem::perms permissions) const;
+    // The times of last change and access, in whole seconds since 1970; of
+    // a link, the link's own.
+    void setModified(std::string_view relative, std::time_t seconds) const;
 
   private:
     std::filesystem::path root_;

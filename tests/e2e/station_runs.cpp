@@ -162,6 +162,23 @@ void layOutStandardStation(const Station& station) {
     station.makeDirectory("OUTBOUND");
 }
 
+std::map<std::string, std::string> stationFiles(const Station& station) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : station.tree()) {
+        if (name.back() != '/' && !isAnsweredRecord(name)) {
+            files[name] = station.readFile(name);
+        }
+    }
+    return files;
+}
+
+std::map<std::string, std::string> writtenFiles(const Station& station) {
+    std::map<std::string, std::string> files = stationFiles(station);
+    files.erase("BT/BINK.LOG");
+    files.erase(DefaultConfigFile);
+    return files;
+}
+
 std::string brokenSession(const std::string& address, const std::string& file) {
     return "? 05 Mar 14:07:01 [7] call to " + address + "\r\n" +
            "? 05 Mar 14:07:20 [7] Carrier lost (" + address + ".0)\r\n" +

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,13 @@ namespace repoll::e2e {
 using golden::lines;
 
 inline constexpr std::string_view StationClock = "2026-03-05 14:07:33.00";
+// The same in seconds since 1970, for a run whose local time is UTC: a
+// file's age is told against it.
+inline constexpr std::time_t StationSeconds =
+    (std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + std::chrono::hours{14} +
+     std::chrono::minutes{7} + std::chrono::seconds{33})
+        .time_since_epoch()
+        .count();
 
 struct StationRun {
     // REPOLL_DRIVES, which comes first; nullopt: drive C is the station's root.
@@ -88,6 +97,13 @@ inline const std::string PollFileBytes(golden::PollFileBytes);
 inline const std::string RescanFlagBytes(golden::RescanFlagBytes);
 
 void layOutStandardStation(const Station& station);
+
+// The station's files with their bytes, but for the record of how far the
+// log is answered.
+std::map<std::string, std::string> stationFiles(const Station& station);
+// What a run on the standard station wrote: its files but for the scanned
+// log, BT/BINK.LOG, and the configuration, which a run only reads.
+std::map<std::string, std::string> writtenFiles(const Station& station);
 
 // A broken session for a node in the station's minute: its start, the lost
 // carrier, the broken transfer and one more line, so that the lost carrier is

@@ -29,6 +29,11 @@ struct ScreenCase {
     bool shown;         // as TwoLines describes it
 };
 
+// 14:07:33 on 5 March 2026, UTC, as a flag's time of change.
+TEST(StationClock, InSecondsSince1970) {
+    EXPECT_EQ(StationSeconds, 1772719653);
+}
+
 TEST(ShowsExactly, TheTerminalShowsTheLinesInTheirPlacesAndColoursAndNothingElse) {
     const std::string title = "\x1b[2;4H\x1b[92;40mtitle";
     const std::string notice = "\x1b[3;4H\x1b[97;40mnotice";
@@ -81,7 +86,7 @@ TEST(ShowsExactly, RefusesADescriptionItCannotHold) {
     const Shown descriptions[] = {
         {{2, 4, "title", 10}, {2, 6, "over", 12}},
         {{2, 75, "past the edge", 10}},
-        {{24, 1, "on the last row of the window", 10}},
+        {{24, 1, "on row 24, the last scrolling row", 10}},
         {{0, 1, "above the screen", 10}},
     };
     for (const Shown& shown : descriptions) {

@@ -109,8 +109,8 @@ const ScreenCell& modelCell(const ScreenImage& image, int row, int column) {
 }
 
 // A run of screen changes such as the console makes, and some it never
-// makes: texts of any bytes in any colours at any place, scrolls of the text
-// window by one to three rows, cursor moves, clears.
+// makes: texts of any bytes in any colours at any place, scrolls of the
+// scrolling rows (1 to 24) by one to three rows, cursor moves, clears.
 class ImageChanges {
   public:
     explicit ImageChanges(unsigned seed) : random_(seed) {
@@ -167,9 +167,9 @@ class ImageChanges {
     void scroll(int rows) {
         const unsigned char colour = attribute();
         auto& cells = image_.cells;
-        const auto windowEnd = cells.begin() + 24 * ScreenColumns;
-        std::copy(cells.begin() + rows * ScreenColumns, windowEnd, cells.begin());
-        std::fill(windowEnd - rows * ScreenColumns, windowEnd, ScreenCell{' ', colour});
+        const auto scrollingEnd = cells.begin() + 24 * ScreenColumns;
+        std::copy(cells.begin() + rows * ScreenColumns, scrollingEnd, cells.begin());
+        std::fill(scrollingEnd - rows * ScreenColumns, scrollingEnd, ScreenCell{' ', colour});
         image_.cursorRow = 24;
         image_.cursorColumn = 1;
     }

@@ -24,14 +24,8 @@ TEST(ZoneRun, ATwoDigitZoneCallsTheNodeOfItsNet) {
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("21:241/12", 5)));
     EXPECT_EQ(result.standardError, "");
-    std::map<std::string, std::string> files;
-    for (const std::string& name : station.tree()) {
-        if (name.back() != '/' && !isAnsweredRecord(name)) {
-            files[name] = station.readFile(name);
-        }
-    }
     EXPECT_EQ(
-        files,
+        stationFiles(station),
         (std::map<std::string, std::string>{
             {"BT/BINK.LOG", log},
             {"MAILER/DURAZA.cfg", "outbound C:\\OUTBOUND\r\nlogfile C:\\MAILER\\MAILER.LOG\r\n"},

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"P:Carrier lost FAIL"},
                  ErrorCode::PathNotFound}));
 
-// ---- The window: which pattern item starts the scan, on the clock of the run ----
+// ---- The pattern set: which pattern item starts the scan, on the clock of the run ----
 
 using platform::ClockReading;
 
@@ -175,19 +175,19 @@ ClockReading readClockOfCase() {
     return clockOfCase;
 }
 
-struct WindowCase {
+struct PatternSetCase {
     const char* name;
     ClockReading clock;
     std::vector<std::string> lines;  // each ended by CR LF
     std::vector<std::string> actions;
     std::optional<ErrorCode> failure = std::nullopt;
     std::string tail = "";  // bytes after the last line end
-    friend std::ostream& operator<<(std::ostream& out, const WindowCase& c) {
+    friend std::ostream& operator<<(std::ostream& out, const PatternSetCase& c) {
         return out << c.name;
     }
 };
 
-class ScanWindow : public ::testing::TestWithParam<WindowCase> {
+class ScanPatternSet : public ::testing::TestWithParam<PatternSetCase> {
   protected:
     void SetUp() override { platform::setClockSource(readClockOfCase); }
     void TearDown() override {
@@ -196,8 +196,8 @@ class ScanWindow : public ::testing::TestWithParam<WindowCase> {
     }
 };
 
-TEST_P(ScanWindow, StartsInTheCurrentRunOfEntries) {
-    const WindowCase& c = GetParam();
+TEST_P(ScanPatternSet, StartsInTheCurrentRunOfEntries) {
+    const PatternSetCase& c = GetParam();
     std::string log;
     for (const std::string& line : c.lines) {
         log += line + "\r\n";
@@ -249,37 +249,39 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 const ClockReading At1407 = clockAt(2026, 3, 5, 14, 7, 33);
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanWindow,
+    Cases, ScanPatternSet,
     ::testing::Values(
-        WindowCase{"LastYearsSameMinuteIsPassedOver", At1407, joined({LastYear, Today}),
-                   TodaysActions},
-        WindowCase{"WithoutAnOldEntryNothingChanges", At1407, Today, TodaysActions},
+        PatternSetCase{"LastYearsSameMinuteIsPassedOver", At1407, joined({LastYear, Today}),
+                       TodaysActions},
+        PatternSetCase{"WithoutAnOldEntryNothingChanges", At1407, Today, TodaysActions},
         // Nothing tells an old pattern item apart when no other date follows
         // it: it stays the start, and everything after it is examined.
-        WindowCase{"AnOldPatternItemWithNoOtherDateAfterItStays",
-                   At1407,
-                   joined({{LastYear[0], LastYear[1], LastYear[2], LastYear[3],
-                            "+ 12 Jul 10:00:00 [4] no stamp of a date here"},
-                           Today}),
-                   {"P:" + LastYear[1], "R:" + LastYear[2], TodaysActions[0], TodaysActions[1]}},
+        PatternSetCase{
+            "AnOldPatternItemWithNoOtherDateAfterItStays",
+            At1407,
+            joined({{LastYear[0], LastYear[1], LastYear[2], LastYear[3],
+                     "+ 12 Jul 10:00:00 [4] no stamp of a date here"},
+                    Today}),
+            {"P:" + LastYear[1], "R:" + LastYear[2], TodaysActions[0], TodaysActions[1]}},
         // Only the stamps after it count, not those in the pattern item.
-        WindowCase{"StampsInThePatternItemDoNotCount",
-                   At1407,
-                   {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00",
-                    "+ 05 Mar 14:07:22 [7] session ended"},
-                   {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00"}},
+        PatternSetCase{
+            "StampsInThePatternItemDoNotCount",
+            At1407,
+            {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00",
+             "+ 05 Mar 14:07:22 [7] session ended"},
+            {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0) since ? 28 Feb 10:00:00"}},
         // The item whose stamp makes a start fall is the next start when it
         // holds a pattern itself.
-        WindowCase{"TheItemThatMakesTheStartFallMayStartItself",
-                   At1407,
-                   {LastYear[0], LastYear[1],
-                    "? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
-                    "+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP", "end"},
-                   {"P:? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
-                    "R:+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP"}},
+        PatternSetCase{"TheItemThatMakesTheStartFallMayStartItself",
+                       At1407,
+                       {LastYear[0], LastYear[1],
+                        "? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
+                        "+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP", "end"},
+                       {"P:? 05 Mar 14:07:30 [7] Carrier lost (2:241/12.0) after ? 04 Mar 23:59:00",
+                        "R:+ 05 Mar 14:07:31 [7] Error receiving C:\\IN\\B.ZIP"}},
         // Entries of the same date at other hours, and stamps spelt otherwise,
         // let the start stand.
-        WindowCase{
+        PatternSetCase{
             "OnlyAnotherDatesStampMakesTheStartFall",
             At1407,
             {LastYear[0], LastYear[1], "? 05 Mar 09:00:00 [5] earlier today",
@@ -289,210 +291,215 @@ INSTANTIATE_TEST_SUITE_P(
         // A stamp of the patterns' date lets the start stand wherever it
         // stands in an item, however often; one of another date after it in
         // the same item makes it fall, the same day of another month too.
-        WindowCase{"TodaysStampsAnywhereLetTheStartStand",
-                   At1407,
-                   {LastYear[0], LastYear[1], "+ 05 Mar 14:07:23 [7] why? ? 05 Mar 14:07 again",
-                    "x ? 05 Mar ? 05 Mar 14:00:00 y", "ends with ? 05 Mar ", "?", "end"},
-                   {"P:" + LastYear[1]}},
-        WindowCase{
+        PatternSetCase{"TodaysStampsAnywhereLetTheStartStand",
+                       At1407,
+                       {LastYear[0], LastYear[1], "+ 05 Mar 14:07:23 [7] why? ? 05 Mar 14:07 again",
+                        "x ? 05 Mar ? 05 Mar 14:00:00 y", "ends with ? 05 Mar ", "?", "end"},
+                       {"P:" + LastYear[1]}},
+        PatternSetCase{
             "AnotherDatesStampAfterTodaysInOneItem",
             At1407,
             {LastYear[0], LastYear[1], "x ? 05 Mar 14:07:23 then ? 06 Mar 10:00:00 y", "end"},
             {}},
-        WindowCase{"TheSameDayOfAnotherMonth",
-                   At1407,
-                   {LastYear[0], LastYear[1], "? 05 Apr 10:00:00 [5] a month later", "end"},
-                   {}},
-        WindowCase{"MidnightStampsOfBothDatesLetTheStartStand",
-                   clockAt(2026, 3, 6, 0, 0, 10),
-                   {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)", "? 06 Mar 00:00:05 [7] x",
-                    "? 05 Mar 23:59:59 ? 06 Mar y", "end"},
-                   {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"MidnightAStampOfTheDayBeforeThePreviousMinute",
-                   clockAt(2026, 3, 6, 0, 0, 10),
-                   {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)", "? 06 Mar 00:00:05 [7] x",
-                    "? 04 Mar 23:59:59 [8] y", "end"},
-                   {}},
-        WindowCase{"WithoutAPatternItemAfterTheLastOtherDateNothingStarts", At1407, LastYear, {}},
+        PatternSetCase{"TheSameDayOfAnotherMonth",
+                       At1407,
+                       {LastYear[0], LastYear[1], "? 05 Apr 10:00:00 [5] a month later", "end"},
+                       {}},
+        PatternSetCase{"MidnightStampsOfBothDatesLetTheStartStand",
+                       clockAt(2026, 3, 6, 0, 0, 10),
+                       {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "? 06 Mar 00:00:05 [7] x", "? 05 Mar 23:59:59 ? 06 Mar y", "end"},
+                       {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"MidnightAStampOfTheDayBeforeThePreviousMinute",
+                       clockAt(2026, 3, 6, 0, 0, 10),
+                       {"? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "? 06 Mar 00:00:05 [7] x", "? 04 Mar 23:59:59 [8] y", "end"},
+                       {}},
+        PatternSetCase{
+            "WithoutAPatternItemAfterTheLastOtherDateNothingStarts", At1407, LastYear, {}},
         // At minute 00 the minute before is 59 of the hour before; the old
         // pattern of 14:59 would only find last year's entry.
-        WindowCase{"Minute00FindsTheHourBefore",
-                   clockAt(2026, 3, 5, 14, 0, 10),
-                   {"? 05 Mar 14:59:20 [1] Carrier lost (2:241/1.0)", "? 06 Mar 03:00:00 [2] x",
-                    "? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"Minute00FindsTheHourBefore",
+                       clockAt(2026, 3, 5, 14, 0, 10),
+                       {"? 05 Mar 14:59:20 [1] Carrier lost (2:241/1.0)", "? 06 Mar 03:00:00 [2] x",
+                        "? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 05 Mar 13:59:40 [7] Carrier lost (2:241/12.0)"}},
         // At 00:00 the two patterns have two dates, and entries of both
         // follow the start.
-        WindowCase{"MidnightFindsTheDayBefore",
-                   clockAt(2026, 3, 6, 0, 0, 10),
-                   {"? 04 Mar 23:59:30 [6] Carrier lost (2:241/6.0)",
-                    "? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
-                    "? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
-                    "? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)", "end"},
-                   {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
-                    "R:? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
-                    "P:? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)"}},
-        WindowCase{"MidnightAtTheEndOfFebruary",
-                   clockAt(2026, 3, 1, 0, 0, 10),
-                   {"? 29 Feb 23:59:30 [5] Carrier lost (2:241/5.0)", "? 01 Mar 00:00:01 [5] x",
-                    "? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"MidnightAfterThe29thOfFebruary",
-                   clockAt(2024, 3, 1, 0, 0, 10),
-                   {"? 28 Feb 23:59:30 [5] Carrier lost (2:241/5.0)",
-                    "? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"MidnightAtTheEndOfTheYear",
-                   clockAt(2026, 1, 1, 0, 0, 10),
-                   {"? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
-                    "? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP", "end"},
-                   {"P:? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
-                    "R:? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP"}},
+        PatternSetCase{"MidnightFindsTheDayBefore",
+                       clockAt(2026, 3, 6, 0, 0, 10),
+                       {"? 04 Mar 23:59:30 [6] Carrier lost (2:241/6.0)",
+                        "? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
+                        "? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)", "end"},
+                       {"P:? 05 Mar 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "R:? 06 Mar 00:00:05 [7] Error receiving C:\\IN\\A.ZIP",
+                        "P:? 05 Mar 23:59:59 [8] Carrier lost (2:241/8.0)"}},
+        PatternSetCase{"MidnightAtTheEndOfFebruary",
+                       clockAt(2026, 3, 1, 0, 0, 10),
+                       {"? 29 Feb 23:59:30 [5] Carrier lost (2:241/5.0)", "? 01 Mar 00:00:01 [5] x",
+                        "? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 28 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"MidnightAfterThe29thOfFebruary",
+                       clockAt(2024, 3, 1, 0, 0, 10),
+                       {"? 28 Feb 23:59:30 [5] Carrier lost (2:241/5.0)",
+                        "? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 29 Feb 23:59:30 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"MidnightAtTheEndOfTheYear",
+                       clockAt(2026, 1, 1, 0, 0, 10),
+                       {"? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                       {"P:? 31 Dec 23:59:30 [7] Carrier lost (2:241/12.0)",
+                        "R:? 01 Jan 00:00:02 [7] Error receiving C:\\IN\\A.ZIP"}},
         // The last half second of a day rounds to 24:00: the entries of 23:59
         // and of 00:00 the next day are found.
-        WindowCase{"TheLastHalfSecondOfADay",
-                   clockAt(2026, 3, 5, 23, 59, 59, 70),
-                   {"? 05 Mar 23:58:59 [6] Carrier lost (2:241/6.0)",
-                    "? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
-                    "? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP", "end"},
-                   {"P:? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
-                    "R:? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP"}},
-        WindowCase{
+        PatternSetCase{"TheLastHalfSecondOfADay",
+                       clockAt(2026, 3, 5, 23, 59, 59, 70),
+                       {"? 05 Mar 23:58:59 [6] Carrier lost (2:241/6.0)",
+                        "? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
+                        "? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                       {"P:? 05 Mar 23:59:40 [7] Carrier lost (2:241/12.0)",
+                        "R:? 06 Mar 00:00:00 [7] Error receiving C:\\IN\\A.ZIP"}},
+        PatternSetCase{
             "TheLastHalfSecondOfFebruary",
             clockAt(2024, 2, 29, 23, 59, 59, 50),
             {"? 29 Feb 23:59:40 [7] Carrier lost (2:241/12.0)", "? 01 Mar 00:00:00 [7] x", "end"},
             {"P:? 29 Feb 23:59:40 [7] Carrier lost (2:241/12.0)"}},
         // An item that cannot be read ends the run: the start before it
         // stands whatever follows, and its actions are taken first.
-        WindowCase{"BlanksAfterTheLastLineEnd", At1407, joined({LastYear, Today}), TodaysActions,
-                   ErrorCode::InputPastEnd, "   "},
-        WindowCase{"AnItemTooLongAfterTheStart",
-                   At1407,
-                   joined({LastYear,
-                           Today,
-                           {"? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)",
-                            std::string(40000, 'z'), "? 06 Mar 03:00:00 [9] x",
-                            "? 06 Mar 03:00:01 [9] Carrier lost (2:241/9.0)", "end"}}),
-                   {TodaysActions[0], TodaysActions[1],
-                    "P:? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)"},
-                   ErrorCode::IllegalFunctionCall},
-        WindowCase{"AnItemTooLongRightAfterTheStart",
-                   At1407,
-                   {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)", std::string(40000, 'z'),
-                    "? 06 Mar 03:00:00 [9] x"},
-                   {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)"},
-                   ErrorCode::IllegalFunctionCall},
+        PatternSetCase{"BlanksAfterTheLastLineEnd", At1407, joined({LastYear, Today}),
+                       TodaysActions, ErrorCode::InputPastEnd, "   "},
+        PatternSetCase{"AnItemTooLongAfterTheStart",
+                       At1407,
+                       joined({LastYear,
+                               Today,
+                               {"? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)",
+                                std::string(40000, 'z'), "? 06 Mar 03:00:00 [9] x",
+                                "? 06 Mar 03:00:01 [9] Carrier lost (2:241/9.0)", "end"}}),
+                       {TodaysActions[0], TodaysActions[1],
+                        "P:? 05 Mar 14:07:30 [8] Carrier lost (2:241/8.0)"},
+                       ErrorCode::IllegalFunctionCall},
+        PatternSetCase{"AnItemTooLongRightAfterTheStart",
+                       At1407,
+                       {"? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)", std::string(40000, 'z'),
+                        "? 06 Mar 03:00:00 [9] x"},
+                       {"P:? 05 Mar 14:07:20 [7] Carrier lost (2:241/12.0)"},
+                       ErrorCode::IllegalFunctionCall},
         // A failed action still ends the run at its place, after what came
         // before it.
-        WindowCase{"AFailingActionAfterTheStart",
-                   At1407,
-                   {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
-                    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP", "end"},
-                   {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
-                   ErrorCode::PathNotFound},
-        WindowCase{"AFailingActionBeforeAnUnreadableItem",
-                   At1407,
-                   {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
-                    "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP"},
-                   {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
-                   ErrorCode::PathNotFound,
-                   "  "},
+        PatternSetCase{"AFailingActionAfterTheStart",
+                       At1407,
+                       {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
+                        "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP", "end"},
+                       {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
+                       ErrorCode::PathNotFound},
+        PatternSetCase{"AFailingActionBeforeAnUnreadableItem",
+                       At1407,
+                       {"? 05 Mar 14:07:20 [7] Carrier lost FAIL",
+                        "? 05 Mar 14:07:21 [7] Error receiving C:\\IN\\A.ZIP"},
+                       {"P:? 05 Mar 14:07:20 [7] Carrier lost FAIL"},
+                       ErrorCode::PathNotFound,
+                       "  "},
         // A start that fell before the unreadable item is no start.
-        WindowCase{"AStartThatFellBeforeAnUnreadableItem",
-                   At1407,
-                   LastYear,
-                   {},
-                   ErrorCode::InputPastEnd,
-                   "   "}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+        PatternSetCase{"AStartThatFellBeforeAnUnreadableItem",
+                       At1407,
+                       LastYear,
+                       {},
+                       ErrorCode::InputPastEnd,
+                       "   "}),
+    [](const ::testing::TestParamInfo<PatternSetCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A DOS clock that ran on past midnight without a new date stamps its
 // entries with the old date and hours from 24 on: such a stamp names its date
 // plus the whole days of its hour, and the two minutes are found in that form
 // from each date before theirs while the hour has two digits.
 INSTANTIATE_TEST_SUITE_P(
-    CountedOn, ScanWindow,
+    CountedOn, ScanPatternSet,
     ::testing::Values(
-        WindowCase{"Hour24",
-                   clockAt(2026, 12, 27, 0, 0, 10),
-                   {"? 26 Dec 23:59:58 [7] session with 2:241/12",
-                    "? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
-                    "? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
-                   {"P:? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
-                    "R:? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
-        WindowCase{"Hour26",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
-                    "? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
-                   {"P:? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
-                    "R:? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
-        WindowCase{"Hour51OfThePreviousMinute",
-                   clockAt(2026, 12, 27, 3, 31, 5),
-                   {"? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"Hour98FourDaysOn",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"OverTheEndOfFebruary",
-                   clockAt(2026, 3, 1, 0, 10, 30),
-                   {"? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"Hour24",
+                       clockAt(2026, 12, 27, 0, 0, 10),
+                       {"? 26 Dec 23:59:58 [7] session with 2:241/12",
+                        "? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
+                        "? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                       {"P:? 26 Dec 24:00:03 [7] Carrier lost (2:241/12.0)",
+                        "R:? 26 Dec 24:00:04 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        PatternSetCase{"Hour26",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
+                        "? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                       {"P:? 26 Dec 26:30:05 [7] Carrier lost (2:241/12.0)",
+                        "R:? 26 Dec 26:30:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        PatternSetCase{"Hour51OfThePreviousMinute",
+                       clockAt(2026, 12, 27, 3, 31, 5),
+                       {"? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 25 Dec 51:30:40 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"Hour98FourDaysOn",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 23 Dec 98:30:02 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"OverTheEndOfFebruary",
+                       clockAt(2026, 3, 1, 0, 10, 30),
+                       {"? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 28 Feb 24:10:05 [7] Carrier lost (2:241/12.0)"}},
         // In a leap year the day after 28 February is the 29th.
-        WindowCase{"OverTheEndOfFebruaryOfALeapYear",
-                   clockAt(2024, 3, 1, 0, 10, 30),
-                   {"? 28 Feb 24:10:01 [6] Carrier lost (2:241/6.0)",
-                    "? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
-                    "? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
-                   {"P:? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
-                    "R:? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
-        WindowCase{"OverTheEndOfTheYear",
-                   clockAt(2027, 1, 1, 0, 10, 30),
-                   {"? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
-                    "? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)", "end"},
-                   {"P:? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
-                    "P:? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)"}},
+        PatternSetCase{"OverTheEndOfFebruaryOfALeapYear",
+                       clockAt(2024, 3, 1, 0, 10, 30),
+                       {"? 28 Feb 24:10:01 [6] Carrier lost (2:241/6.0)",
+                        "? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
+                        "? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP", "end"},
+                       {"P:? 28 Feb 48:10:05 [7] Carrier lost (2:241/12.0)",
+                        "R:? 29 Feb 24:10:06 [7] Error receiving C:\\IN\\NODELIST.ZIP"}},
+        PatternSetCase{"OverTheEndOfTheYear",
+                       clockAt(2027, 1, 1, 0, 10, 30),
+                       {"? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
+                        "? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)", "end"},
+                       {"P:? 31 Dec 24:10:05 [7] Carrier lost (2:241/12.0)",
+                        "P:? 30 Dec 48:09:59 [6] Carrier lost (2:241/6.0)"}},
         // The last half second of a day rounds to 24:00, whose minute is
         // 00:00 of the next day.
-        WindowCase{"TheLastHalfSecondOfADay",
-                   clockAt(2026, 12, 26, 23, 59, 59, 70),
-                   {"? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)", "end"},
-                   {"P:? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"TheLastHalfSecondOfADay",
+                       clockAt(2026, 12, 26, 23, 59, 59, 70),
+                       {"? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)", "end"},
+                       {"P:? 26 Dec 24:00:00 [7] Carrier lost (2:241/12.0)"}},
         // A stamp of the day before at the same hour is that day's.
-        WindowCase{"TheDayBeforesOwnStampIsAnotherDate",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 26 Dec 02:30:05 [6] Carrier lost (2:241/6.0)", "end"},
-                   {}},
-        WindowCase{"TheDayBeforesOwnStampMakesTheStartFall",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
-                    "? 26 Dec 02:30:05 [6] another line's entry", "end"},
-                   {}},
+        PatternSetCase{"TheDayBeforesOwnStampIsAnotherDate",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 26 Dec 02:30:05 [6] Carrier lost (2:241/6.0)", "end"},
+                       {}},
+        PatternSetCase{"TheDayBeforesOwnStampMakesTheStartFall",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                        "? 26 Dec 02:30:05 [6] another line's entry", "end"},
+                       {}},
         // Entries of today by clocks started on the days before, as of two
         // lines of a station, let the start stand.
-        WindowCase{"CountedOnStampsOfTodayLetTheStartStand",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
-                    "? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)",
-                    "? 25 Dec 49:00:00 [8] x ? 24 Dec 73:10:00 ? 23 Dec 99:59:59", "end"},
-                   {"P:? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
-                    "P:? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)"}},
-        WindowCase{"ACountedOnStampOfTheDayBeforeMakesTheStartFall",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
-                    "? 25 Dec 26:30:02 [8] of 26 December", "end"},
-                   {}},
-        WindowCase{"TodaysDateCountedOnIsTheNextDay",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
-                    "? 27 Dec 24:00:02 [8] of 28 December", "end"},
-                   {}},
+        PatternSetCase{"CountedOnStampsOfTodayLetTheStartStand",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
+                        "? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)",
+                        "? 25 Dec 49:00:00 [8] x ? 24 Dec 73:10:00 ? 23 Dec 99:59:59", "end"},
+                       {"P:? 27 Dec 02:29:50 [6] Carrier lost (2:241/6.0)",
+                        "P:? 26 Dec 26:30:01 [7] Carrier lost (2:241/12.0)"}},
+        PatternSetCase{"ACountedOnStampOfTheDayBeforeMakesTheStartFall",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                        "? 25 Dec 26:30:02 [8] of 26 December", "end"},
+                       {}},
+        PatternSetCase{"TodaysDateCountedOnIsTheNextDay",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)",
+                        "? 27 Dec 24:00:02 [8] of 28 December", "end"},
+                       {}},
         // Only two digits and a ":" are an hour.
-        WindowCase{"WithoutItsColonAnHourCountsNothingOn",
-                   clockAt(2026, 12, 27, 2, 30, 20),
-                   {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)", "? 26 Dec 26 x", "end"},
-                   {}}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+        PatternSetCase{"WithoutItsColonAnHourCountsNothingOn",
+                       clockAt(2026, 12, 27, 2, 30, 20),
+                       {"? 27 Dec 02:30:01 [7] Carrier lost (2:241/12.0)", "? 26 Dec 26 x", "end"},
+                       {}}),
+    [](const ::testing::TestParamInfo<PatternSetCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ---- Logs far larger than the channel's block, read through its fast skip ----
 
@@ -512,11 +519,11 @@ struct ScanOutcome {
     }
 };
 
-// The window of the scans below: the patterns the run builds, and the rule's
-// own window of the same clock minute.
+// The pattern sets of the scans below: the patterns the run builds, and the
+// rule's own set of the same clock minute.
 SearchPatterns scanPatterns = PatternsAt1407;
 namespace rule = testing::scan_rule;
-rule::Window ruleWindow = rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7);
+rule::PatternSet rulePatternSet = rule::patternSetAt(std::chrono::year{2026} / 3 / 5, 14, 7);
 
 bool holdsText(std::string_view item, std::string_view text) {
     return item.find(text) != std::string_view::npos;
@@ -537,10 +544,10 @@ void referenceScan(shared::RunContext& context) {
     }
     std::size_t start = items.size();
     for (std::size_t i = items.size(); i-- > 0;) {
-        if (rule::opens(items[i], ruleWindow)) {
+        if (rule::opens(items[i], rulePatternSet)) {
             start = i;
         }
-        if (rule::holdsAnotherDate(items[i], ruleWindow)) {
+        if (rule::holdsAnotherDate(items[i], rulePatternSet)) {
             break;
         }
     }
@@ -902,10 +909,10 @@ TEST(ScanLogAnswered, PassesOverItemsReadAgain) {
 // Lines of a log for one clock minute: the first `patternLines` hold a
 // pattern of the minute and are rare; the `otherDates` give way to
 // `sameDate` in runs of one date, so that a start may stand for a while.
-struct RandomLogWindow {
+struct RandomLogCase {
     const char* name;
     SearchPatterns patterns;
-    rule::Window window;
+    rule::PatternSet patternSet;
     std::vector<std::string_view> lines;
     std::size_t patternLines;
     std::vector<std::size_t> otherDates;
@@ -916,9 +923,9 @@ struct RandomLogWindow {
 // Random logs of those lines, with now and then a byte the reader treats
 // apart: the scan gives what the rule, applied to the items read one by one,
 // gives.
-void expectRandomLogsScanByTheRule(const RandomLogWindow& w) {
+void expectRandomLogsScanByTheRule(const RandomLogCase& w) {
     scanPatterns = w.patterns;
-    ruleWindow = w.window;
+    rulePatternSet = w.patternSet;
     const std::string_view oddities[] = {
         "\"", "\n", std::string_view("\0", 1), ",", "\r", "   ", "\x1A", w.anotherDate};
     std::mt19937 random(305);
@@ -951,14 +958,14 @@ void expectRandomLogsScanByTheRule(const RandomLogWindow& w) {
         EXPECT_EQ(scanFile(dir, theScan), byTheRule) << w.name << ", round " << round;
     }
     scanPatterns = PatternsAt1407;
-    ruleWindow = rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7);
+    rulePatternSet = rule::patternSetAt(std::chrono::year{2026} / 3 / 5, 14, 7);
 }
 
 TEST(ScanLogAgainstTheRule, RandomLogs) {
     expectRandomLogsScanByTheRule(
         {"14:07 on 5 March",
          PatternsAt1407,
-         rule::windowAt(std::chrono::year{2026} / 3 / 5, 14, 7),
+         rule::patternSetAt(std::chrono::year{2026} / 3 / 5, 14, 7),
          {"? 05 Mar 14:06:12 [7] start", "? 05 Mar 14:07:12 [7] Carrier lost (2:241/7.0)",
           "? 05 Mar 14:07:12 [7] Carrier lost FAIL",
           "? 05 Mar 14:07:13 [7] Error receiving C:\\IN\\X.ZIP ? 06 Mar 1",
@@ -983,7 +990,7 @@ TEST(ScanLogAgainstTheRule, RandomLogsOfClocksThatCountedOn) {
     expectRandomLogsScanByTheRule(
         {"02:00 on 27 December",
          patternsAt(2026, 12, 27, 2, 0),
-         rule::windowAt(std::chrono::year{2026} / 12 / 27, 2, 0),
+         rule::patternSetAt(std::chrono::year{2026} / 12 / 27, 2, 0),
          {"? 26 Dec 26:00:12 [7] start", "? 27 Dec 01:59:12 [7] Carrier lost (2:241/7.0)",
           "? 24 Dec 73:59:12 [7] Carrier lost FAIL",
           "? 23 Dec 98:00:13 [7] Error receiving C:\\IN\\X.ZIP ? 28 Dec 1",

@@ -1,6 +1,6 @@
-// The log scan's window written plainly, with the calendar of <chrono>, for
-// the tests and the fuzz target to hold the scan to: which texts open it at a
-// clock minute, and which date a stamp in an item names. A DOS clock that ran
+// The log scan's pattern set written plainly, with the calendar of <chrono>,
+// for the tests and the fuzz target to hold the scan to: which texts start the
+// scan at a clock minute, and which date a stamp in an item names. A DOS clock that ran
 // on past midnight stamps 27 Dec 02:30 as "? 26 Dec 26:30": the minutes are
 // looked for from the dates before theirs too, 24 hours more a day while the
 // hour has two digits, and a stamp's hour of two digits and a ":" counts its
@@ -45,36 +45,36 @@ inline std::string patternOf(chrono::sys_days date, int hour, int minute) {
 }
 
 // The current clock minute, below 24:00, and the one before it: every text
-// whose occurrence in an item opens the window, and by the days a stamp's
+// whose occurrence in an item makes it a start, and by the days a stamp's
 // hour counts on (0 to 4), the day and month of a stamp that then names the
 // date of one of the two minutes.
-struct Window {
+struct PatternSet {
     std::vector<std::string> patterns;
     std::vector<std::string> namedDates[5];
 };
 
-inline Window windowAt(chrono::year_month_day date, int hour, int minute) {
+inline PatternSet patternSetAt(chrono::year_month_day date, int hour, int minute) {
     const Minute current{chrono::sys_days(date), hour, minute};
     const int before = hour * 60 + minute - 1;
     const Minute previous = before < 0 ? Minute{current.date - chrono::days(1), 23, 59}
                                        : Minute{current.date, before / 60, before % 60};
-    Window window;
+    PatternSet set;
     for (const Minute& at : {current, previous}) {
         for (int days = 0; days < 5; ++days) {
             const chrono::sys_days counted = at.date - chrono::days(days);
-            window.namedDates[days].push_back(dayAndMonth(counted));
+            set.namedDates[days].push_back(dayAndMonth(counted));
             if (at.hour + 24 * days <= 99) {
-                window.patterns.push_back(patternOf(counted, at.hour + 24 * days, at.minute));
+                set.patterns.push_back(patternOf(counted, at.hour + 24 * days, at.minute));
             }
         }
     }
-    return window;
+    return set;
 }
 
-inline bool opens(std::string_view item, const Window& window) {
-    return std::any_of(
-        window.patterns.begin(), window.patterns.end(),
-        [&](const std::string& pattern) { return item.find(pattern) != std::string_view::npos; });
+inline bool opens(std::string_view item, const PatternSet& set) {
+    return std::any_of(set.patterns.begin(), set.patterns.end(), [&](const std::string& pattern) {
+        return item.find(pattern) != std::string_view::npos;
+    });
 }
 
 inline bool isDigit(char c) {
@@ -84,7 +84,7 @@ inline bool isDigit(char c) {
 // "? ", two digits, a blank, a month name and a blank, anywhere, whose day
 // and month, with the whole days of the hour after it, name neither minute's
 // date.
-inline bool holdsAnotherDate(std::string_view item, const Window& window) {
+inline bool holdsAnotherDate(std::string_view item, const PatternSet& set) {
     for (std::size_t at = 0; at + 9 <= item.size(); ++at) {
         const std::string_view stamp = item.substr(at, 9);
         const std::string_view month = stamp.substr(5, 3);
@@ -98,7 +98,7 @@ inline bool holdsAnotherDate(std::string_view item, const Window& window) {
         const int days = hour.size() == 3 && isDigit(hour[0]) && isDigit(hour[1]) && hour[2] == ':'
                              ? ((hour[0] - '0') * 10 + (hour[1] - '0')) / 24
                              : 0;
-        const std::vector<std::string>& named = window.namedDates[days];
+        const std::vector<std::string>& named = set.namedDates[days];
         if (std::find(named.begin(), named.end(), stamp.substr(2, 6)) == named.end()) {
             return true;
         }

@@ -17,18 +17,18 @@ namespace {
 using errors::ErrorCode;
 using testing::raisedBy;
 
-struct WindowCase {
+struct NameCutCase {
     const char* item;
     const char* line;  // nullptr: the item is refused
-    friend std::ostream& operator<<(std::ostream& out, const WindowCase& c) {
+    friend std::ostream& operator<<(std::ostream& out, const NameCutCase& c) {
         return out << c.item;
     }
 };
 
-class RequestLine : public ::testing::TestWithParam<WindowCase> {};
+class RequestLine : public ::testing::TestWithParam<NameCutCase> {};
 
 TEST_P(RequestLine, CutsTheNameOutByPosition) {
-    const WindowCase& c = GetParam();
+    const NameCutCase& c = GetParam();
     if (c.line == nullptr) {
         EXPECT_EQ(raisedBy([&] { requestLine(c.item); }), ErrorCode::IllegalFunctionCall) << c.item;
         return;
@@ -38,23 +38,23 @@ TEST_P(RequestLine, CutsTheNameOutByPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestLine,
-    ::testing::Values(WindowCase{"Error receiving C:\\IN\\NODELIST.ZIP", "NODELIST.ZIP"},
-                      WindowCase{"Error receiving C:\\INBOUND\\FILE.ZIP", "FILE.ZIP"},
-                      // Only up to the first "\" of the window is dropped.
-                      WindowCase{"Error receiving C:\\IN\\FILE.ZIP", "IN\\FILE.ZIP"},
-                      WindowCase{"Error receiving C:\\X\\Y.ZIP", "X\\Y.ZIP"},
+    ::testing::Values(NameCutCase{"Error receiving C:\\IN\\NODELIST.ZIP", "NODELIST.ZIP"},
+                      NameCutCase{"Error receiving C:\\INBOUND\\FILE.ZIP", "FILE.ZIP"},
+                      // Only up to the first "\" of the cut is dropped.
+                      NameCutCase{"Error receiving C:\\IN\\FILE.ZIP", "IN\\FILE.ZIP"},
+                      NameCutCase{"Error receiving C:\\X\\Y.ZIP", "X\\Y.ZIP"},
                       // Without a "\" the log text before the name stays, on purpose.
-                      WindowCase{"Error receiving FILE.ZIP", "ing FILE.ZIP"},
-                      WindowCase{"Error receiving C:\\IN\\DATA.Z (partial)", "IN\\DATA.Z ("},
-                      WindowCase{"Error receiving C:\\IN\\FILE.Z", "IN\\FILE.Z"},
-                      WindowCase{"Error receiving C:\\IN.BOX\\FILE.ZIP", "IN.BOX"},
-                      WindowCase{"Error receiving C:\\ABCDEFG\\.ZIP", ".ZIP"},
-                      // A window whose only "\\" is its last character gives an empty line.
-                      WindowCase{"Error receiving ABCDEFGH.XY\\", ""},
-                      WindowCase{"12345678.ABCDEF", "12345678.ABC"},
-                      WindowCase{"Error receiving NOFILE", nullptr},
-                      WindowCase{"1.2 Error receiving X.ZIP", nullptr},
-                      WindowCase{"1234567.Error receiving X.ZIP", nullptr}));
+                      NameCutCase{"Error receiving FILE.ZIP", "ing FILE.ZIP"},
+                      NameCutCase{"Error receiving C:\\IN\\DATA.Z (partial)", "IN\\DATA.Z ("},
+                      NameCutCase{"Error receiving C:\\IN\\FILE.Z", "IN\\FILE.Z"},
+                      NameCutCase{"Error receiving C:\\IN.BOX\\FILE.ZIP", "IN.BOX"},
+                      NameCutCase{"Error receiving C:\\ABCDEFG\\.ZIP", ".ZIP"},
+                      // A cut whose only "\" is its last character gives an empty line.
+                      NameCutCase{"Error receiving ABCDEFGH.XY\\", ""},
+                      NameCutCase{"12345678.ABCDEF", "12345678.ABC"},
+                      NameCutCase{"Error receiving NOFILE", nullptr},
+                      NameCutCase{"1.2 Error receiving X.ZIP", nullptr},
+                      NameCutCase{"1234567.Error receiving X.ZIP", nullptr}));
 
 // Each refusal names the item and why, where it is raised.
 TEST(RequestFailedFile, ARefusalNamesTheItemAndWhy) {

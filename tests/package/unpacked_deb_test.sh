@@ -24,17 +24,9 @@ scratch=$8
 shift 8
 emulator=("$@")
 
-readonly clock="2024-03-05 14:07:33"
-readonly poll_line=$'P 05 Mar 14:07:33 QEV  creating poll for 2:241/12\r'
+source "$(dirname "$0")/beside_native.sh"
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-rm -rf "$scratch"
-mkdir -p "$scratch"
-scratch=$(cd "$scratch" && pwd)
+scratch=$(fresh_directory "$scratch")
 
 (cd "$build" && "$cpack" -G DEB >"$scratch/cpack.log" 2>&1) ||
     { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
@@ -71,44 +63,13 @@ cmp "$root/usr/share/man/man1/repoll.1.gz" "$native_build/packaging/repoll.1.gz"
 [ "$(gzip -dc "$doc/changelog.gz" | head -n 1)" = "repoll ($version) unstable; urgency=medium" ] ||
     fail "the changelog's newest entry is not that of $version"
 
-# The ELF machine field: what the package's architecture must change.
-elf_machine() {
-    od -An -j18 -N2 -tx2 "$1" | tr -d ' '
-}
 native_repoll=$native_build/repoll
 if [ ${#emulator[@]} -gt 0 ]; then
     [ "$(elf_machine "$repoll")" != "$(elf_machine "$native_repoll")" ] ||
         fail "the $architecture package holds a program for this machine"
 fi
 
-# The fake clock names its shared memory after the process that loaded it
-# first and leaves it behind when that process exec'd or ended without the C
-# library's exit, as the emulator does; each such process's number goes here.
-: >"$scratch/clock-owners"
-remove_fake_clock_leftovers() {
-    local pid
-    while read -r pid; do
-        rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
-    done <"$scratch/clock-owners"
-}
-trap remove_fake_clock_leftovers EXIT
-
-# The example's commands, repoll among them, at the fixed clock: a stand-in
-# for repoll on the PATH starts the real one. The emulator keeps the clock
-# library, preloaded into it, out of the program's environment (qemu's -U),
-# and makes the program's clock calls through this machine's C library.
-write_stand_in() {
-    local stand_in=$1
-    shift
-    {
-        echo '#!/bin/sh'
-        printf 'echo $$ >>%q\n' "$scratch/clock-owners"
-        printf 'exec'
-        printf ' %q' "$@"
-        echo ' "$@"'
-    } >"$stand_in"
-    chmod +x "$stand_in"
-}
+sweep_clock_leftovers "$scratch"
 
 sed -n '/<!-- the first example/,/<!-- end of the first example -->/p' "$source_dir/README.md" |
     sed -n 's/^       \(.*\)$/\1/p' >"$scratch/example.sh"
@@ -116,18 +77,18 @@ sed -n '/<!-- the first example/,/<!-- end of the first example -->/p' "$source_
 
 # Each run in the same home, which its ls shows, then moved aside.
 run_example() {
-    local name=$1 pid rc=0
+    local name=$1
     mkdir -p "$scratch/home"
-    env -i PATH="$scratch/$name/bin:/usr/bin:/bin" HOME="$scratch/home" \
-        LD_PRELOAD="$faketime_library" FAKETIME="$clock.005" \
-        bash -e "$scratch/example.sh" >"$scratch/$name.out" 2>&1 &
-    pid=$!
-    echo "$pid" >>"$scratch/clock-owners"
-    wait "$pid" || rc=$?
-    [ "$rc" -eq 0 ] || { cat "$scratch/$name.out"; fail "the $name run ended with $rc"; }
+    run_noted "$name" "$scratch/$name.out" env -i PATH="$scratch/$name/bin:/usr/bin:/bin" \
+        HOME="$scratch/home" LD_PRELOAD="$faketime_library" FAKETIME="$clock.005" \
+        bash -e "$scratch/example.sh"
     mv "$scratch/home" "$scratch/$name/home"
 }
 
+# The example's commands, repoll among them, at the fixed clock: a stand-in
+# for repoll on the PATH starts the real one. The emulator keeps the clock
+# library, preloaded into it, out of the program's environment (qemu's -U),
+# and makes the program's clock calls through this machine's C library.
 mkdir -p "$scratch/native/bin" "$scratch/package/bin"
 write_stand_in "$scratch/native/bin/repoll" "$native_repoll"
 if [ ${#emulator[@]} -gt 0 ]; then
@@ -140,14 +101,7 @@ fi
 run_example native
 run_example package
 
-grep -q "Generiere Poll fuer 2:241/12" "$scratch/native.out" ||
-    { cat "$scratch/native.out"; fail "no poll in the native run"; }
-[ "$(tail -n 1 "$scratch/native/home/fido/MAILER/MAILER.LOG")" = "$poll_line" ] ||
-    fail "the native run's mailer log line is not the fixed clock's"
-if ! cmp "$scratch/native.out" "$scratch/package.out"; then
-    diff "$scratch/native.out" "$scratch/package.out" || true
-    fail "the package's repoll showed other output than the native run"
-fi
-diff -r --no-dereference "$scratch/native/home" "$scratch/package/home" ||
-    fail "the package's repoll left other files than the native run"
+expect_native_poll "$scratch/native.out" "$scratch/native/home/fido/MAILER/MAILER.LOG"
+expect_as_native "$scratch/native.out" "$scratch/native/home" "$scratch/package.out" \
+    "$scratch/package/home" "the package's repoll"
 echo "$(basename "$deb"): Depends: $depends; lintian clean; the first example as natively"

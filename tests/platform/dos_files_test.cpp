@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/fake_station.h"
+#include "platform/real_station.h"
 #include "support/another_program.h"
 #include "support/fake_host.h"
 #include "support/raised_code.h"
@@ -207,44 +208,6 @@ TEST(DosFiles, AReadFromAnOffsetGoesOnUntilFullOrTheEnd) {
 // What only a POSIX host can hold or do (two names that differ in case
 // alone, permission bits, a user without rights, modification times set by
 // hand) is in dos_files_posix_test.cpp.
-
-struct RealStation {
-    ScratchDir dir;
-    RealStation() {
-        for (const char* name :
-             {"bt/log/bink.log", "fidonet-station/in.txt", "Mixed/File.Txt", "afile"}) {
-            const std::string path(name);
-            dir.makeDirectory(path.substr(0, path.find_last_of('/') + 1));
-            dir.write(path, path);
-        }
-        dir.makeDirectory("empty");
-    }
-};
-
-TEST(DosFiles, LookupOnARealDirectory) {
-    const LookupCase cases[] = {
-        {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
-        {"C:\\FIDONET-STATION\\IN.TXT", App, "fidonet-station/in.txt"},
-        {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
-        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
-        {"C:\\NOSUCH\\X.LOG", In, "code 76"},
-        {"C:\\AFILE\\X.LOG", Out, "code 76"},
-        {"C:\\BT", In, "code 75"},
-        {"C:\\BT", Out, "code 75"},
-        {"C:\\EMPTY", App, "code 75"},
-        {"C:\\NUL", In, "null"},
-        {"C:\\NOSUCH\\NUL.LOG", Out, "null"},
-        {"Q:\\X.LOG", In, "code 76"},
-    };
-    RealStation station;
-    RealDriveScope scope(station.dir);
-    for (const LookupCase& c : cases) {
-        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
-            << c.canonicalName << " mode " << static_cast<int>(c.mode);
-    }
-    EXPECT_FALSE(station.dir.exists("NUL.LOG"));
-    EXPECT_FALSE(station.dir.exists("nosuch"));
-}
 
 TEST(DosFiles, CreatesOnARealDirectoryWithTheWrittenSpelling) {
     RealStation station;

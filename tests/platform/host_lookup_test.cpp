@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/fake_station.h"
+#include "platform/real_station.h"
 #include "support/fake_host.h"
+#include "support/scratch_dir.h"
 
 namespace repoll::platform {
 namespace {
 
 using repoll::testing::FakeHostScope;
+using repoll::testing::RealDriveScope;
 
 // The entry a canonical component names: the same bytes first, else the one
 // entry that is it in upper case, else the one whose 8.3 form it is; a second
@@ -150,6 +153,32 @@ TEST(HostLookup, LookupAndFailureCodesOnAFakeHost) {
         EXPECT_EQ(scope.host.openHandles, 0) << c.canonicalName;
         EXPECT_FALSE(scope.host.exists("/c/nosuch")) << "no directory is ever created";
     }
+}
+
+// The same lookup on a real directory of the host.
+TEST(HostLookup, LookupOnARealDirectory) {
+    const LookupCase cases[] = {
+        {"C:\\BT\\LOG\\BINK.LOG", In, "bt/log/bink.log"},
+        {"C:\\FIDONET-STATION\\IN.TXT", App, "fidonet-station/in.txt"},
+        {"C:\\MIXED\\FILE.TXT", In, "Mixed/File.Txt"},
+        {"C:\\BT\\NOSUCH.LOG", In, "code 53"},
+        {"C:\\NOSUCH\\X.LOG", In, "code 76"},
+        {"C:\\AFILE\\X.LOG", Out, "code 76"},
+        {"C:\\BT", In, "code 75"},
+        {"C:\\BT", Out, "code 75"},
+        {"C:\\EMPTY", App, "code 75"},
+        {"C:\\NUL", In, "null"},
+        {"C:\\NOSUCH\\NUL.LOG", Out, "null"},
+        {"Q:\\X.LOG", In, "code 76"},
+    };
+    RealStation station;
+    RealDriveScope scope(station.dir);
+    for (const LookupCase& c : cases) {
+        EXPECT_EQ(openAndRead(c.canonicalName, c.mode), c.outcome)
+            << c.canonicalName << " mode " << static_cast<int>(c.mode);
+    }
+    EXPECT_FALSE(station.dir.exists("NUL.LOG"));
+    EXPECT_FALSE(station.dir.exists("nosuch"));
 }
 
 // On a Windows host the same lookup joins with "\\", never doubled at a

@@ -262,7 +262,7 @@ ScreenImage scrolledBy(const ScreenImage& image, int rows, unsigned char attribu
     return scrolled;
 }
 
-TEST(TerminalDrawing, AScrolledWindowIsScrolledByTheTerminal) {
+TEST(TerminalDrawing, ScrolledRowsAreScrolledByTheTerminal) {
     const ScreenImage shown = letteredRows();
     ScreenImage wanted = withCursor(scrolledBy(shown, 1, 0x0C), 24, 1);
     put(wanted, 23, 1, "new   ", 0x0C);
@@ -296,8 +296,8 @@ TEST(TerminalDrawing, ASmallChangeIsNotTakenForAScroll) {
 }
 
 TEST(TerminalDrawing, ScrollingDrawsFarLessThanTheWholeScreenPerLine) {
-    // Eleven poll pairs and more: once the window scrolls, every line end
-    // moves all of it.
+    // Eleven poll pairs and more: once the scrolling rows are full, every
+    // line end moves all of them.
     ScreenImage shown = blankImage();
     for (int row = 1; row <= 24; ++row) {
         put(shown, row, 1,

@@ -164,7 +164,7 @@ TEST_F(ConsoleModel, TheLineEndBlanksNothing) {
     EXPECT_EQ(screenImage().cursorRow, 6);
 }
 
-TEST_F(ConsoleModel, ALineEndOnRow24ScrollsTheWindowAndKeepsRow25) {
+TEST_F(ConsoleModel, ALineEndOnRow24ScrollsTheScrollingRowsAndKeepsRow25) {
     setColour(15, 1);
     clearScreen();
     for (int row = 1; row <= 24; ++row) {
@@ -205,9 +205,9 @@ TEST_F(ConsoleModel, ALongTextOnRow24ScrollsAtEveryRowItTakes) {
     EXPECT_EQ(screenImage().cursorRow, 24);
 }
 
-// On purpose: row 25 lies outside the text window, so a line started there is
-// written at the foot of the window and row 25 stays as clearScreen left it.
-TEST_F(ConsoleModel, ALineStartedOnRow25GoesToTheFootOfTheWindow) {
+// On purpose: row 25 lies outside the scrolling rows, so a line started there
+// is written on row 24, their foot, and row 25 stays as clearScreen left it.
+TEST_F(ConsoleModel, ALineStartedOnRow25GoesToTheFootOfTheScrollingRows) {
     writeAt(25, 10, "foot");
     EXPECT_EQ(rowText(25), BlankRow);
     EXPECT_EQ(rowText(23), rowWith(10, "foot"));

@@ -17,9 +17,7 @@ wine=("$@")
 
 source "$(dirname "$0")/station.sh"
 
-station=$work/station
-rm -rf "$work"
-make_station "$station" "$source_dir" "$(LC_ALL=C date '+%d %b %H:%M')"
+fresh_work "$work" "$source_dir" "$(LC_ALL=C date '+%d %b %H:%M')"
 : >"$station/OUTBOUND/00F1000C.ILO"
 
 "${wine[@]}" "$holds_lock" "$(windows_path "$station/OUTBOUND/00F1000C.ILO")" \

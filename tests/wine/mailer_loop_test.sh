@@ -16,24 +16,19 @@ wine=("$@")
 
 source "$(dirname "$0")/station.sh"
 
-station=$work/station
-rm -rf "$work"
-make_station "$station" "$source_dir" "05 Mar 12:34"
+fresh_work "$work" "$source_dir" "$broke_off"
 loop=$(windows_path "$source_dir/example/emulator/mailer-loop.bat")
 
-env -i LD_PRELOAD="$faketime" FAKETIME="2024-03-05 12:34:56.005" \
+env -i LD_PRELOAD="$faketime" FAKETIME="$example_clock" \
     EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" REPOLL="$(windows_path "$repoll")" \
     "${wine[@]}" cmd /c "$loop" 2 >"$work/loop.out" 2>&1 || fail "the loop: $(cat "$work/loop.out")"
 [ "$(grep -c "Generiere Poll fuer 2:241/12" "$work/loop.out")" = 1 ] ||
     fail "not one poll for the one break: $(cat "$work/loop.out")"
 [ "$(grep -c "Kein Session Fehler gefunden" "$work/loop.out")" = 1 ] ||
     fail "no run that found the break answered: $(cat "$work/loop.out")"
-[ "$(grep -c -x -F $'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r' \
-    "$station/MAILER/MAILER.LOG")" = 1 ] || fail "not one mailer log line"
 grep -q -E '^C:\\BT\\BINK\.LOG [0-9]+ [0-9A-F]{8}'$'\r$' "$station/MAILER/REPOLL.DAT" ||
     fail "the record of the answered log: $(cat -A "$station/MAILER/REPOLL.DAT")"
-[ "$(ls "$station/OUTBOUND")" = "$(printf '00F1000C.-00\n00F1000C.ILO\n00F1000C.REQ')" ] ||
-    fail "outbound: $(ls "$station/OUTBOUND")"
+expect_polled "$station"
 
 rc=0
 env -i EMULATOR="cmd /c rem" STATION="$(windows_path "$station")" \

@@ -13,19 +13,14 @@ wine=("$@")
 
 source "$(dirname "$0")/station.sh"
 
-station=$work/station
-rm -rf "$work"
-make_station "$station" "$source_dir" "05 Mar 12:34"
+fresh_work "$work" "$source_dir" "$broke_off"
 printf '@%s "C:\\BT\\BINK.LOG"\r\n' "$(windows_path "$repoll")" >"$work/POLL.BAT"
 
-env -i LD_PRELOAD="$faketime" FAKETIME="2024-03-05 12:34:56.005" \
+env -i LD_PRELOAD="$faketime" FAKETIME="$example_clock" \
     REPOLL_DRIVES="C=$(windows_path "$station")" KVT='C:\MAILER' \
     "${wine[@]}" cmd /c "$(windows_path "$work/POLL.BAT")" >"$work/poll.out" 2>"$work/poll.err" ||
     fail "the batch file: $(cat "$work/poll.out" "$work/poll.err")"
 grep -q "Generiere Poll fuer 2:241/12" "$work/poll.out" || fail "no poll: $(cat "$work/poll.out")"
 [ ! -s "$work/poll.err" ] || fail "standard error: $(cat "$work/poll.err")"
-[ "$(ls "$station/OUTBOUND")" = "$(printf '00F1000C.-00\n00F1000C.ILO\n00F1000C.REQ')" ] ||
-    fail "outbound: $(ls "$station/OUTBOUND")"
-grep -q -x -F $'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r' "$station/MAILER/MAILER.LOG" ||
-    fail "no poll line"
+expect_polled "$station"
 echo "a quoted command tail under cmd polls"

@@ -14,13 +14,7 @@ work=$5
 shift 5
 wine=("$@")
 
-clock="2024-03-05 12:34:56.005"
-poll_line=$'P 05 Mar 12:34:56 QEV  creating poll for 2:241/12\r'
-
 source "$(dirname "$0")/station.sh"
-
-# A fresh example station whose last session broke off at 12:34.
-broke_off="05 Mar 12:34"
 
 # run_on linux|windows STATION NAME [ENTRY...]: one run as a mailer starts it
 # after a call, its standard output, standard error and return code in
@@ -30,11 +24,11 @@ run_on() {
     shift 3
     local rc=0
     if [ "$host" = linux ]; then
-        env -i LD_PRELOAD="$faketime" FAKETIME="$clock" REPOLL_DRIVES="C=$station" \
+        env -i LD_PRELOAD="$faketime" FAKETIME="$example_clock" REPOLL_DRIVES="C=$station" \
             KVT='C:\MAILER' "$@" "$linux_repoll" 'C:\BT\BINK.LOG' \
             >"$station.$name.out" 2>"$station.$name.err" || rc=$?
     else
-        env -i LD_PRELOAD="$faketime" FAKETIME="$clock" REPOLL_DRIVES="C=Z:$station" \
+        env -i LD_PRELOAD="$faketime" FAKETIME="$example_clock" REPOLL_DRIVES="C=Z:$station" \
             KVT='C:\MAILER' "$@" "${wine[@]}" "$windows_repoll" 'C:\BT\BINK.LOG' \
             >"$station.$name.out" 2>"$station.$name.err" || rc=$?
     fi

@@ -65,7 +65,7 @@ std::string yearLongLog() {
            "+ 05 Mar 03:00:22 [1] waiting for the next call\r\n";
 }
 
-class WindowRun : public ::testing::Test {
+class PatternSetRun : public ::testing::Test {
   protected:
     Station station;
     void SetUp() override { layOutStandardStation(station); }
@@ -78,21 +78,10 @@ class WindowRun : public ::testing::Test {
         run.output = output;
         return runOnStation(station, run);
     }
-    // The files the run wrote, apart from what the fixture made.
-    Files written() const {
-        Files files;
-        for (const std::string& name : station.tree()) {
-            if (name.back() == '/' || name == "BT/BINK.LOG" || name == DefaultConfigFile ||
-                isAnsweredRecord(name)) {
-                continue;
-            }
-            files[name] = station.readFile(name);
-        }
-        return files;
-    }
+    Files written() const { return writtenFiles(station); }
 };
 
-class YearLongLog : public WindowRun, public ::testing::WithParamInterface<OutputKind> {};
+class YearLongLog : public PatternSetRun, public ::testing::WithParamInterface<OutputKind> {};
 
 INSTANTIATE_TEST_SUITE_P(Outputs, YearLongLog, BothOutputs,
                          [](const ::testing::TestParamInfo<OutputKind>& info) {
@@ -118,7 +107,7 @@ TEST_P(YearLongLog, GetsOnePoll) {
 
 // Blanks after the last line end cannot be read: the run ends there, after
 // the poll of today's call, and says why.
-TEST_F(WindowRun, AYearLongLogEndingInBlanksGetsItsPollFirst) {
+TEST_F(PatternSetRun, AYearLongLogEndingInBlanksGetsItsPollFirst) {
     const RunResult result = run(yearLongLog() + "   ", "2026-03-05 03:01:10.00");
     EXPECT_TRUE(exitedNormallyWithZero(result));
     EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/105", 5)));
@@ -142,11 +131,11 @@ struct ClockCase {
     }
 };
 
-class WindowClock : public WindowRun, public ::testing::WithParamInterface<ClockCase> {};
+class PatternSetClock : public PatternSetRun, public ::testing::WithParamInterface<ClockCase> {};
 
 // Each log holds an entry of the same minute of another day before the one
 // that broke off in the minute before the clock's.
-TEST_P(WindowClock, FindsTheMinuteBefore) {
+TEST_P(PatternSetClock, FindsTheMinuteBefore) {
     const ClockCase& c = GetParam();
     const RunResult result = run(c.log, c.clock);
     EXPECT_TRUE(exitedNormallyWithZero(result));
@@ -160,7 +149,7 @@ TEST_P(WindowClock, FindsTheMinuteBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowClock,
+    Cases, PatternSetClock,
     ::testing::Values(ClockCase{"Minute00", "2026-03-05 14:00:10.00",
                                 "? 05 Mar 14:59:20 [6] Carrier lost (2:241/6.0)\r\n"
                                 "? 06 Mar 10:00:00 [6] the next day\r\n"
