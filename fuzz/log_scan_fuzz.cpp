@@ -85,6 +85,7 @@ NOT_COVERED void record(std::string_view kind, std::string_view item) {
 const logscan::ScanActions RecordingActions = {
     [](std::string_view item, shared::RunContext&) { record("P:", item); },
     [](std::string_view item, shared::RunContext&) { record("R:", item); },
+    [](std::string_view item, shared::RunContext&) { record("A:", item); },
 };
 
 NOT_COVERED bool holds(std::string_view item, std::string_view text) {

@@ -37,15 +37,46 @@ std::uint64_t lastLineEndInBlock(const InputBlock& input) {
     return 0;
 }
 
-// Before the block's consumed bytes go: the line ends they hold are kept.
+bool inConsumedPart(const InputBlock& input, std::uint64_t at) {
+    return at >= input.blockStartBytes && at - input.blockStartBytes <= input.pos;
+}
+
+// The bytes consumed right before `endBytes`, a place in the block's
+// consumed part, at most KeptConsumedBytes: the block's own after those kept
+// from before it.
+std::string consumedBefore(const InputBlock& input, std::uint64_t endBytes) {
+    const auto inBlock = static_cast<std::size_t>(endBytes - input.blockStartBytes);
+    const std::size_t fromBlock = std::min(inBlock, KeptConsumedBytes);
+    const std::string& before = input.consumedBeforeBlock;
+    const std::size_t fromBefore = std::min(before.size(), KeptConsumedBytes - fromBlock);
+    std::string bytes = before.substr(before.size() - fromBefore);
+    bytes.append(input.bytes.get() + (inBlock - fromBlock), fromBlock);
+    return bytes;
+}
+
+// Before the block's consumed bytes go: the last line end they hold, and
+// the bytes before it and before where the last item began, are kept.
 void keepLineEnds(InputBlock& input) {
-    input.lineEndsBeforeBytes = std::max(input.lineEndsBeforeBytes, lastLineEndInBlock(input));
+    if (const std::uint64_t lineEnd = lastLineEndInBlock(input);
+        lineEnd > input.lineEndsBeforeBytes) {
+        input.lineEndsBeforeBytes = lineEnd;
+        input.consumedBeforeLineEnd = consumedBefore(input, lineEnd);
+    }
+    if (input.itemLimitBytes >= MostItemFileBytes) {
+        const std::uint64_t itemBegan = input.itemLimitBytes - MostItemFileBytes;
+        if (inConsumedPart(input, itemBegan)) {
+            input.itemBeganBytes = itemBegan;
+            input.consumedBeforeItem = consumedBefore(input, itemBegan);
+        }
+    }
 }
 
 // The next read of the file begins at `consumedBytes`, with nothing buffered.
 void resumeInputAt(TextChannel& channel, std::uint64_t consumedBytes) {
     InputBlock& input = channel.input;
     keepLineEnds(input);
+    input.consumedBeforeBlock =
+        inConsumedPart(input, consumedBytes) ? consumedBefore(input, consumedBytes) : "";
     platform::seekDosFile(channel.file, consumedBytes);
     input.blockStartBytes = consumedBytes;
     input.fill = 0;
@@ -66,7 +97,9 @@ bool refill(TextChannel& channel) {
     }
     // The read takes the block's bytes, its place only once it has succeeded.
     keepLineEnds(input);
+    std::string consumedBeforeNext = consumedBefore(input, input.blockStartBytes + input.fill);
     const std::size_t got = platform::readDosFile(channel.file, input.bytes.get(), InputBlockBytes);
+    input.consumedBeforeBlock = std::move(consumedBeforeNext);
     input.blockStartBytes += input.fill;
     input.pos = 0;
     input.fill = got;
@@ -328,6 +361,22 @@ std::uint64_t lastLineEndConsumed(ChannelNumber number) {
     return std::max(input.lineEndsBeforeBytes, lastLineEndInBlock(input));
 }
 
+std::optional<std::string> dataConsumedBefore(ChannelNumber number, std::uint64_t endBytes) {
+    const InputBlock& input = inputChannel(number).input;
+    std::optional<std::string> bytes;
+    if (inConsumedPart(input, endBytes)) {
+        bytes = consumedBefore(input, endBytes);
+    } else if (endBytes == input.lineEndsBeforeBytes) {
+        bytes = input.consumedBeforeLineEnd;
+    } else if (endBytes == input.itemBeganBytes) {
+        bytes = input.consumedBeforeItem;
+    }
+    if (!bytes || bytes->size() != std::min<std::uint64_t>(endBytes, KeptConsumedBytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 std::string dataReadLast(ChannelNumber number, std::size_t maxBytes) {
     return dataBefore(number, inputBytesConsumed(number), maxBytes);
 }
@@ -339,8 +388,13 @@ std::string dataBefore(ChannelNumber number, std::uint64_t endBytes, std::size_t
     }
     const InputBlock& input = channel.input;
     const std::uint64_t startBytes = endBytes > maxBytes ? endBytes - maxBytes : 0;
+    // No read goes past the file's end, where a host may refuse the seek.
+    const std::uint64_t stopBytes = std::min(endBytes, platform::dosFileSizeBytes(channel.file));
+    if (startBytes >= stopBytes) {
+        return {};
+    }
     std::string bytes = platform::readDosFileFrom(channel.file, startBytes,
-                                                  static_cast<std::size_t>(endBytes - startBytes));
+                                                  static_cast<std::size_t>(stopBytes - startBytes));
     // The block's next read goes on from where its last one ended.
     platform::seekDosFile(channel.file, input.blockStartBytes + input.fill);
     return bytes;

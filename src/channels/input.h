@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,14 +71,25 @@ void returnToInput(ChannelNumber number, std::uint64_t consumedBytes);
 std::string dataReadLast(ChannelNumber number, std::size_t maxBytes);
 
 // The same for the bytes right before `endBytes`, read or not: fewer where
-// the file holds fewer. The bytes of the file as they are, a Ctrl-Z among
-// them.
+// the file holds fewer, none where it ends before them. The bytes of the file as they are, a Ctrl-Z
+// among them.
 std::string dataBefore(ChannelNumber number, std::uint64_t endBytes, std::size_t maxBytes);
 
 // Just past the last CR or LF among the bytes the items read or skipped so
 // far took up, wherever the reader went back to since; 0 when they hold
 // none.
 std::uint64_t lastLineEndConsumed(ChannelNumber number);
+
+// The most bytes dataConsumedBefore gives.
+inline constexpr std::size_t KeptConsumedBytes = 256;
+
+// The bytes the reader itself took right before `endBytes`, as many as
+// there are up to KeptConsumedBytes, whatever the file holds now: for
+// `endBytes` where the reader stands or before it in the block it reads,
+// lastLineEndConsumed, and where the last item read began. nullopt for any
+// other place, and where the reader came back to a place outside its block
+// and has not read all of those bytes since.
+std::optional<std::string> dataConsumedBefore(ChannelNumber number, std::uint64_t endBytes);
 
 struct TextChannel;
 

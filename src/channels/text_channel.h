@@ -44,6 +44,15 @@ struct InputBlock {
     // Just past the last CR or LF of the blocks consumed before this one,
     // wherever the reader went; 0 for none.
     std::uint64_t lineEndsBeforeBytes = 0;
+    // The bytes this pass consumed right before a place, at most
+    // KeptConsumedBytes of them, kept as a block's bytes go: right before
+    // the block (fewer after a return to a place outside it), right before
+    // `lineEndsBeforeBytes`, and right before where the last item read
+    // began.
+    std::string consumedBeforeBlock;
+    std::string consumedBeforeLineEnd;
+    std::uint64_t itemBeganBytes = 0;
+    std::string consumedBeforeItem;
 };
 
 // Where an Append channel's lines go, fixed when it is opened: over the first

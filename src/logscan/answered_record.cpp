@@ -129,9 +129,30 @@ void readAnsweredRecord(shared::RunContext& context) {
     if (!record || record->logName != channels::channelFile(ScannedLogChannel).dosName) {
         return;
     }
+    // A place past the end of the log is none the log has: nothing is read
+    // there.
+    const std::optional<std::uint64_t> logBytes = channels::channelFileSizeBytes(ScannedLogChannel);
+    if (!logBytes || record->offsetBytes > *logBytes) {
+        return;
+    }
     if (logChecksumBefore(record->offsetBytes) == record->checksum) {
         context.answered.recordedBytes = record->offsetBytes;
     }
+}
+
+void keepAnsweringEnd(shared::RunContext& context, std::uint64_t endBytes) {
+    context.answered.reachedBytes = 0;
+    if (endBytes == 0 || !channels::inputCanReturn(ScannedLogChannel)) {
+        return;
+    }
+    const std::optional<std::string> bytes =
+        channels::dataConsumedBefore(ScannedLogChannel, endBytes);
+    if (!bytes) {
+        return;
+    }
+    static_assert(channels::KeptConsumedBytes == RecordCheckBytes);
+    context.answered.reachedBytes = endBytes;
+    context.answered.reachedChecksum = prims::crc32Of(*bytes);
 }
 
 void writeAnsweredRecord(const shared::RunContext& context) {
@@ -139,12 +160,8 @@ void writeAnsweredRecord(const shared::RunContext& context) {
     if (context.scanStart != shared::ScanStart::Found || reached == 0) {
         return;
     }
-    const std::optional<std::uint32_t> checksum = logChecksumBefore(reached);
-    if (!checksum) {
-        return;  // a log read from a pipe cannot be read again
-    }
     const AnsweredRecord record{channels::channelFile(ScannedLogChannel).dosName, reached,
-                                *checksum};
+                                context.answered.reachedChecksum};
     const errors::NamedFile file = answeredRecordFile(context);
     platform::replaceDosFile(recordDosPath(file), file, answeredRecordLine(record));
 }

@@ -53,10 +53,17 @@ std::optional<AnsweredRecord> parseAnsweredRecord(std::string_view bytes);
 // rules refuse raises as the configuration's would; nothing else does.
 void readAnsweredRecord(shared::RunContext& context);
 
+// For the scan, once it has read to the end of the data and before any of
+// its actions: this run's answering ends at `endBytes`, and the record it
+// leaves vouches for the bytes the scan itself read before that place,
+// whatever the log holds by the time the record is written. Nothing where the
+// scan read no line end, or cannot read the log again (a pipe): no record
+// could count for it.
+void keepAnsweringEnd(shared::RunContext& context, std::uint64_t endBytes);
+
 // Leaves the record of how far this run answered the scanned log, where its
-// scan found a start and read to the end of the data; nothing where no line
-// end came before where its answering ends. A failure raises with the
-// record's name.
+// scan found a start and read to the end of the data, as keepAnsweringEnd
+// took it. A failure raises with the record's name.
 void writeAnsweredRecord(const shared::RunContext& context);
 
 }  // namespace repoll::logscan

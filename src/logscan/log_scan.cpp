@@ -8,6 +8,7 @@
 
 #include "channels/channel_table.h"
 #include "channels/input.h"
+#include "logscan/answered_record.h"
 #include "logscan/date_stamp.h"
 
 namespace repoll::logscan {
@@ -99,12 +100,22 @@ struct PatternSet {
     bool holdsOtherDate(std::string_view item) const { return holdsOtherDateStamp(item, search); }
 };
 
-// Where an earlier run's answering ended: the examining sees nothing of an
-// item that begins before it.
+// What the examining sees of an item: its text, and whether an earlier run
+// answered it. Of an answered item it sees only a lost carrier, whose node
+// that run polled; the empty text stands for an item it sees nothing of.
+struct Examined {
+    Text text;
+    bool answered = false;
+};
+
+// Where an earlier run's answering ended.
 struct AnsweredBefore {
     std::uint64_t bytes = 0;
-    Text examined(Text item, std::uint64_t beginsBytes) const {
-        return beginsBytes < bytes ? Text() : std::move(item);
+    Examined examined(Text item, std::uint64_t beginsBytes) const {
+        if (beginsBytes >= bytes) {
+            return {std::move(item), false};
+        }
+        return {holds(item, CarrierLostText) ? std::move(item) : Text(), true};
     }
 };
 
@@ -124,17 +135,18 @@ PlacedItem readPlacedItem() {
 // item that cannot be read, holds a date stamp of another date than the two
 // patterns'; its own stamps do not count.
 struct HeldStart {
-    // Empty when an earlier run answered it.
-    Text item;
+    Examined item;
     // Where the channel stood right after it.
     std::uint64_t placeAfter = 0;
     // Where the last item met so far begins, and whether the examining will
-    // have taken it for a lost carrier but for its being the last.
+    // have taken it for a lost carrier but for its being the last, with no
+    // action taken on it: a request for a failed transfer it holds as well
+    // is one.
     std::uint64_t lastBeginsBytes = 0;
-    bool lastIsLostCarrier = false;
+    bool lastAwaitsItsPoll = false;
     // The items after it that hold a trigger text, in order; an empty text
     // stands for each run of items that hold neither.
-    std::vector<Text> later;
+    std::vector<Examined> later;
     std::size_t keptBytes = 0;
     // The kept items were let go: the items after it are read once more.
     bool readAgain = false;
@@ -145,26 +157,29 @@ HeldStart holdStart(PlacedItem placed, const AnsweredBefore& answered) {
     held.item = answered.examined(std::move(placed.text), placed.beginsBytes);
     held.placeAfter = channels::inputBytesConsumed(ScannedLogChannel);
     held.lastBeginsBytes = placed.beginsBytes;
-    held.lastIsLostCarrier = holds(held.item, CarrierLostText);
+    // The start item is never taken for a failed transfer.
+    held.lastAwaitsItsPoll = !held.item.answered && holds(held.item.text, CarrierLostText);
     return held;
 }
 
 // `item` is what the examining sees of an item that begins at `beginsBytes`,
 // or the empty text for items that hold no trigger text.
-void keepItem(HeldStart& held, Text item, std::uint64_t beginsBytes) {
+void keepItem(HeldStart& held, Examined item, std::uint64_t beginsBytes) {
+    const bool lostCarrier = holds(item.text, CarrierLostText);
+    const bool failedTransfer = holds(item.text, ErrorReceivingText);
     held.lastBeginsBytes = beginsBytes;
-    held.lastIsLostCarrier = holds(item, CarrierLostText);
+    held.lastAwaitsItsPoll = !item.answered && lostCarrier && !failedTransfer;
     if (held.readAgain) {
         return;
     }
-    const bool trigger = holds(item, CarrierLostText) || holds(item, ErrorReceivingText);
     // An item without a trigger text is only an item: one that follows a
     // lost carrier makes it no last item, and a run of them does no more.
-    if (!trigger && !held.later.empty() && held.later.back().empty()) {
+    const bool trigger = lostCarrier || failedTransfer;
+    if (!trigger && !held.later.empty() && held.later.back().text.empty()) {
         return;
     }
-    held.later.push_back(trigger ? std::move(item) : Text());
-    held.keptBytes += sizeof(Text) + held.later.back().capacity();
+    held.later.push_back(trigger ? std::move(item) : Examined{});
+    held.keptBytes += sizeof(Examined) + held.later.back().text.capacity();
     // A pipe cannot be read again: what it gave stays in memory.
     if (held.keptBytes > KeptItemsBytes && channels::inputCanReturn(ScannedLogChannel)) {
         held.later = {};
@@ -178,10 +193,10 @@ enum class HeldEnd { DataEnd, FailedRead };
 
 // The items after the start, as the scan read them the first time.
 struct KeptItems {
-    std::vector<Text>& later;
+    std::vector<Examined>& later;
     std::size_t next = 0;
     bool more() const { return next < later.size(); }
-    Text take() { return std::move(later[next++]); }
+    Examined take() { return std::move(later[next++]); }
 };
 
 // The items after the start, read once more from the channel, up to where the
@@ -197,33 +212,44 @@ struct ItemsReadAgain {
     // read here and found without a failed transfer, and unless the data ended
     // after it, without a lost carrier at the next turn. The empty text stands
     // for the last one skipped; it holds neither text.
-    Text take() const {
+    Examined take() const {
         if (channels::skipItemsWithout(ScannedLogChannel, TriggerTexts)) {
-            return Text();
+            return {};
         }
         PlacedItem placed = readPlacedItem();
         return answered.examined(std::move(placed.text), placed.beginsBytes);
     }
 };
 
+// A lost carrier that an earlier run answered was polled by it: its node is
+// the last poll's all the same.
+void pollFor(const Examined& item, shared::RunContext& context, const ScanActions& actions) {
+    if (!holds(item.text, CarrierLostText)) {
+        return;
+    }
+    if (item.answered) {
+        actions.rememberPoll(item.text, context);
+    } else {
+        actions.createPoll(item.text, context);
+    }
+}
+
 // A lost carrier is looked for before the next item is taken and a failed
 // transfer right after it: so the last item is never taken for a lost
 // carrier, the start item never for a failed transfer, and an item with both
 // texts gets its request before its poll.
 template <typename Items>
-void examine(Text item, Items&& items, HeldEnd end, shared::RunContext& context,
+void examine(Examined item, Items&& items, HeldEnd end, shared::RunContext& context,
              const ScanActions& actions) {
     while (items.more()) {
-        if (holds(item, CarrierLostText)) {
-            actions.createPoll(item, context);
-        }
+        pollFor(item, context, actions);
         item = items.take();
-        if (holds(item, ErrorReceivingText)) {
-            actions.requestFailedFile(item, context);
+        if (!item.answered && holds(item.text, ErrorReceivingText)) {
+            actions.requestFailedFile(item.text, context);
         }
     }
-    if (end == HeldEnd::FailedRead && holds(item, CarrierLostText)) {
-        actions.createPoll(item, context);
+    if (end == HeldEnd::FailedRead) {
+        pollFor(item, context, actions);
     }
 }
 
@@ -271,11 +297,13 @@ PlacedItem readHolding(HeldStart& held, const AnsweredBefore& answered, shared::
 }
 
 // Just past the last line end the scan read, or, where the last item would
-// have been taken for a lost carrier but for its being the last, where that
-// item begins: the next run reads it again, and polls once more follows it.
+// have been taken for a lost carrier but for its being the last and nothing
+// was done with it, where that item begins: the next run reads it again, and
+// polls once more follows it. A last item whose failed transfer was asked for
+// is answered: read again, it would be asked for twice.
 std::uint64_t answeringEnd(const HeldStart& held) {
     const std::uint64_t lineEnd = channels::lastLineEndConsumed(ScannedLogChannel);
-    return held.lastIsLostCarrier ? std::min(lineEnd, held.lastBeginsBytes) : lineEnd;
+    return held.lastAwaitsItsPoll ? std::min(lineEnd, held.lastBeginsBytes) : lineEnd;
 }
 
 }  // namespace
@@ -301,7 +329,7 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
         // for the examining a skipped item is only an item.
         const std::uint64_t skipFrom = channels::inputBytesConsumed(ScannedLogChannel);
         if (channels::skipItemsWithout(ScannedLogChannel, HeldStartNeedles, ownDateStarts)) {
-            keepItem(*held, Text(), skipFrom);
+            keepItem(*held, Examined{}, skipFrom);
             continue;
         }
         PlacedItem placed = readHolding(*held, answered, context, actions);
@@ -318,7 +346,7 @@ void scanLog(shared::RunContext& context, const ScanActions& actions) {
                         : metAnEntry ? shared::ScanStart::OnlyEarlierRuns
                                      : shared::ScanStart::NoEntry;
     if (held) {
-        context.answered.reachedBytes = answeringEnd(*held);
+        keepAnsweringEnd(context, answeringEnd(*held));
         examineHeld(*held, answered, HeldEnd::DataEnd,
                     channels::inputBytesConsumed(ScannedLogChannel), context, actions);
     }

@@ -5,7 +5,7 @@
 // an entry of the same minute a year ago, followed by the entries of the days
 // since, is passed over. Every item before the start item is only searched;
 // from it on, "Carrier lost" makes a poll and "Error receiving" a request
-// file.
+// file, where an earlier run has not answered the item already.
 #pragma once
 
 #include <string_view>
@@ -17,11 +17,15 @@ namespace repoll::logscan {
 inline constexpr std::string_view CarrierLostText = "Carrier lost";
 inline constexpr std::string_view ErrorReceivingText = "Error receiving";
 
-// The two actions the scan takes: the run wires in the outbound ones, tests
-// their own.
+// The two actions the scan takes, and what it does in place of a poll for a
+// lost carrier that an earlier run answered: that run polled its node, whose
+// request file a failed transfer after it goes to, so the node becomes the
+// last poll's as the poll makes it, with nothing written. The run wires in
+// the outbound ones, tests their own.
 struct ScanActions {
     void (*createPoll)(std::string_view item, shared::RunContext& context);
     void (*requestFailedFile)(std::string_view item, shared::RunContext& context);
+    void (*rememberPoll)(std::string_view item, shared::RunContext& context);
 };
 
 void scanLog(shared::RunContext& context, const ScanActions& actions);

@@ -96,13 +96,40 @@ Text failedRequestLogLine(const shared::SessionStamp& stamp, std::string_view re
                          prims::textJoin({requestLine, withCode(code)}));
 }
 
-void createPoll(std::string_view item, shared::RunContext& context) {
-    const NodeAddress address = parseNodeAddress(item);
-    const Text base = makeOutboundBase(address.net, address.node);
+namespace {
+
+// The node a lost carrier names, and its flow file, resolved once for all of
+// the node's files.
+struct PolledNode {
+    NodeAddress address;
+    Text base;
+    Text flowName;
+    channels::ChannelPath flow;
+};
+
+PolledNode polledNode(std::string_view item, const shared::RunContext& context) {
+    PolledNode node{.address = parseNodeAddress(item), .base = {}, .flowName = {}, .flow = {}};
+    node.base = makeOutboundBase(node.address.net, node.address.node);
     // Blanks before the configured outbound directory are not part of a path.
-    const Text flowName =
-        prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(base)));
-    const channels::ChannelPath flow = channels::resolveChannelPath(flowName);
+    node.flowName =
+        prims::textTrimLeft(prims::textConcat(context.outboundDir, flowFileName(node.base)));
+    node.flow = channels::resolveChannelPath(node.flowName);
+    return node;
+}
+
+}  // namespace
+
+void rememberPoll(std::string_view item, shared::RunContext& context) {
+    const PolledNode polled = polledNode(item, context);
+    context.lastPoll = {polled.address.displayText, polled.flow.path};
+}
+
+void createPoll(std::string_view item, shared::RunContext& context) {
+    const PolledNode polled = polledNode(item, context);
+    const NodeAddress& address = polled.address;
+    const Text& base = polled.base;
+    const Text& flowName = polled.flowName;
+    const channels::ChannelPath& flow = polled.flow;
     context.lastPoll = {address.displayText, flow.path};
     context.sessionFound = true;
     // Any wait for the node comes before its lines on the screen.

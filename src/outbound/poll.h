@@ -37,6 +37,11 @@ prims::Text failedRequestLogLine(const shared::SessionStamp& stamp, std::string_
 
 void createPoll(std::string_view item, shared::RunContext& context);
 
+// For a lost carrier an earlier run polled: the node and its flow path become
+// the last poll's, as createPoll makes them, and nothing is written or shown
+// and no flag taken. Fails as createPoll fails on the item's address.
+void rememberPoll(std::string_view item, shared::RunContext& context);
+
 // For the run's handler, just before the run ends on `error`: a poll whose
 // flow or marker file failed is told in the mailer log it holds open, a
 // request whose request file failed in the mailer log opened for that line

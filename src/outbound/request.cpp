@@ -30,12 +30,12 @@ Text requestLine(std::string_view item) {
                                        .activity = errors::Activity::TakingFileName,
                                        .item = std::string(item)});
     }
-    Text window = prims::textMid(item, dot - NameBeforeDot, NameCutLength);
-    const int cut = prims::textFind(window, "\\");
-    if (cut != 0) {
-        window = prims::textMid(window, cut + 1, prims::textLength(window));
+    Text name = prims::textMid(item, dot - NameBeforeDot, NameCutLength);
+    const int backslash = prims::textFind(name, "\\");
+    if (backslash != 0) {
+        name = prims::textMid(name, backslash + 1, prims::textLength(name));
     }
-    return window;
+    return name;
 }
 
 void requestFailedFile(std::string_view item, shared::RunContext& context) {

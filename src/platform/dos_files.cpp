@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bytes/ascii.h"
 #include "errors/run_error.h"
 #include "platform/clock.h"
 #include "platform/dos_failures.h"
@@ -401,7 +402,8 @@ namespace {
 // the open would be refused; writing raises as the open would, about the file
 // named.
 std::optional<std::string> wholeFilePlace(const DosPath& path,
-                                          const errors::NamedFile* writing = nullptr) {
+                                          const errors::NamedFile* writing = nullptr,
+                                          HostPlace* listed = nullptr) {
     if (path.endsInSeparator || namesNullDevice(path)) {
         return std::nullopt;
     }
@@ -423,7 +425,12 @@ std::optional<std::string> wholeFilePlace(const DosPath& path,
     if (entry.alike || (!entry.name && writing == nullptr)) {
         return std::nullopt;
     }
-    return hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
+    std::string hostPath =
+        hostJoin(walk.place.directory, entry.name ? *entry.name : creationName(path));
+    if (listed != nullptr) {
+        *listed = std::move(walk.place);
+    }
+    return hostPath;
 }
 
 // What the open regular file holds, when that is at most `maxBytes`.
@@ -503,9 +510,14 @@ NewFile writeNewFile(const std::string& path, std::string_view contents) {
 // with `contents`, on the disk and closed: its host path. One left by a
 // killed process of the same id goes first. A failure takes it away again
 // and raises.
+constexpr std::string_view UniqueSuffix = ".new";
+
+std::string uniqueFileName(std::string_view hostPath, long processId) {
+    return std::string(hostPath) + "." + std::to_string(processId) + std::string(UniqueSuffix);
+}
+
 std::string writeUniqueFile(const FailureNaming& naming, std::string_view contents) {
-    std::string path =
-        std::string(naming.hostPath) + "." + std::to_string(thisProcessId()) + ".new";
+    std::string path = uniqueFileName(naming.hostPath, thisProcessId());
     NewFile written = writeNewFile(path, contents);
     if (written.error == -EEXIST && hostFiles().remove(path.c_str()) == 0) {
         written = writeNewFile(path, contents);
@@ -605,14 +617,30 @@ std::optional<long> draftWriter(std::string_view name) {
         name.substr(DraftPrefix.size(), name.size() - DraftPrefix.size() - DraftSuffix.size()));
 }
 
-// A draft is left only by a run that was killed between writing it and
-// removing it: once its process is gone (or the host was started after it
-// was written) nobody will. One of this process's own number is an earlier
-// process's: this one never keeps its draft.
-void removeLeftDrafts(const HostPlace& place) {
+// The process that wrote the unique file of that name beside the file
+// `fileName`, in any case of its letters.
+std::optional<long> uniqueFileWriter(std::string_view name, std::string_view fileName) {
+    const std::string upper = bytes::dosUpper(name);
+    const std::string stem = bytes::dosUpper(fileName) + ".";
+    const std::string suffix = bytes::dosUpper(UniqueSuffix);
+    if (!upper.starts_with(stem) || !upper.ends_with(suffix) ||
+        upper.size() < stem.size() + suffix.size()) {
+        return std::nullopt;
+    }
+    return processIdInFlag(
+        std::string_view(name).substr(stem.size(), name.size() - stem.size() - suffix.size()));
+}
+
+// A draft or a unique file is left only by a run that was killed between
+// writing it and linking or renaming it: once its process is gone (or the
+// host was started after it was written) nobody will. One of this process's
+// own number is an earlier process's: this one never keeps one. `writerOf`
+// gives the process a name tells of, nullopt for a name of no such file.
+template <typename WriterOf>
+void removeLeftFiles(const HostPlace& place, const WriterOf& writerOf) {
     const std::optional<std::int64_t> hostStart = hostStartSeconds();
     for (const std::string& name : place.names) {
-        const std::optional<long> writer = draftWriter(name);
+        const std::optional<long> writer = writerOf(name);
         if (!writer) {
             continue;
         }
@@ -743,10 +771,15 @@ void replaceDosFile(const DosPath& path, const errors::NamedFile& file, std::str
         raiseAbout({path.text, {}, &file}, ErrorCode::PathFileAccessError,
                    FailureCause::IsDirectory);
     }
-    const std::optional<std::string> place = wholeFilePlace(path, &file);
+    HostPlace listed;
+    const std::optional<std::string> place = wholeFilePlace(path, &file, &listed);
     if (!place) {
         return;  // the null device takes every byte
     }
+    // The file's own name on the host is never one with a separator in it.
+    const std::string fileName = place->substr(place->find_last_of("/\\") + 1);
+    removeLeftFiles(listed,
+                    [&](std::string_view name) { return uniqueFileWriter(name, fileName); });
     const FailureNaming naming{path.text, *place, &file};
     const std::string unique = writeUniqueFile(naming, contents);
     if (const int renamed = hostFiles().rename(unique.c_str(), place->c_str()); renamed != 0) {
@@ -761,7 +794,7 @@ MadeFlag makeFlagFile(const DosPath& path, std::string_view contents) {
     if (!place) {
         return flag;
     }
-    removeLeftDrafts(*place);
+    removeLeftFiles(*place, draftWriter);
     flag.hostPath = hostJoin(place->directory, creationName(path));
     madeByLink(hostJoin(place->directory, draftName(thisProcessId())), contents, flag);
     if (flag.outcome != FlagOutcome::Made) {

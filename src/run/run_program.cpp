@@ -52,7 +52,8 @@ void noteBareNames(std::string_view item, shared::RunContext& context) {
 
 // What the scan does with the broken calls it finds.
 constexpr logscan::ScanActions OutboundActions = {noteBareNames<outbound::createPoll>,
-                                                  noteBareNames<outbound::requestFailedFile>};
+                                                  noteBareNames<outbound::requestFailedFile>,
+                                                  outbound::rememberPoll};
 
 void writePlaced(const shared::ScreenText& placed) {
     shared::setCursor(placed.row, placed.column);
@@ -173,12 +174,15 @@ std::string handleRunError(const RunError& error) {
                          shared::TaskConfigMissingSuffix));
     } else if (configurationMissing) {
         writeMessage(shared::DefaultConfigMissingMessage, shared::DefaultConfigMissingMessage.text);
-    } else if (error.code == ErrorCode::BadFileNameOrNumber ||
-               error.code == ErrorCode::FileNotFound) {
+    } else if ((error.code == ErrorCode::BadFileNameOrNumber ||
+                error.code == ErrorCode::FileNotFound) &&
+               file.role != errors::FileRole::AnsweredRecord) {
         writeMessage(shared::LogfileMissingMessage, shared::LogfileMissingMessage.text);
     }
     // Every other code is the quiet end: the screen keeps what it shows. The
-    // screen's messages name no file: standard error says which, and why.
+    // screen's messages name no file: standard error says which, and why. The
+    // record of the answered log is no part of what the screen tells: what
+    // the run did stands.
     return stopReasonLine(error);
 }
 

@@ -404,7 +404,12 @@ void wouldRequest(std::string_view item, RunContext& context) {
                           quoted(outbound::requestLine(item)));
 }
 
-constexpr logscan::ScanActions CheckActions = {wouldPoll, wouldRequest};
+// An earlier run polled it: the node is the last poll's, and nothing is told.
+void wouldRemember(std::string_view item, RunContext& context) {
+    context.lastPoll.node = outbound::parseNodeAddress(item).displayText;
+}
+
+constexpr logscan::ScanActions CheckActions = {wouldPoll, wouldRequest, wouldRemember};
 
 void checkNewestEntry(const RunContext& context, Report& report) {
     const std::optional<prims::Text> newest = logscan::newestDatedEntry();
@@ -481,7 +486,13 @@ void checkLog(std::string_view tail, RunContext& context, Report& report) {
                     "the mailer log of the configuration is this log, which a run only "
                     "reads: a run ends quietly at its first poll");
         }
-        checkRecord(context, report);
+        if (context.mailerDir.empty()) {
+            note(report,
+                 "without KVT there is no mailer directory, and so no record of an earlier run "
+                 "to look at");
+        } else {
+            checkRecord(context, report);
+        }
         scanTheLog(context, report, actions);
     } catch (const RunError& error) {
         // What the scan told before a failure of its own.

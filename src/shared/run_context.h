@@ -77,6 +77,8 @@ struct AnsweredLog {
     std::uint64_t recordedBytes = 0;
     // Where this run's answering ends; 0 leaves the record as it is.
     std::uint64_t reachedBytes = 0;
+    // The CRC-32 of the bytes the scan read right before it.
+    std::uint32_t reachedChecksum = 0;
 };
 
 struct RunContext {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,68 @@ TEST(ChannelsReturn, TheLastLineEndConsumedIsKnown) {
         }
         EXPECT_EQ(lastLineEndConsumed(2), 7U);
         closeChannel(2);
+        closeChannel(1);
+    }
+}
+
+// The bytes the reader took before its last line end, before where its last
+// item began and before where it stands are its own, whatever the file
+// holds by the time they are asked for; a place long passed has none, and so
+// has one whose bytes it has not all read again since it came back. A look
+// back at the file never goes past its end.
+TEST(ChannelsReturn, TheBytesConsumedBeforeAPlaceAreTheReadersOwn) {
+    std::string lines;
+    for (int line = 0; line < 30'000; ++line) {
+        lines += "ab,c\r\n";
+    }
+    // The item at 131070 runs on over the end of a block of 128 KiB.
+    const std::string log = lines + "x,tail";
+    const auto before = [&](std::uint64_t end) -> std::optional<std::string> {
+        const std::uint64_t start = end > 256 ? end - 256 : 0;
+        return log.substr(start, end - start);
+    };
+    for (const std::size_t readBytes : {std::size_t{5}, std::numeric_limits<std::size_t>::max()}) {
+        SCOPED_TRACE(readBytes);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/in.log", log);
+        scope.host.maxReadBytes = readBytes;
+        openChannel("C:\\IN.LOG", 1, OpenMode::Input);
+        EXPECT_EQ(dataConsumedBefore(1, 0), std::optional<std::string>(""));
+        while (inputBytesConsumed(1) < 131'070) {
+            readItem(1);
+        }
+        EXPECT_EQ(readItem(1), "ab");
+        EXPECT_EQ(dataConsumedBefore(1, 131'070), before(131'070));
+        while (!atEnd(1)) {
+            readItem(1);
+        }
+        std::string rewritten = log;
+        std::replace(rewritten.begin(), rewritten.end(), 'a', 'q');
+        scope.host.entries["/c/in.log"].content = rewritten;
+        struct Case {
+            const char* name;
+            std::uint64_t end;
+            std::optional<std::string> bytes;
+        };
+        const Case cases[] = {
+            {"the last line end", 180'000, before(180'000)},
+            {"where the last item began", 180'002, before(180'002)},
+            {"where the reader stands", log.size(), before(log.size())},
+            {"a line end long passed", 6, std::nullopt},
+            {"a place long passed", 100'000, std::nullopt},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(dataConsumedBefore(1, c.end), c.bytes);
+        }
+        returnToInput(1, 6);
+        EXPECT_EQ(readItem(1), "qb");
+        EXPECT_EQ(dataConsumedBefore(1, 9), std::nullopt) << "read again from a place outside";
+        EXPECT_EQ(dataConsumedBefore(1, 180'000), before(180'000)) << "what was read stays";
+        EXPECT_EQ(dataBefore(1, 20'000'000'000'000, 256), "");
+        EXPECT_EQ(dataBefore(1, std::numeric_limits<std::uint64_t>::max(), 256), "");
+        EXPECT_EQ(dataBefore(1, log.size() + 10, 16), "x,tqil");
+        EXPECT_EQ(readItem(1), "c") << "the reader stands where it stood";
         closeChannel(1);
     }
 }

@@ -4,12 +4,15 @@
 // directory) says so to the runs after it; a rotated or rewritten log, a
 // record of another log or of no form counts as none; a record that cannot be
 // written is told; a run killed on the way leaves a whole record.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -33,6 +36,18 @@ const std::string GoodSession =
 const std::string BrokenLogRecord = "C:\\BT\\BINK.LOG 224 28381883\r\n";
 const std::string GoodSessionRecord = "C:\\BT\\BINK.LOG 346 D6A0BED4\r\n";
 const std::string NewBreakRecord = "C:\\BT\\BINK.LOG 527 19CF2AC0\r\n";
+
+// The station's clock in seconds since 1970, its local time being UTC.
+const std::time_t StationSeconds = [] {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 2;
+    time.tm_mday = 5;
+    time.tm_hour = 14;
+    time.tm_min = 7;
+    time.tm_sec = 33;
+    return ::timegm(&time);
+}();
 
 class AnsweredRun : public ::testing::Test {
   protected:
@@ -58,11 +73,11 @@ class AnsweredRun : public ::testing::Test {
     std::string mailerLog() const { return station.readFile("MAILER/MAILER.LOG"); }
     std::string request() const { return station.readFile(requestFile("OUTBOUND/00F1000C")); }
 
-    // The run polled 2:241/12 once and said nothing on standard error.
-    void expectOnePoll(const RunResult& result) const {
+    // The run polled the node once and said nothing on standard error.
+    void expectOnePoll(const RunResult& result, const std::string& node = "2:241/12") const {
         EXPECT_TRUE(exitedNormallyWithZero(result));
         EXPECT_EQ(result.standardError, "");
-        EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown("2:241/12", 5)));
+        EXPECT_TRUE(showsExactly(result, configReadShown() + pollShown(node, 5)));
     }
     // The run found its start, every item of it answered.
     void expectNothingAnswered(const RunResult& result) const {
@@ -137,6 +152,12 @@ TEST_F(AnsweredRun, ARecordOfAnotherLogOrOfNoFormIsNone) {
         {"no line end", "REPOLL.DAT", "C:\\BT\\BINK.LOG 224 28381883", false},
         {"a second line", "REPOLL.DAT", BrokenLogRecord + BrokenLogRecord, false},
         {"an offset past the log", "REPOLL.DAT", "C:\\BT\\BINK.LOG 225 28381883\r\n", false},
+        {"an offset far past the log", "REPOLL.DAT", "C:\\BT\\BINK.LOG 20000000000000 00000000\r\n",
+         false},
+        {"an offset past what a seek reaches", "REPOLL.DAT",
+         "C:\\BT\\BINK.LOG 9223372036854775808 28381883\r\n", false},
+        {"the largest offset", "REPOLL.DAT", "C:\\BT\\BINK.LOG 18446744073709551615 FFFFFFFF\r\n",
+         false},
         {"empty", "REPOLL.DAT", "", false},
         {"this log's, named in lower case", "repoll.dat", BrokenLogRecord, true},
     };
@@ -250,6 +271,97 @@ TEST_F(AnsweredRun, ACtrlZEndsWhatIsAnswered) {
     EXPECT_EQ(mailerLog(), OldMailerLog + pollLogLine("2:241/12") + pollLogLine("2:241/5"));
     EXPECT_EQ(station.readFile(requestFile("OUTBOUND/00F10005")), "FILES.ZIP\r\n");
     EXPECT_EQ(request(), "NODELIST.ZIP\r\n");
+}
+
+// A lost carrier answered by an earlier run was polled by it: a failed
+// transfer that the log gained after it goes to that node, and nothing is
+// polled again.
+TEST_F(AnsweredRun, AFailedTransferAfterAnAnsweredBreakIsAskedFor) {
+    const std::string call = OlderSession + "+ 05 Mar 14:07:02 [2214] call to 2:241/12\r\n" +
+                             "? 05 Mar 14:07:27 [2214] Carrier lost (2:241/12.0)\r\n" +
+                             "+ 05 Mar 14:07:28 [2214] session ended\r\n";
+    const std::string failed =
+        "? 05 Mar 14:07:29 [2214] Error receiving C:\\INBOUND\\NODELIST.ZIP\r\n";
+    expectOnePoll(run(call));
+    EXPECT_FALSE(station.exists(requestFile("OUTBOUND/00F1000C")));
+    EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 175 B65C4A59\r\n");
+
+    // The screen tells of polls; a request alone leaves it as a run without.
+    expectNothingAnswered(run(call + failed));
+    EXPECT_EQ(request(), "NODELIST.ZIP\r\n");
+    EXPECT_EQ(mailerLog(), OldMailerLog + pollLogLine("2:241/12"));
+    EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 241 58F64130\r\n");
+
+    // The mailer sends the request and removes it: nothing is asked again.
+    std::filesystem::remove(station.path(requestFile("OUTBOUND/00F1000C")));
+    expectNothingAnswered(run(call + failed));
+    EXPECT_FALSE(station.exists(requestFile("OUTBOUND/00F1000C")));
+    EXPECT_EQ(mailerLog(), OldMailerLog + pollLogLine("2:241/12"));
+    EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 241 58F64130\r\n");
+}
+
+// A last item that holds both texts gets its request, and its lost carrier
+// no poll, being the last: it is answered, and the runs after it neither
+// fail for want of a poll before it nor ask for its file again.
+TEST_F(AnsweredRun, ALastItemWithBothTextsIsAnsweredOnce) {
+    const std::string log = OlderSession + "+ 05 Mar 14:07:02 [2214] call to 2:241/12\r\n" +
+                            "? 05 Mar 14:07:27 [2214] Carrier lost (2:241/12.0)\r\n" +
+                            "? 05 Mar 14:07:28 [2214] Error receiving C:\\INBOUND\\NODELIST.ZIP "
+                            "Carrier lost (2:241/12.0)\r\n";
+    expectOnePoll(run(log));
+    EXPECT_EQ(request(), "NODELIST.ZIP\r\n");
+    EXPECT_EQ(record(), "C:\\BT\\BINK.LOG 227 E284F86B\r\n");
+    std::filesystem::remove(station.path(requestFile("OUTBOUND/00F1000C")));
+    const std::string ended = log + "+ 05 Mar 14:07:30 [2214] session ended\r\n";
+    for (const std::string& again : {log, log, ended}) {
+        expectNothingAnswered(run(again));
+        EXPECT_FALSE(station.exists(requestFile("OUTBOUND/00F1000C")));
+        EXPECT_EQ(mailerLog(), OldMailerLog + pollLogLine("2:241/12"));
+    }
+}
+
+// The record vouches for the bytes the run read: a log written anew in its
+// place while the run waits for a node that another program holds, after
+// the scan and before the record, is another log to the next run, which
+// answers its new break.
+TEST_F(AnsweredRun, ALogRewrittenWhileTheRunWaitsIsAnsweredAgain) {
+    const std::string flag = "OUTBOUND/00f1000c.bsy";
+    station.writeFile(flag, std::to_string(::getpid()) + "\n");
+    const std::time_t modified = StationSeconds - 60;
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, station.path(flag).c_str(), times, 0), 0);
+    station.writeFile("BT/BINK.LOG", BrokenLog);
+    std::string rewritten = BrokenLog;
+    for (std::size_t at = rewritten.find("2:241/12"); at != std::string::npos;
+         at = rewritten.find("2:241/12", at)) {
+        rewritten.replace(at, 8, "2:241/55");
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, station.path("OUTBOUND").c_str(), IN_OPEN), 0);
+    const std::vector<std::string> environment = {"KVT=C:\\MAILER", "TZ=UTC", "NO_FAKE_STAT=1"};
+    std::future<RunResult> running =
+        std::async(std::launch::async, [&] { return runAgain(environment); });
+    // The run looks at the node's flag only once its scan has read the log.
+    bool looked = false;
+    while (!looked) {
+        pollfd ready{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 10'000), 1) << "the run did not look at the flag";
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            looked = looked || (event->len != 0 && std::string(event->name) == "00f1000c.bsy");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    station.writeFile("BT/BINK.LOG", rewritten);
+    std::filesystem::remove(station.path(flag));
+    EXPECT_TRUE(exitedNormallyWithZero(running.get()));
+    EXPECT_EQ(record(), BrokenLogRecord);
+
+    expectOnePoll(runAgain(), "2:241/55");
+    EXPECT_EQ(station.readFile(requestFile("OUTBOUND/00F10037")), "NODELIST.ZIP\r\n");
 }
 
 // A line the mailer has not ended yet is read again by the next run, and so is

@@ -130,6 +130,24 @@ TEST(SetupCheck, AfterARunTheRecordSaysHowFarTheLogIsAnswered) {
         << result.standardOutput;
 }
 
+// Without KVT no run reads a record: a file of the record's name at the root
+// of the current drive is none, whatever it holds.
+TEST(SetupCheck, WithoutKvtNoRecordIsLookedAt) {
+    Station station;
+    layOutStandardStation(station);
+    station.writeFile("BT/BINK.LOG", Log);
+    station.writeFile("REPOLL.DAT", "C:\\BT\\BINK.LOG 224 28381883\r\n");
+    StationRun run = checkRun();
+    run.environment = {};
+    const RunResult result = checkOn(station, run);
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string& report = result.standardOutput;
+    EXPECT_NE(report.find(golden::CheckNoRecordWithoutKvtLine), std::string::npos) << report;
+    EXPECT_EQ(report.find("an earlier run answered it"), std::string::npos) << report;
+    EXPECT_EQ(report.find(golden::CheckNoRecordLine), std::string::npos) << report;
+    EXPECT_NE(report.find(golden::CheckWouldPollLine), std::string::npos) << report;
+}
+
 struct MistakeCase {
     const char* name;
     std::function<void(const Station&, StationRun&)> change;

@@ -29,7 +29,8 @@ using errors::RunError;
 using shared::SearchPatterns;
 
 // Every action the scan takes, in order: "P:" + item for a poll, "R:" + item
-// for a request. An item holding "FAIL" makes the action fail; one holding
+// for a request, "A:" + item for an answered lost carrier's node taken as the
+// last poll's. An item holding "FAIL" makes the action fail; one holding
 // "GROW", while `growing` names a file, makes it add a broken session of the
 // current minute to that file, as a mailer still writing its log would.
 std::vector<std::string> actions;
@@ -67,6 +68,7 @@ const SearchPatterns PatternsAt1407 = patternsAt(2026, 3, 5, 14, 7);
 const ScanActions RecordingActions = {
     [](std::string_view item, shared::RunContext&) { recordAction("P:", item); },
     [](std::string_view item, shared::RunContext&) { recordAction("R:", item); },
+    [](std::string_view item, shared::RunContext&) { recordAction("A:", item); },
 };
 
 // Scans channel 1 with the recording actions; the code of what ended the
@@ -811,9 +813,10 @@ AnsweredOutcome scanAnswered(const std::string& log, std::uint64_t answeredBytes
 }
 
 // An item that begins before the answered offset is passed over, whether it
-// starts the scan, holds a lost carrier or a failed transfer; the answering
-// ends past the last line end read, or where a lost carrier that was the
-// last item begins.
+// starts the scan, holds a lost carrier or a failed transfer, but a lost
+// carrier's node is taken as the last poll's ("A:"); the answering ends past
+// the last line end read, or where a lost carrier that was the last item and
+// was not acted on begins.
 TEST(ScanLogAnswered, PassesOverWhatWasAnswered) {
     const std::string first = "? 05 Mar 14:07:20 [1] " + Lost + "\r\nError receiving A.ZIP\r\n";
     const std::string second = "? 05 Mar 14:07:40 [2] " + Lost + "\r\nError receiving B.ZIP\r\n";
@@ -822,6 +825,8 @@ TEST(ScanLogAnswered, PassesOverWhatWasAnswered) {
                                         "R:Error receiving A.ZIP"};
     const std::string secondActions[] = {"P:? 05 Mar 14:07:40 [2] " + Lost,
                                          "R:Error receiving B.ZIP"};
+    const std::string firstAnswered = "A:? 05 Mar 14:07:20 [1] " + Lost;
+    const std::string secondAnswered = "A:? 05 Mar 14:07:40 [2] " + Lost;
     const std::string both = Start + first + second + end;
     struct Case {
         const char* name;
@@ -837,16 +842,16 @@ TEST(ScanLogAnswered, PassesOverWhatWasAnswered) {
         {"the first session answered",
          both,
          Start.size() + first.size(),
-         {{secondActions[0], secondActions[1]}, both.size()}},
-        {"everything answered", both, both.size(), {{}, both.size()}},
+         {{firstAnswered, secondActions[0], secondActions[1]}, both.size()}},
+        {"everything answered", both, both.size(), {{firstAnswered, secondAnswered}, both.size()}},
         {"answered into the lost carrier's item",
          both,
          Start.size() + 3,
-         {{firstActions[1], secondActions[0], secondActions[1]}, both.size()}},
+         {{firstAnswered, firstActions[1], secondActions[0], secondActions[1]}, both.size()}},
         {"the start item answered",
          first + end,
          10,
-         {{firstActions[1]}, first.size() + end.size()}},
+         {{firstAnswered, firstActions[1]}, first.size() + end.size()}},
         {"a lost carrier last",
          Start + "? 05 Mar 14:07:20 " + Lost + "\r\n",
          0,
@@ -855,6 +860,15 @@ TEST(ScanLogAnswered, PassesOverWhatWasAnswered) {
          Start + "? 05 Mar 14:07:20 " + Lost + "\r\n",
          Start.size() + 1,
          {{}, Start.size() + 32 + 13}},
+        {"a last item with both texts, whose transfer is asked for",
+         Start + first + "? 05 Mar 14:07:40 Error receiving B.ZIP " + Lost + "\r\n",
+         0,
+         {{firstActions[0], firstActions[1], "R:? 05 Mar 14:07:40 Error receiving B.ZIP " + Lost},
+          Start.size() + first.size() + 67}},
+        {"a last item with both texts, answered: its lost carrier gets no poll",
+         Start + first + "? 05 Mar 14:07:40 Error receiving B.ZIP " + Lost + "\r\n",
+         Start.size() + first.size() + 67,
+         {{firstAnswered}, Start.size() + first.size() + 67}},
         {"a line not yet ended",
          Start + first + "? 05 Mar 14:07:40 Carr",
          0,
@@ -879,8 +893,15 @@ TEST(ScanLogAnswered, PassesOverItemsReadAgain) {
     std::vector<std::string> expected;
     const std::string late = manyBrokenSessions(10'000, expected);
     const std::string log = history(100'000) + Start + early + late + "end\r\n";
+    std::vector<std::string> remembered;
+    for (const std::string& action : answered) {
+        if (action.starts_with("P:")) {
+            remembered.push_back("A:" + action.substr(2));
+        }
+    }
+    remembered.insert(remembered.end(), expected.begin(), expected.end());
     EXPECT_EQ(scanAnswered(log, log.size() - late.size() - 5),
-              (AnsweredOutcome{expected, log.size()}));
+              (AnsweredOutcome{remembered, log.size()}));
 }
 
 // ---- Random logs against the rule ----

@@ -516,6 +516,39 @@ TEST(ReplaceDosFile, PutsTheFileInPlaceWholeOrNotAtAll) {
     }
 }
 
+// The new file of a run killed before its rename goes, by the drafts' rule,
+// once its process is gone; nothing else beside the record is touched.
+TEST(ReplaceDosFile, ANewFileLeftByAKilledRunIsRemoved) {
+    const std::string gone = std::to_string(testing::goneProcessId());
+    const std::string live = std::to_string(testing::liveProcessId());
+    const DraftCase cases[] = {
+        {"repoll.dat." + gone + ".new", 60, true},
+        {"REPOLL.DAT." + gone + ".NEW", 60, true},
+        {"repoll.dat." + live + ".new", 60, false},
+        {"repoll.dat." + live + ".new", -60, true},
+        {"repoll.dat." + std::to_string(testing::thisProcessId()) + ".new", 60, true},
+        {"repoll1.dat." + gone + ".new", 60, false},
+        {"repoll.dat." + gone + ".new.x", 60, false},
+        {"repoll.dat." + gone + "x.new", 60, false},
+        {"repoll.dat..new", 60, false},
+        {"repoll.dat.12345678901.new", 60, false},
+        {"repoll-" + gone + ".tmp", 60, false},
+    };
+    setHostStartSource(startedAnHourAgo);
+    for (const DraftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostScope scope("C=/c");
+        scope.host.addFile("/c/MAILER/repoll.dat", "old\r\n");
+        const std::string path = "/c/MAILER/" + c.name;
+        scope.host.addFile(path, "C:\\BT\\BINK.LOG 1 0").modifiedSeconds =
+            *startedAnHourAgo() + c.writtenAfterStart;
+        replaceDosFile(resolveDosPath("C:\\MAILER\\REPOLL.DAT"), RecordFile, "new\r\n");
+        EXPECT_EQ(scope.host.exists(path), !c.removed);
+        EXPECT_EQ(scope.host.contentOf("/c/MAILER/repoll.dat"), "new\r\n");
+    }
+    setHostStartSource(nullptr);
+}
+
 TEST(ReplaceDosFile, MakesAMissingFileAsItsPathSpellsIt) {
     FakeHostScope scope("C=/c");
     scope.host.addDirectory("/c/MAILER");

@@ -106,6 +106,34 @@ TEST_F(InProcessRun, AHandlerMessageOverwritesOnlyItsOwnCellsOfRowSeven) {
     EXPECT_FALSE(dir.exists("out/00F1000C" + std::string(golden::FlowFileExtension)));
 }
 
+// The screen's message for a missing log is the log's, and no failure about
+// the record of the answered log shows one: what the run did stands.
+TEST_F(InProcessRun, OnlyTheLogsFailureShowsTheLogMissingMessage) {
+    struct Case {
+        errors::ErrorCode code;
+        errors::FileRole role;
+        bool shown;
+    };
+    const Case cases[] = {
+        {errors::ErrorCode::FileNotFound, errors::FileRole::ScannedLog, true},
+        {errors::ErrorCode::BadFileNameOrNumber, errors::FileRole::ScannedLog, true},
+        {errors::ErrorCode::FileNotFound, errors::FileRole::AnsweredRecord, false},
+        {errors::ErrorCode::BadFileNameOrNumber, errors::FileRole::AnsweredRecord, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        shared::startConsole(shared::ConsoleTarget::ModelOnly);
+        shared::clearScreen();
+        const std::string line = handleRunError(errors::RunError{
+            .code = c.code, .file = {.name = "C:\\MAILER\\REPOLL.DAT", .role = c.role}});
+        EXPECT_NE(line, "");
+        const std::string message(golden::LogfileMissingMessage);
+        EXPECT_EQ(rowText(7).substr(3, message.size()),
+                  c.shown ? message : std::string(message.size(), ' '));
+        shared::finishConsole();
+    }
+}
+
 TEST_F(InProcessRun, EveryChannelIsClosedAtTheEnd) {
     EXPECT_EQ(runOnLog("+ nothing\r\n"), 0);
     EXPECT_EQ(rowText(6).substr(3, 30), golden::NoSessionErrorNotice);

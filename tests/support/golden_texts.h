@@ -259,6 +259,9 @@ inline constexpr std::string_view CheckRecordLine =
     "it in @ROOT@/MAILER\n";
 inline constexpr std::string_view CheckNoRecordLine =
     "note: no record of an earlier run counts for it: a run now reads it all\n";
+inline constexpr std::string_view CheckNoRecordWithoutKvtLine =
+    "note: without KVT there is no mailer directory, and so no record of an earlier run to "
+    "look at\n";
 inline std::string checkAnsweredLine(std::size_t bytes) {
     return "note: an earlier run answered it up to byte " + std::to_string(bytes) +
            ": a run now looks only at what follows\n";
