@@ -749,7 +749,7 @@ FlagRemoval removeStandingFlag(const StandingFlag& flag) {
     const int putBackResult = putBack(aside, flag.hostPath);
     // What went back by a second name, or not at all, goes from this name.
     hostFiles().remove(aside.c_str());
-    return putBackResult == -EEXIST ? FlagRemoval::NodeTaken : FlagRemoval::Stays;
+    return putBackResult == 0 ? FlagRemoval::Stays : FlagRemoval::NodeTaken;
 }
 
 std::optional<std::string> readSmallDosFile(const DosPath& path, std::size_t maxBytes) {

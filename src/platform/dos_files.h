@@ -142,9 +142,10 @@ struct StandingFlag {
 std::vector<StandingFlag> standingFlags(const DosPath& path);
 
 // What removing a flag that was looked at did. NodeTaken: the file at its
-// name was another by then, and while it was aside to be told apart another
-// program made a flag there; that file could not be put back, and the node
-// may be in use by a program that believes its flag stands.
+// name was another by then (or could not be removed), and it could not be
+// put back: another program made a flag there while it was aside, or the
+// host refused. The node may be in use by a program that believes its flag
+// stands.
 enum class FlagRemoval { Removed, Stays, NodeTaken };
 
 // Removes the flag, but only where the host file at its path is the one that

@@ -399,6 +399,16 @@ TEST(BusyFlag, AFlagMadeInPlaceOfALeftOneIsNeverRemoved) {
          {{OurFlag, "busy\n"}},
          false,
          0},
+        {"another run put its own in its place, and the host would not put it back",
+         [](FakeHost& host) {
+             host.addFile(OurFlag, Theirs);
+             host.linkErrno = EIO;
+             host.entries["/c/out"].createErrno = EIO;
+         },
+         NodeFlag::Busy,
+         {},
+         false,
+         0},
     };
     for (const RaceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,8 +423,10 @@ TEST(BusyFlag, AFlagMadeInPlaceOfALeftOneIsNeverRemoved) {
             EXPECT_EQ(outboundFiles(station.host), c.left);
             if (c.state == NodeFlag::Busy) {
                 EXPECT_EQ(flag.inTheWay.kind, shared::FlagNoteKind::NodeBusy);
-                EXPECT_EQ(flag.inTheWay.flagHostPath, OurFlag);
-                EXPECT_EQ(flag.inTheWay.contents, c.left.at(OurFlag));
+                EXPECT_EQ(flag.inTheWay.flagDosName, "C:\\OUT\\00F1000C.BSY");
+                // The flag that stands there now, if one does.
+                EXPECT_EQ(flag.inTheWay.flagHostPath, c.left.empty() ? "" : OurFlag);
+                EXPECT_EQ(flag.inTheWay.contents, c.left.empty() ? "" : c.left.at(OurFlag));
             }
         }
         EXPECT_EQ(station.pauses.count, c.pauses);
