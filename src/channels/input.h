@@ -34,7 +34,7 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // At the very start of the file, before anything is read, consumes a UTF-8
 // byte-order mark that stands there and tells whether it did; anywhere else,
 // or without one, it consumes nothing. The mark is then no part of the first
-// item, and every other byte is read as ever.
+// item, and every other byte is read as it stands.
 bool skipByteOrderMark(ChannelNumber number);
 
 // Consumes, from where the next readItem would begin, whole items that hold
