@@ -130,7 +130,9 @@ std::string checkedLogName(std::string_view tail) {
         return {};
     }
     tail.remove_prefix(CheckWord.size());
-    return std::string(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
+    // Under cmd the log is quoted as a run's whole tail is.
+    return std::string(platform::unquotedCommandTail(
+        tail.substr(std::min(tail.find_first_not_of(' '), tail.size()))));
 }
 
 errors::NamedFile scannedLogFile(std::string_view name) {

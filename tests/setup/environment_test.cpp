@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "support/fake_host.h"
 #include "support/process_image.h"
 #include "support/raised_code.h"
 
@@ -224,6 +225,19 @@ TEST(CommandRequest, TheCheckedLogIsWhatFollowsTheBlanks) {
     // Blanks after it stay, as in a run's tail.
     EXPECT_EQ(checkedLogName("--CHECK C:\\X.LOG  "), "C:\\X.LOG  ");
     EXPECT_EQ(checkedLogName("--CHECK   "), "");
+}
+
+// A cmd user quotes the log after --check as the log of a run; sh hands no
+// quotes over, so there they are the name's own bytes.
+TEST(CommandRequest, TheCheckedLogLosesCmdsQuotes) {
+    {
+        testing::FakeHostScope windowsHost("", "C:\\", platform::HostPathStyle::Windows);
+        EXPECT_EQ(checkedLogName("--CHECK \"C:\\BT\\BINK.LOG\""), "C:\\BT\\BINK.LOG");
+        EXPECT_EQ(checkedLogName("--CHECK \"C:\\MY LOGS\\BINK.LOG\"  "), "C:\\MY LOGS\\BINK.LOG");
+        EXPECT_EQ(checkedLogName("--CHECK \"C:\\BT\\BINK.LOG"), "\"C:\\BT\\BINK.LOG");
+    }
+    testing::FakeHostScope posixHost;
+    EXPECT_EQ(checkedLogName("--CHECK \"C:\\BT\\BINK.LOG\""), "\"C:\\BT\\BINK.LOG\"");
 }
 
 }  // namespace
